@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// Writes one line to the log (stderr by default). Runtime failures are reported this way.
+void Log(std::string_view line);
+
+/// Replaces where log lines go; pass an empty function to restore stderr. Tests use it to
+/// capture or silence the lines they expect.
+void SetLogSink(std::function<void(std::string_view)> sink);
+
+/// Captures every log line written while it lives (and keeps them off stderr).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    /// Every line captured so far, joined with '\n'.
+    std::string Text() const;
+    /// True when some captured line contains `needle`.
+    bool Contains(std::string_view needle) const;
+    int Count() const { return count_; }
+
+private:
+    std::string text_;
+    int count_ = 0;
+};
+
+}  // namespace engine

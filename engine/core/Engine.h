@@ -1,0 +1,61 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/World.h"
+
+namespace engine {
+
+class Platform;
+
+/// Settings of the loop.
+struct EngineSettings {
+    float fixedDeltaTime = 1.0f / 60.0f;  ///< seconds per physics step
+    int maxPhysicsStepsPerFrame = 8;      ///< caps catch-up after a long frame
+};
+
+/// The frame loop. Each Frame runs, in order: input → physics steps (physics-step hooks, world
+/// step, buffered contact hooks), as many as the accumulated scaled time asks for → per-frame
+/// hooks → tasks waiting for the next frame or a time → scene loading work → draw → tasks
+/// waiting for the end of the frame → destruction of what was marked (and a scene swap).
+class Engine {
+public:
+    explicit Engine(EngineSettings settings = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+
+    World& world() { return world_; }
+    PhysicsWorld& physics() { return *physics_; }
+    /// The backend that supplies events and draws; nullptr runs frames without either.
+    void SetPlatform(Platform* platform) { platform_ = platform; }
+    Platform* platform() const { return platform_; }
+
+    /// Runs one frame covering `unscaledSeconds`.
+    void Frame(double unscaledSeconds);
+    /// Runs frames from the platform until it asks to quit or Quit is called.
+    void Run();
+    void Quit() { quit_ = true; }
+    bool QuitRequested() const { return quit_; }
+
+    /// Called at the start of each frame, after the clock advanced and before input is read
+    /// (automation feeds its script here).
+    std::function<void()> onFrameBegin;
+    /// Called after the frame is drawn (automation takes screenshots here).
+    std::function<void()> onFrameDrawn;
+
+private:
+    void PhysicsSteps();
+
+    EngineSettings settings_;
+    World world_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    Platform* platform_ = nullptr;
+    double accumulator_ = 0;
+    bool quit_ = false;
+};
+
+}  // namespace engine

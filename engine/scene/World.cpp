@@ -1,0 +1,274 @@
+#include "engine/scene/World.h"
+
+#include <algorithm>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+namespace {
+World* current = nullptr;
+
+void SetSceneOfTree(GameObject& o, int scene, auto& self) {
+    self(o, scene);
+    for (auto* ch : o.children()) SetSceneOfTree(*ch, scene, self);
+}
+}  // namespace
+
+bool IsObjectAlive(ObjectId id) { return current && current->IsAlive(id); }
+
+World::World() {
+    VX_ASSERT(current == nullptr);
+    current = this;
+    slots_.reserve(1024);
+    components_.reserve(2048);
+}
+
+World::~World() {
+    Clear();
+    current = nullptr;
+}
+
+World& World::Current() {
+    VX_ASSERT(current != nullptr);
+    return *current;
+}
+
+bool World::HasCurrent() { return current != nullptr; }
+
+GameObject& World::NewObject(std::string name, GameObject* parent) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    slot.object = std::make_unique<GameObject>(*this, ObjectId{index, slot.generation}, std::move(name));
+    GameObject& o = *slot.object;
+    o.parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(&o);
+        o.scene_ = parent->scene_;
+        o.activeInHierarchy_ = parent->activeInHierarchy_;
+    } else {
+        roots_.push_back(&o);
+        o.scene_ = activeSceneIndex_;
+    }
+    return o;
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    return NewObject(std::move(name), parent);
+}
+
+GameObject& World::Instantiate(const Template& recipe, Vec3 position, float rotation,
+                               GameObject* parent) {
+    size_t mark = pendingAwake_.size();
+    ++buildDepth_;
+    GameObject& root = NewObject(recipe.name, parent);
+    if (recipe.build) recipe.build(root);
+    root.transform().SetPosition(position);
+    root.transform().SetRotation(rotation);
+    --buildDepth_;
+    if (buildDepth_ == 0) {
+        // Awake hooks run once the whole copy exists, so they can find its parts.
+        for (size_t i = mark; i < pendingAwake_.size(); ++i) Awaken(*pendingAwake_[i]);
+        pendingAwake_.resize(mark);
+    }
+    return root;
+}
+
+void World::Register(Component& c) {
+    components_.push_back(&c);
+    pendingStart_.push_back(&c);
+    if (buildDepth_ > 0)
+        pendingAwake_.push_back(&c);
+    else
+        Awaken(c);
+}
+
+void World::Awaken(Component& c) {
+    if (c.awoken_ || c.owner_->destroying_) return;
+    c.awoken_ = true;
+    c.Awake();
+    if (c.enabled_ && c.owner_->activeInHierarchy_ && !c.owner_->destroying_ && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        c.OnEnable();
+    }
+}
+
+void World::Deactivated(Component& c) {
+    tasks_.StopAll(c);
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.OnDisable();
+    }
+}
+
+void World::Destroy(GameObject& object) {
+    if (object.destroying_) return;
+    MarkDestroying(object);
+    pendingDestroy_.push_back(&object);
+}
+
+void World::MarkDestroying(GameObject& o) {
+    o.destroying_ = true;
+    for (auto* ch : o.children_) MarkDestroying(*ch);
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+    object.SetParent(nullptr);
+    auto set = [](GameObject& o, int scene) { o.scene_ = scene; };
+    SetSceneOfTree(object, 0, set);
+}
+
+GameObject* World::Get(ObjectId id) const {
+    if (id.index >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[id.index];
+    if (slot.generation != id.generation || !slot.object || slot.object->destroying_) return nullptr;
+    return slot.object.get();
+}
+
+GameObject* World::FindObject(std::string_view name) const {
+    for (const Slot& s : slots_)
+        if (s.object && !s.object->destroying_ && s.object->name_ == name) return s.object.get();
+    return nullptr;
+}
+
+void World::Roots(std::vector<GameObject*>& out) const {
+    for (auto* r : roots_)
+        if (!r->destroying_) out.push_back(r);
+}
+
+void World::RunPendingStarts() {
+    bool any = false;
+    // Size re-read each pass: a Start may create objects that start in this same pass.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (c->started_ || !c->awoken_ || !c->enabled_ || c->owner_->destroying_ ||
+            !c->owner_->activeInHierarchy_)
+            continue;
+        c->started_ = true;
+        any = true;
+        c->Start();
+    }
+    if (any) std::erase_if(pendingStart_, [](Component* c) { return c->started_; });
+}
+
+void World::DestroyNow(GameObject& o) {
+    for (auto* ch : o.children_) DestroyNow(*ch);
+    for (auto& c : o.components_) {
+        tasks_.StopAll(*c);
+        if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            c->OnDisable();
+        }
+    }
+    for (auto& c : o.components_)
+        if (c->awoken_) c->OnDestroy();
+}
+
+void World::FlushDestroyed() {
+    if (pendingDestroy_.empty()) return;
+    auto& graveyard = graveyard_;
+    while (!pendingDestroy_.empty()) {
+        GameObject* o = pendingDestroy_.back();
+        pendingDestroy_.pop_back();
+        // Already gone with an ancestor destroyed earlier in this loop.
+        if (slots_[o->id_.index].object.get() != o) continue;
+        // Run the hooks first; OnDestroy may mark more objects.
+        DestroyNow(*o);
+        auto& siblings = o->parent_ ? o->parent_->children_ : roots_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
+        o->parent_ = nullptr;
+        auto collect = [&](GameObject& x, auto& self) -> void {
+            for (auto* ch : x.children_) self(*ch, self);
+            Slot& slot = slots_[x.id_.index];
+            graveyard.push_back(std::move(slot.object));
+            ++slot.generation;
+            if (slot.generation == 0) slot.generation = 1;
+            freeSlots_.push_back(x.id_.index);
+        };
+        collect(*o, collect);
+    }
+    // Drop the dead components from the engine's lists before freeing them.
+    auto dead = [](Component* c) { return c->owner_->destroying_; };
+    std::erase_if(components_, dead);
+    std::erase_if(pendingStart_, dead);
+    std::erase_if(pendingAwake_, dead);
+    graveyard.clear();
+}
+
+void World::EndFrame() {
+    FlushDestroyed();
+    if (!pendingScene_.empty()) {
+        std::string name = std::move(pendingScene_);
+        pendingScene_.clear();
+        SwapScene(name);
+    }
+}
+
+void World::RegisterScene(std::string name, SceneDefinition definition) {
+    scenes_[std::move(name)] = std::move(definition);
+}
+
+void World::LoadScene(std::string_view name) {
+    if (scenes_.find(name) == scenes_.end()) {
+        Log("unknown scene \"" + std::string(name) + "\"");
+        return;
+    }
+    pendingScene_ = std::string(name);
+}
+
+std::shared_ptr<const SceneLoad> World::LoadSceneAsync(std::string_view name) {
+    if (scenes_.find(name) == scenes_.end()) {
+        Log("unknown scene \"" + std::string(name) + "\"");
+        return nullptr;
+    }
+    asyncLoad_ = std::make_shared<SceneLoad>();
+    asyncLoad_->name_ = std::string(name);
+    return asyncLoad_;
+}
+
+void World::AdvanceSceneLoad() {
+    if (!asyncLoad_ || asyncLoad_->done_ || !pendingScene_.empty()) return;
+    SceneLoad& load = *asyncLoad_;
+    if (!load.prepared_) {
+        auto& def = scenes_.find(load.name_)->second;
+        if (def.prepare) load.steps_ = def.prepare();
+        load.prepared_ = true;
+    }
+    if (load.next_ < load.steps_.size()) load.steps_[load.next_++]();
+    size_t total = load.steps_.size();
+    load.progress_ = total == 0 ? 1.0f : static_cast<float>(load.next_) / static_cast<float>(total);
+    if (load.next_ >= total) pendingScene_ = load.name_;
+}
+
+void World::SwapScene(const std::string& name) {
+    auto it = scenes_.find(name);
+    if (it == scenes_.end()) return;
+    for (auto* r : roots_)
+        if (r->scene_ != 0) Destroy(*r);
+    FlushDestroyed();
+    Time::ResetLevelTime();
+    activeScene_ = name;
+    ++activeSceneIndex_;
+    if (asyncLoad_ && asyncLoad_->name_ == name) {
+        asyncLoad_->progress_ = 1;
+        asyncLoad_->done_ = true;
+        asyncLoad_.reset();
+    }
+    if (it->second.build) it->second.build(*this);
+}
+
+void World::Clear() {
+    for (auto* r : roots_) Destroy(*r);
+    FlushDestroyed();
+    tasks_.Clear();
+}
+
+}  // namespace engine

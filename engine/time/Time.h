@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+
+namespace engine {
+
+/// The game's clock, read by components through static accessors. The engine loop advances it
+/// once per frame; a headless run feeds a fixed frame time so runs reproduce exactly.
+class Time {
+public:
+    /// Scaled seconds of this frame (inside a physics-step hook: the fixed step).
+    static float DeltaTime();
+    /// Real seconds of this frame, unaffected by the time scale.
+    static float UnscaledDeltaTime();
+    static float TimeScale();
+    /// Sets the time scale (0 freezes physics and scaled waits; frame-counting tasks go on).
+    static void SetTimeScale(float scale);
+    /// Seconds of one physics step (1/60 by default).
+    static float FixedDeltaTime();
+    static void SetFixedDeltaTime(float seconds);
+    /// Scaled seconds since the current scene was loaded.
+    static float TimeSinceLevelLoad();
+    /// Scaled seconds since the engine started.
+    static double ScaledTime();
+    /// Unscaled seconds since the engine started.
+    static double UnscaledTime();
+    /// Frames begun since the engine started (the first frame is 1).
+    static int64_t FrameCount();
+
+    // Engine side.
+    /// Restores every value to its start (frame 0, scale 1, fixed step 1/60).
+    static void Reset();
+    /// Starts a frame of `unscaledSeconds`.
+    static void BeginFrame(double unscaledSeconds);
+    /// Marks the load of a new scene: time since level load restarts at 0.
+    static void ResetLevelTime();
+    /// While true, DeltaTime reports the fixed step.
+    static void SetInPhysicsStep(bool inStep);
+};
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/time/Time.h"
+
+using namespace engine;
+
+namespace {
+
+// Records every hook it receives, with its object's name, into a shared journal.
+struct Journal {
+    std::vector<std::string> lines;
+    int Count(const std::string& s) const {
+        int n = 0;
+        for (auto& l : lines) n += l == s;
+        return n;
+    }
+};
+
+struct Recorder : Component {
+    Journal* j;
+    explicit Recorder(Journal& journal) : j(&journal) {}
+    void Log(const char* hook) { j->lines.push_back(gameObject().name() + ":" + hook); }
+    void Awake() override { Log("Awake"); }
+    void OnEnable() override { Log("OnEnable"); }
+    void Start() override { Log("Start"); }
+    void FixedUpdate() override { Log("FixedUpdate"); }
+    void Update() override { Log("Update"); }
+    void OnDisable() override { Log("OnDisable"); }
+    void OnDestroy() override { Log("OnDestroy"); }
+};
+
+TEST(Scene, LifecycleOrderThroughTheLoop) {
+    Journal j;  // outlives the engine, whose shutdown still logs hooks
+    Engine engine;
+    auto& o = engine.world().CreateObject("a");
+    o.AddComponent<Recorder>(j);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:Awake", "a:OnEnable"}));
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:Awake", "a:OnEnable", "a:Start",
+                                                 "a:FixedUpdate", "a:Update"}));
+    j.lines.clear();
+    o.SetActive(false);
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:OnDisable"}));
+    o.SetActive(true);
+    engine.world().Destroy(o);
+    EXPECT_FALSE(Ref<GameObject>(&o));  // absent as soon as it is marked
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.Count("a:OnDestroy"), 1);
+    EXPECT_EQ(j.Count("a:Update"), 0);
+}
+
+TEST(Scene, HandlesReadAbsentAfterDestroyAndSlotReuse) {
+    Engine engine;
+    auto& a = engine.world().CreateObject("a");
+    Ref<GameObject> ra(&a);
+    engine.world().Destroy(a);
+    engine.Frame(1.0 / 60);
+    auto& b = engine.world().CreateObject("b");  // reuses the slot
+    EXPECT_EQ(ra.id().index, b.id().index);
+    EXPECT_FALSE(ra);
+    EXPECT_TRUE(Ref<GameObject>(&b));
+}
+
+TEST(Scene, DeactivatingAParentStopsChildHooksAndTransformsCompose) {
+    Journal j;  // outlives the engine, whose shutdown still logs hooks
+    Engine engine;
+    auto& parent = engine.world().CreateObject("p");
+    auto& child = engine.world().CreateObject("c", &parent);
+    child.AddComponent<Recorder>(j);
+    parent.transform().SetLocalPosition({1, 2, 0});
+    parent.transform().SetLocalScale({2, 2, 1});
+    parent.transform().SetLocalRotation(90);
+    child.transform().SetLocalPosition({1, 0, 0});
+    Vec3 p = child.transform().Position();
+    EXPECT_NEAR(p.x, 1, 1e-5);
+    EXPECT_NEAR(p.y, 4, 1e-5);
+    child.transform().SetPosition({0, 0, 0});
+    EXPECT_NEAR(child.transform().Position().x, 0, 1e-5);
+
+    engine.Frame(1.0 / 60);
+    parent.SetActive(false);
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    j.lines.clear();
+    engine.Frame(1.0 / 60);
+    EXPECT_TRUE(j.lines.empty());
+    parent.SetActive(true);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"c:OnEnable"}));
+}
+
+TEST(Scene, InstantiateRunsAwakeAfterTheWholeTreeIsBuilt) {
+    Engine engine;
+    struct FindsChild : Component {
+        bool found = false;
+        void Awake() override { found = gameObject().Find("muzzle") != nullptr; }
+    };
+    Template recipe{"car", [](GameObject& root) {
+                        root.AddComponent<FindsChild>();
+                        root.world().CreateObject("muzzle", &root);
+                    }};
+    auto& copy = engine.world().Instantiate(recipe, {3, 4, 0});
+    EXPECT_TRUE(copy.GetComponent<FindsChild>()->found);
+    EXPECT_EQ(copy.transform().Position(), (Vec3{3, 4, 0}));
+    EXPECT_EQ(copy.name(), "car");
+}
+
+TEST(Scene, DestroyInsideDestroyAndParentAfterChild) {
+    Journal j;  // outlives the engine, whose shutdown still logs hooks
+    Engine engine;
+    auto& p = engine.world().CreateObject("p");
+    auto& c = engine.world().CreateObject("c", &p);
+    p.AddComponent<Recorder>(j);
+    c.AddComponent<Recorder>(j);
+    engine.world().Destroy(c);
+    engine.world().Destroy(p);
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.Count("c:OnDestroy"), 1);
+    EXPECT_EQ(j.Count("p:OnDestroy"), 1);
+}
+
+TEST(Scene, PersistentObjectsSurviveASceneChangeAndAsyncLoadReportsProgress) {
+    Engine engine;
+    int built = 0;
+    std::vector<float> seen;
+    engine.world().RegisterScene("First", {nullptr, [](World& w) { w.CreateObject("first-only"); }});
+    engine.world().RegisterScene(
+        "Second", {[] { return std::vector<std::function<void()>>(4, [] {}); },
+                   [&](World& w) {
+                       ++built;
+                       w.CreateObject("second-only");
+                   }});
+    engine.world().LoadScene("First");
+    engine.Frame(1.0 / 60);
+    auto& keep = engine.world().CreateObject("keep");
+    engine.world().DontDestroyOnLoad(keep);
+    engine.Frame(0.5);
+    auto load = engine.world().LoadSceneAsync("Second");
+    ASSERT_TRUE(load);
+    while (!load->isDone()) {
+        engine.Frame(1.0 / 60);
+        seen.push_back(load->progress());
+    }
+    EXPECT_EQ(seen, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(built, 1);
+    EXPECT_TRUE(engine.world().FindObject("keep"));
+    EXPECT_TRUE(engine.world().FindObject("second-only"));
+    EXPECT_FALSE(engine.world().FindObject("first-only"));
+    EXPECT_FLOAT_EQ(Time::TimeSinceLevelLoad(), 0.0f);
+    EXPECT_EQ(engine.world().activeSceneName(), "Second");
+}
+
+}  // namespace

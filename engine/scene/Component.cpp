@@ -44,5 +44,6 @@ bool Component::IsTaskRunning(std::string_view name) const {
 }
 
 void Component::DumpState(nlohmann::json&) const {}
+void Component::DumpLabels(nlohmann::json&) const {}
 
 }  // namespace engine

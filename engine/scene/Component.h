@@ -55,6 +55,8 @@ public:
     virtual std::string_view TypeName() const { return {}; }
     /// Writes the component's public fields, named as in the code, for automation dumps.
     virtual void DumpState(nlohmann::json& out) const;
+    /// Writes "field name" → shown text for each text-label field, for automation dumps.
+    virtual void DumpLabels(nlohmann::json& out) const;
 
 private:
     friend class GameObject;

@@ -9,6 +9,14 @@
 namespace engine {
 namespace {
 World* current = nullptr;
+// Generations come from one process-wide counter, so a handle kept from an earlier world (a
+// static cache, a test before this one) can never match an object of a later world.
+uint32_t nextGeneration = 1;
+uint32_t NewGeneration() {
+    uint32_t g = nextGeneration++;
+    if (nextGeneration == 0) nextGeneration = 1;
+    return g;
+}
 
 void SetSceneOfTree(GameObject& o, int scene, auto& self) {
     self(o, scene);
@@ -47,6 +55,7 @@ GameObject& World::NewObject(std::string name, GameObject* parent) {
         slots_.emplace_back();
     }
     Slot& slot = slots_[index];
+    slot.generation = NewGeneration();
     slot.object = std::make_unique<GameObject>(*this, ObjectId{index, slot.generation}, std::move(name));
     GameObject& o = *slot.object;
     o.parent_ = parent;
@@ -189,8 +198,7 @@ void World::FlushDestroyed() {
             for (auto* ch : x.children_) self(*ch, self);
             Slot& slot = slots_[x.id_.index];
             graveyard.push_back(std::move(slot.object));
-            ++slot.generation;
-            if (slot.generation == 0) slot.generation = 1;
+            slot.generation = 0;  // a fresh generation is drawn when the slot is reused
             freeSlots_.push_back(x.id_.index);
         };
         collect(*o, collect);

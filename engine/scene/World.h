@@ -135,7 +135,7 @@ private:
     friend class GameObject;
     struct Slot {
         std::unique_ptr<GameObject> object;
-        uint32_t generation = 1;
+        uint32_t generation = 0;
     };
     GameObject& NewObject(std::string name, GameObject* parent);
     void Register(Component& c);

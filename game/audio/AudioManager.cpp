@@ -6,7 +6,9 @@
 #include "game/core/PrefKeys.h"
 
 namespace {
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string Lowered(std::string_view name) {
     std::string out(name);
@@ -29,7 +31,9 @@ bool AudioManager::NameEqual::operator()(std::string_view a, std::string_view b)
     return true;
 }
 
-void AudioManager::Awake() { RegisterPersistent(); }
+void AudioManager::Awake() {
+    RegisterPersistent();
+}
 
 void AudioManager::Start() {
     musicVolume = musicVolumeDefault;

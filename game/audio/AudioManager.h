@@ -13,7 +13,7 @@
 /// sources and the music source, and the two volumes kept in the preference store. Persistent:
 /// the first one created lives for the whole run; a later one removes its own object.
 class AudioManager : public Singleton<AudioManager> {
-public:
+  public:
     // ASCII case-insensitive, so a lookup by the caller's spelling needs no lower-cased copy.
     struct NameHash {
         using is_transparent = void;
@@ -57,7 +57,7 @@ public:
     std::string_view TypeName() const override { return "AudioManager"; }
     void DumpState(nlohmann::json& out) const override;
 
-private:
+  private:
     const engine::AudioClip* FindClip(std::string_view name);
 
     std::unordered_set<std::string> reportedNames_;  // unknown names already logged

@@ -55,7 +55,8 @@ struct AudioTest : ::testing::Test {
 
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
-              ("audio-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("audio-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         // No sound card needed: SDL's dummy driver plays (silently) in real time.
@@ -135,7 +136,8 @@ TEST_F(AudioTest, OutOfRangeVolumesAreClampedAtTheMixerOnly) {
     for (int i = 0; i < 3; ++i) {
         loud.SetVolume(volumes[i]);
         loud.PlayOneShot(*hit);
-        EXPECT_NEAR(AudioDevice::ChannelVolume(AudioDevice::Plays().back().channel), heard[i], 0.01f);
+        EXPECT_NEAR(AudioDevice::ChannelVolume(AudioDevice::Plays().back().channel), heard[i],
+                    0.01f);
     }
     EXPECT_TRUE(std::isnan(loud.volume()));  // the source keeps what it was given
 }

@@ -139,14 +139,16 @@ TEST_F(AudioManagerTest, StartAppliesStoredOrDefaultVolumes) {
         EXPECT_FLOAT_EQ(rig.second->volume(), c.effect);
         EXPECT_FLOAT_EQ(rig.music->volume(), c.music);
         ASSERT_TRUE(rig.music->isPlaying());
-        EXPECT_NEAR(AudioDevice::ChannelVolume(AudioDevice::Plays().back().channel), c.music, 0.01f);
+        EXPECT_NEAR(AudioDevice::ChannelVolume(AudioDevice::Plays().back().channel), c.music,
+                    0.01f);
         EXPECT_EQ(rig.manager->dicClips.size(), 5u);
         EXPECT_TRUE(rig.manager->dicClips.contains(std::string("clickbutton")));
         nlohmann::json dump;
         rig.manager->DumpState(dump);
         EXPECT_FLOAT_EQ(dump["musicVolume"].get<float>(), c.music);
         EXPECT_FLOAT_EQ(dump["effectVolume"].get<float>(), c.effect);
-        EXPECT_EQ(engine::Prefs::HasKey("MUSIC_VOLUME"), c.storedMusic.has_value());  // start only reads
+        EXPECT_EQ(engine::Prefs::HasKey("MUSIC_VOLUME"),
+                  c.storedMusic.has_value());  // start only reads
     }
 }
 
@@ -170,7 +172,8 @@ TEST_F(AudioManagerTest, NamesAreLookedUpIgnoringCaseOnTheSharedSource) {
     Rig rig = Build(world());
     engine->Frame(DT);
     AudioDevice::ClearPlays();
-    for (const char* name : {"ClickButton", "clickButton", "CLICKBUTTON"}) AudioManager::Instance()->Play(name);
+    for (const char* name : {"ClickButton", "clickButton", "CLICKBUTTON"})
+        AudioManager::Instance()->Play(name);
     ASSERT_EQ(AudioDevice::Plays().size(), 3u);
     for (const auto& play : AudioDevice::Plays()) {
         EXPECT_EQ(play.clip, "ClickButton");

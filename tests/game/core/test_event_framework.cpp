@@ -20,18 +20,34 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return ::operator new(n); }
+void* operator new[](std::size_t n) {
+    return ::operator new(n);
+}
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     ++allocations;
     return std::malloc(n ? n : 1);
 }
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
+    return ::operator new(n, t);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -75,16 +91,16 @@ struct Case {
 
 TEST_F(EventDispatcherCases, ScriptedRegisterRemovePost) {
     const Case cases[] = {
-        {"P", "", false},                  // no entry is created by a post
-        {"Ra Ra P", "aa", true},           // twice registered, twice called
-        {"Ra Ra Xa P", "a", true},         // one remove leaves one call
-        {"Ra Rb Ra Xa P", "ab", true},     // the last occurrence goes
-        {"Ra Xa", "", true},               // the emptied entry stays...
-        {"Ra Xa P", "", false},            // ...until the next post drops it
-        {"Xa", "", false},                 // remove without entry creates none
-        {"Ra Xb Rc Xc P", "a", true},      // same object + other operation is another listener
+        {"P", "", false},               // no entry is created by a post
+        {"Ra Ra P", "aa", true},        // twice registered, twice called
+        {"Ra Ra Xa P", "a", true},      // one remove leaves one call
+        {"Ra Rb Ra Xa P", "ab", true},  // the last occurrence goes
+        {"Ra Xa", "", true},            // the emptied entry stays...
+        {"Ra Xa P", "", false},         // ...until the next post drops it
+        {"Xa", "", false},              // remove without entry creates none
+        {"Ra Xb Rc Xc P", "a", true},   // same object + other operation is another listener
         {"Ra Rb C P", "", false},
-        {"Ra Q", "", true},                // other events do not reach it
+        {"Ra Q", "", true},  // other events do not reach it
     };
     Ear& a = MakeEar("a");
     Ear& b = MakeEar("b");
@@ -99,12 +115,23 @@ TEST_F(EventDispatcherCases, ScriptedRegisterRemovePost) {
         journal.clear();
         for (const char* p = c.script; *p; ++p) {
             switch (*p) {
-                case 'R': D().RegisterListener(EventID::OnSetScore, listener(*++p)); break;
-                case 'X': D().RemoveListener(EventID::OnSetScore, listener(*++p)); break;
-                case 'P': D().PostEvent(EventID::OnSetScore); break;
-                case 'Q': D().PostEvent(EventID::OnSliderLevel); break;
-                case 'C': D().ClearAllListener(); break;
-                default: break;
+                case 'R':
+                    D().RegisterListener(EventID::OnSetScore, listener(*++p));
+                    break;
+                case 'X':
+                    D().RemoveListener(EventID::OnSetScore, listener(*++p));
+                    break;
+                case 'P':
+                    D().PostEvent(EventID::OnSetScore);
+                    break;
+                case 'Q':
+                    D().PostEvent(EventID::OnSliderLevel);
+                    break;
+                case 'C':
+                    D().ClearAllListener();
+                    break;
+                default:
+                    break;
             }
         }
         EXPECT_EQ(journal, c.calls);
@@ -177,7 +204,8 @@ TEST_F(EventDispatcherTest, ShortcutsCreateTheDispatcherObjectAndPassTheParamete
 
 TEST_F(EventDispatcherTest, ASecondDispatcherRemovesItselfAndTheFirstKeepsItsListeners) {
     Ear& a = MakeEar("a");
-    EventDispatcherExtension::RegisterListener(&a, EventID::OnSetScore, MakeListener<&Ear::Hear>(&a));
+    EventDispatcherExtension::RegisterListener(&a, EventID::OnSetScore,
+                                               MakeListener<&Ear::Hear>(&a));
     EventDispatcher* first = EventDispatcher::Instance();
     auto& second = engine.world().CreateObject("second");
     second.AddComponent<EventDispatcher>();
@@ -191,7 +219,8 @@ TEST_F(EventDispatcherTest, ASecondDispatcherRemovesItselfAndTheFirstKeepsItsLis
 
 TEST_F(EventDispatcherTest, ADestroyedDispatcherIsReplacedByAnEmptyOne) {
     Ear& a = MakeEar("a");
-    EventDispatcherExtension::RegisterListener(&a, EventID::OnSetScore, MakeListener<&Ear::Hear>(&a));
+    EventDispatcherExtension::RegisterListener(&a, EventID::OnSetScore,
+                                               MakeListener<&Ear::Hear>(&a));
     engine.world().Destroy(EventDispatcher::Instance()->gameObject());
     EXPECT_FALSE(EventDispatcher::HasInstance());
     engine.Frame(DT);
@@ -215,7 +244,9 @@ TEST_F(EventDispatcherTest, AListenerOfADestroyedObjectIsNotCalled) {
 }
 
 int freeCalls = 0;
-void FreeListener() { ++freeCalls; }
+void FreeListener() {
+    ++freeCalls;
+}
 
 TEST_F(EventDispatcherTest, APostWithoutParameterAllocatesNothing) {
     Ear& a = MakeEar("a");

@@ -33,7 +33,8 @@ TEST(Singleton, FoundOnFirstUseAbsentWhenNoneOrDestroyed) {
     EXPECT_EQ(Manager::Instance(), &m);  // cached: no new search while it lives
 
     engine.world().Destroy(shown);
-    EXPECT_EQ(Manager::Instance(), hidden.GetComponent<Manager>());  // absent at once, searched again
+    EXPECT_EQ(Manager::Instance(),
+              hidden.GetComponent<Manager>());  // absent at once, searched again
     engine.world().Destroy(hidden);
     engine.Frame(DT);
     EXPECT_EQ(Manager::Instance(), nullptr);

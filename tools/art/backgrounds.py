@@ -187,5 +187,10 @@ def dusk():
 
 
 def jobs():
-    return [dict(name="bg/%d" % i, file="backgrounds/bg_%d.png" % i, doc=fn(), ppu=PPU, pivot=[0.5, 0.5])
+    names = ["meadow: blue sky, clouds, green hills, grass and soil",
+             "sunset: lilac to peach sky, low sun, dunes, sand",
+             "dusk: lavender sky, stars, moon, distant town, violet ground"]
+    return [dict(name="bg/%d" % i, file="backgrounds/bg_%d.png" % i, doc=fn(), ppu=PPU, pivot=[0.5, 0.5],
+                 desc="background %s (arrSprite[%d]); ground top %.1f unit above its bottom edge"
+                 % (names[i], i, GROUND_TOP_UNITS))
             for i, fn in enumerate((meadow, sunset, dusk))]

@@ -177,6 +177,15 @@ def look_beach(doc, col, clip):
     return "".join(out)
 
 
+BAND_DESC = [
+    "1 or less left / the last share (hottest, two cracks)",
+    "2-3 left / next share (one crack)",
+    "4-6 left",
+    "7-10 left",
+    "11-15 left",
+    "16 or more left / the top share (calm, full number)",
+]
+
 LOOKS = [look_glossy, look_ringed, look_bubble, look_gem, look_beach]
 
 
@@ -196,7 +205,9 @@ def jobs():
         for index in range(6):
             out.append(dict(name="ball/%d/%d" % (look, index),
                             file="balls/ball_%d_%d.png" % (look, index),
-                            doc=ball_svg(look, index), ppu=256, pivot=[0.5, 0.5]))
+                            doc=ball_svg(look, index), ppu=256, pivot=[0.5, 0.5],
+                            desc="ball look %d (%s), band %d: %s" % (look, P.BALL_LOOK_NAMES[look], index,
+                                                                      BAND_DESC[index])))
     return out
 
 

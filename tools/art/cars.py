@@ -381,13 +381,18 @@ def jobs():
     for i in range(len(P.CARS)):
         pre = "car/%d/" % i
         fil = "cars/car_%d_" % i
-        out.append(dict(name=pre + "body", file=fil + "body.png", doc=body_doc(i), ppu=PPU, pivot=[0.5, 0.5]))
-        out.append(dict(name=pre + "turret", file=fil + "turret.png", doc=turret_doc(i), ppu=PPU,
-                        pivot=[0.5, round((TH - TPY) / TH, 4)]))
-        out.append(dict(name=pre + "wheel", file=fil + "wheel.png", doc=wheel_doc(i), ppu=PPU, pivot=[0.5, 0.5]))
-        out.append(dict(name=pre + "muzzle", file=fil + "muzzle.png", doc=muzzle_doc(i), ppu=PPU,
-                        pivot=[0.5, round((MH - MPY) / MH, 4)]))
-        out.append(dict(name=pre + "bullet", file=fil + "bullet.png", doc=bullet_doc(i), ppu=PPU, pivot=[0.5, 0.5]))
-        out.append(dict(name=pre + "preview", file=fil + "preview.png", doc=preview_doc(i), ppu=PPU,
-                        pivot=[0.5, 0.5]))
+        nm = P.CARS[i][0]
+        parts = [
+            ("body", body_doc(i), [0.5, 0.5],
+             "car %d (%s) chassis bone: body without wheels, facing right, wheel wells cut out" % (i, nm)),
+            ("turret", turret_doc(i), [0.5, round((TH - TPY) / TH, 4)],
+             "car %d gun bone: round base (pivot at its centre) and barrel pointing up; rotate/recoil it" % i),
+            ("wheel", wheel_doc(i), [0.5, 0.5], "car %d wheel, used for both wheels; spokes show it turning" % i),
+            ("muzzle", muzzle_doc(i), [0.5, round((MH - MPY) / MH, 4)],
+             "car %d muzzle flash, pivot at its base: place it on the barrel tip" % i),
+            ("bullet", bullet_doc(i), [0.5, 0.5], "car %d bullet (spriteBullet), flies up" % i),
+            ("preview", preview_doc(i), [0.5, 0.5], "car %d assembled (shop card / menu picture)" % i),
+        ]
+        for part, doc, pivot, desc in parts:
+            out.append(dict(name=pre + part, file=fil + part + ".png", doc=doc, ppu=PPU, pivot=pivot, desc=desc))
     return out

@@ -22,6 +22,7 @@ import balls  # noqa: E402
 import backgrounds  # noqa: E402
 import cars  # noqa: E402
 import items  # noqa: E402
+import readme  # noqa: E402
 import ui  # noqa: E402
 from svgkit import contrast, have_tools, luminance, rasterise  # noqa: E402
 import palette as P  # noqa: E402
@@ -52,6 +53,12 @@ def all_jobs():
         jobs.extend(mod.jobs())
     names = [j["name"] for j in jobs]
     dup = {n for n in names if names.count(n) > 1}
+    # a file shared by several names must come from the same drawing
+    files = {}
+    for j in jobs:
+        if j["file"] in files and files[j["file"]] is not j["doc"]:
+            raise SystemExit("two different drawings for %s" % j["file"])
+        files[j["file"]] = j["doc"]
     if dup:
         raise SystemExit("duplicate sprite names: %s" % sorted(dup))
     return jobs
@@ -97,11 +104,18 @@ def main():
         e["size"] = [j["doc"].w, j["doc"].h] if "doc" in j else j["size"]
         manifest["sprites"][j["name"]] = e
     with open(os.path.join(OUT, "manifest.json"), "w") as fh:
-        json.dump(manifest, fh, indent=1, sort_keys=True)
-        fh.write("\n")
+        # one sprite per line keeps diffs readable
+        items = sorted(manifest["sprites"].items())
+        fh.write('{"sprites": {\n')
+        fh.write(",\n".join(" %s: %s" % (json.dumps(k), json.dumps(v, sort_keys=True)) for k, v in items))
+        fh.write("\n}}\n")
     with open(os.path.join(OUT, "rigs.json"), "w") as fh:
         json.dump(cars.rigs(), fh, indent=1, sort_keys=True)
         fh.write("\n")
+    readme.write(jobs, backgrounds.GROUND_TOP_UNITS, os.path.join(OUT, "README.md"))
+    missing_desc = [j["name"] for j in jobs if not j.get("desc")]
+    if missing_desc:
+        raise SystemExit("sprites without a description: %s" % missing_desc)
     print("rendered %d files, manifest lists %d sprites (svg in %s)" % (len(unique), len(jobs), svg_dir))
 
 

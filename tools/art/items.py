@@ -263,16 +263,28 @@ def best_doc(k):
 
 # ------------------------------------------------------------ jobs
 
+COIN_DESC = ["bronze coin, value 1", "silver coin, value 2", "gold coin, value 4", "gem, value 8"]
+FX_DESC = {
+    "bounce": "dust ring where a ball hits the ground or a wall (pool 1)",
+    "hit": "spark where a bullet hits a ball (pool 10)",
+    "burst": "a ball popping: flash, ring and confetti (pool 2)",
+    "best": "new best score: golden star in turning rays (pool 12)",
+}
+
+
 def jobs():
     out = []
     for k in range(4):
-        out.append(dict(name="coin/%d" % k, file="coins/coin_%d.png" % k, doc=coin_doc(k), ppu=PPU))
+        out.append(dict(name="coin/%d" % k, file="coins/coin_%d.png" % k, doc=coin_doc(k), ppu=PPU,
+                        desc="%s (spriteCoin[%d])" % (COIN_DESC[k], k)))
     frames = [("bounce", bounce_doc, 4, 1), ("hit", hit_doc, 3, 1), ("burst", burst_doc, 4, 1),
               ("best", best_doc, 4, 0)]
     for name, fn, n, main in frames:
         docs = [fn(k) for k in range(n)]
         for k, d in enumerate(docs):
-            out.append(dict(name="fx/%s/%d" % (name, k), file="fx/%s_%d.png" % (name, k), doc=d, ppu=PPU))
+            out.append(dict(name="fx/%s/%d" % (name, k), file="fx/%s_%d.png" % (name, k), doc=d, ppu=PPU,
+                            desc="%s, frame %d of %d" % (FX_DESC[name], k, n)))
         # the plain name is the most telling single frame
-        out.append(dict(name="fx/%s" % name, file="fx/%s_%d.png" % (name, main), doc=docs[main], ppu=PPU))
+        out.append(dict(name="fx/%s" % name, file="fx/%s_%d.png" % (name, main), doc=docs[main], ppu=PPU,
+                        desc="%s, single-sprite version (same file as frame %d)" % (FX_DESC[name], main)))
     return out

@@ -594,41 +594,66 @@ def logo_doc():
 
 # ------------------------------------------------------------ jobs
 
+GLYPH_DESC = {
+    "pause": "pause", "close": "close X", "arrow_left": "left arrow (shop carousel)",
+    "arrow_right": "right arrow (shop carousel)", "play": "play triangle", "music": "music note (music on)",
+    "speaker": "speaker (sound on)", "speaker_off": "speaker with X (sound off)", "settings": "settings gear",
+    "share": "share", "home": "home / back to menu", "replay": "replay / try again", "check": "tick / owned",
+    "lock": "padlock (car not owned)", "shop": "shop cart (put ui/icon_notice on its corner)",
+    "leaderboard": "leaderboard podium",
+}
+
+
 def jobs():
     out = []
 
-    def add(name, doc, slice_=None, pivot=(0.5, 0.5)):
-        j = dict(name="ui/" + name, file="ui/%s.png" % name, doc=doc, ppu=PPU, pivot=list(pivot))
+    def add(name, doc, desc, slice_=None, pivot=(0.5, 0.5)):
+        j = dict(name="ui/" + name, file="ui/%s.png" % name, doc=doc, ppu=PPU, pivot=list(pivot), desc=desc)
         if slice_:
             j["slice"] = slice_
         out.append(j)
 
     for cname, col in BUTTON_COLOURS:
-        add("button_%s" % cname, button_doc(col, False), [66, 60, 66, 84])
-        add("button_%s_pressed" % cname, button_doc(col, True), [66, 60, 66, 84])
+        add("button_%s" % cname, button_doc(col, False),
+            "%s rounded button, 9-slice (min height 156 px)%s" % (cname, " - the play button" if cname == "green" else ""),
+            [66, 60, 66, 84])
+        add("button_%s_pressed" % cname, button_doc(col, True), "%s button, pressed look (same size and slices)" % cname,
+            [66, 60, 66, 84])
     for cname, col in BUTTON_COLOURS[:5] + [("cream", P.CREAM)]:
-        add("button_round_%s" % cname, round_button_doc(col, False))
-        add("button_round_%s_pressed" % cname, round_button_doc(col, True))
-    for name, fn in (("panel", panel_doc), ("panel_plain", panel_plain_doc), ("panel_dark", panel_dark_doc),
-                     ("header", header_doc), ("card", card_doc), ("dim", dim_doc)):
+        add("button_round_%s" % cname, round_button_doc(col, False),
+            "%s round icon button; put an icon on it (icon centre 6 px above the button centre)" % cname)
+        add("button_round_%s_pressed" % cname, round_button_doc(col, True), "%s round button, pressed look" % cname)
+    panels = [("panel", panel_doc, "main panel: cream face in a blue frame, 9-slice"),
+              ("panel_plain", panel_plain_doc, "light inset box for rows inside a panel, 9-slice"),
+              ("panel_dark", panel_dark_doc, "translucent navy pill for HUD counters (coins, score), 9-slice"),
+              ("header", header_doc, "orange ribbon for panel titles, 9-slice (ribbon ends in the side borders)"),
+              ("card", card_doc, "shop car card: white frame around a sky window, 9-slice"),
+              ("dim", dim_doc, "flat translucent navy, stretch over the screen behind panels")]
+    for name, fn, desc in panels:
         d, s = fn()
-        add(name, d, s)
+        add(name, d, desc, s)
     for name, draw in GLYPHS:
-        add("icon_" + name, glyph_doc(draw))
-    add("icon_music_off", music_off_doc())
-    for name, fn in (("coin", icon_coin), ("notice", icon_notice), ("gift", icon_gift), ("video", icon_video),
-                     ("star", icon_star), ("trophy", icon_trophy), ("firerate", icon_firerate),
-                     ("damage", icon_damage)):
-        add("icon_" + name, fn())
-    add("ring_bg", ring_bg_doc())
-    add("ring_fill", ring_fill_doc())
-    add("ring_center", ring_center_doc())
+        add("icon_" + name, glyph_doc(draw), "white glyph icon: " + GLYPH_DESC[name])
+    add("icon_music_off", music_off_doc(), "white glyph icon: music note struck out (music off)")
+    coloured = [("coin", icon_coin, "coin counter icon (target of flying coins; also the flying coin)"),
+                ("notice", icon_notice, "small red notice dot with '!', on the shop button's corner"),
+                ("gift", icon_gift, "timed gift box"),
+                ("video", icon_video, "watch a video (rewarded video buttons)"),
+                ("star", icon_star, "rate the game"),
+                ("trophy", icon_trophy, "leaderboard / best score trophy"),
+                ("firerate", icon_firerate, "fire-rate upgrade"),
+                ("damage", icon_damage, "damage upgrade")]
+    for name, fn, desc in coloured:
+        add("icon_" + name, fn(), "colour icon: " + desc)
+    add("ring_bg", ring_bg_doc(), "countdown ring track (continue offer)")
+    add("ring_fill", ring_fill_doc(), "countdown ring, same geometry as ring_bg; uniform around, use radial fill")
+    add("ring_center", ring_center_doc(), "disc inside the countdown ring for the number")
     d, s = bar_bg_doc()
-    add("bar_bg", d, s)
+    add("bar_bg", d, "progress bar track (level slider, loading bar), horizontal, 9-slice", s)
     d, s = bar_fill_doc()
-    add("bar_fill", d, s)
-    add("slider_knob", knob_doc())
+    add("bar_fill", d, "progress bar fill, same size as bar_bg (inset 8 px), horizontal fill or 9-slice", s)
+    add("slider_knob", knob_doc(), "slider knob / handle")
     d, piv = hand_doc()
-    add("hand", d, pivot=piv)
-    add("logo", logo_doc())
+    add("hand", d, "pointing hand hint (first-upgrade hint); pivot is the fingertip", pivot=piv)
+    add("logo", logo_doc(), "game title 'VORMIX' (menu, loading image)")
     return out

@@ -7,10 +7,8 @@ barrel tip, a bullet, and a composed preview for the shop card.
 Part placement is written to rigs.json (see rigs()).
 """
 
-import math
-
 import palette as P
-from svgkit import Doc, f, mix, polar, pts, round_poly, shade
+from svgkit import Doc, f, polar, pts, round_poly, shade
 
 PPU = 200
 BW, BH = 260, 150          # body canvas

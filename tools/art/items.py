@@ -1,6 +1,5 @@
 """Coins (values 1, 2, 4, 8) and the field effects (bounce, hit, burst, best score)."""
 
-import math
 import random
 
 import palette as P

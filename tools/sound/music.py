@@ -6,7 +6,7 @@ run past the end wrap to the start, so the file loops without a seam.
 
 import math
 
-from synth import (RATE, env_adsr, env_exp, gain, highpass, lowpass, midi_hz, mix_into, mul, noise, osc)
+from synth import (RATE, env_adsr, env_exp, highpass, lowpass, midi_hz, mix_into, mul, noise, osc)
 
 BPM = 132
 EIGHTH = 60.0 / BPM / 2

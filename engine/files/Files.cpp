@@ -1,0 +1,230 @@
+#include "engine/files/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folders {
+    fs::path assets;
+    fs::path data;
+    bool set = false;
+};
+
+Folders& Current() {
+    static Folders folders;
+    return folders;
+}
+
+FolderResult Fail(const fs::path& path, std::string_view what) {
+    return {path, std::string(what)};
+}
+
+std::string Quoted(const fs::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+fs::path Inside(const fs::path& folder, std::string_view relative) {
+    while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+    const fs::path rel(relative);
+    for (const fs::path& part : rel) VX_ASSERT(part != "..");
+    return rel.empty() ? folder : folder / rel;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool ReadAll(int fd, std::string& out) {
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// A rename is only durable once the folder entry itself reaches the disk.
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+fs::path TemporaryBeside(const fs::path& path) {
+    static std::atomic<unsigned> counter{0};
+    return path.string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1));
+}
+
+uint64_t Fnv1a(std::string_view bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+bool SafeFileChar(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
+}
+
+fs::path AbsoluteEnv(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return {};
+    fs::path p(value);
+    return p.is_absolute() ? p : fs::path();
+}
+
+}  // namespace
+
+FolderResult Files::ResolveDataFolder(const fs::path& dataDirArg) {
+    if (!dataDirArg.empty()) {
+        std::error_code ec;
+        fs::path abs = fs::absolute(dataDirArg, ec);
+        if (ec) return Fail(dataDirArg, "cannot resolve data folder " + Quoted(dataDirArg));
+        return {abs.lexically_normal(), {}};
+    }
+    if (fs::path xdg = AbsoluteEnv("XDG_DATA_HOME"); !xdg.empty()) return {xdg / "vormix", {}};
+    if (fs::path home = AbsoluteEnv("HOME"); !home.empty())
+        return {home / ".local" / "share" / "vormix", {}};
+    return Fail({},
+                "cannot choose a data folder: HOME is not set to an absolute path "
+                "(use --data-dir)");
+}
+
+FolderResult Files::PrepareDataFolder(const fs::path& dataDirArg) {
+    FolderResult result = ResolveDataFolder(dataDirArg);
+    if (!result.Ok()) return result;
+    const fs::path& dir = result.path;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir)) {
+        const std::string why = ec ? ec.message() : "not a folder";
+        return Fail(dir, "cannot create data folder " + Quoted(dir) + ": " + why);
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return Fail(dir, "data folder " + Quoted(dir) + " is not writable");
+    return result;
+}
+
+FolderResult Files::CheckAssetsFolder(const fs::path& assets) {
+    std::error_code ec;
+    if (!fs::exists(assets, ec))
+        return Fail(assets, "assets folder " + Quoted(assets) + " does not exist");
+    if (!fs::is_directory(assets, ec))
+        return Fail(assets, "assets folder " + Quoted(assets) + " is not a folder");
+    if (!fs::is_regular_file(assets / "config.json", ec))
+        return Fail(assets, "assets folder " + Quoted(assets) + " has no config.json");
+    return {assets, {}};
+}
+
+void Files::SetFolders(fs::path assets, fs::path data) {
+    Current() = {std::move(assets), std::move(data), true};
+}
+
+const fs::path& Files::Assets() {
+    VX_ASSERT(Current().set);
+    return Current().assets;
+}
+
+const fs::path& Files::Data() {
+    VX_ASSERT(Current().set);
+    return Current().data;
+}
+
+fs::path Files::AssetPath(std::string_view relative) {
+    return Inside(Assets(), relative);
+}
+
+fs::path Files::DataPath(std::string_view relative) {
+    return Inside(Data(), relative);
+}
+
+std::optional<std::string> Files::ReadFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) Log("cannot read " + Quoted(path) + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    struct stat st {};
+    std::string bytes;
+    const char* why = nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else {
+        bytes.reserve(static_cast<size_t>(st.st_size));
+        if (!ReadAll(fd, bytes)) why = std::strerror(errno);
+    }
+    ::close(fd);
+    if (why != nullptr) {
+        Log("cannot read " + Quoted(path) + ": " + why);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool Files::WriteFileAtomic(const fs::path& path, std::string_view bytes) {
+    const fs::path tmp = TemporaryBeside(path);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int err = errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        if (fd >= 0) ::unlink(tmp.c_str());
+        Log("cannot write " + Quoted(path) + ": " + std::strerror(err));
+        return false;
+    }
+    SyncFolder(path.has_parent_path() ? path.parent_path() : fs::path("."));
+    return true;
+}
+
+std::string Files::SanitizeFileName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (unsigned char c : name) out += SafeFileChar(c) ? static_cast<char>(c) : '_';
+    // A leading dot would hide the file or, alone or doubled, name a folder.
+    for (char& c : out) {
+        if (c != '.') break;
+        c = '_';
+    }
+    if (out.empty()) return "_";
+    if (out.size() > MAX_FILE_NAME) {
+        char hash[18];
+        std::snprintf(hash, sizeof hash, "-%016llx", static_cast<unsigned long long>(Fnv1a(name)));
+        out.resize(MAX_FILE_NAME - 17);
+        out += hash;
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// A folder chosen or checked at start-up: `path` when `error` is empty, else `error` says
+/// what is wrong and names the path.
+struct FolderResult {
+    std::filesystem::path path;
+    std::string error;
+    bool Ok() const { return error.empty(); }
+};
+
+/// The read-only assets folder and the writable data folder, plus the file helpers the engine
+/// and game use. The folders are set once at start-up; every other call is main thread only,
+/// except the pure helpers (ReadFile, WriteFileAtomic, SanitizeFileName), which may run anywhere.
+class Files {
+  public:
+    /// The data folder rule, without touching the disk: `dataDirArg` when not empty (made
+    /// absolute), else $XDG_DATA_HOME/vormix when that is set and absolute, else
+    /// $HOME/.local/share/vormix. Error when none applies (no usable HOME).
+    static FolderResult ResolveDataFolder(const std::filesystem::path& dataDirArg);
+    /// ResolveDataFolder, then creates the folder (with parents) when missing. Error when it
+    /// cannot be created or exists as something other than a folder.
+    static FolderResult PrepareDataFolder(const std::filesystem::path& dataDirArg);
+    /// Checks that `assets` exists, is a folder and holds "config.json". Error names the path.
+    static FolderResult CheckAssetsFolder(const std::filesystem::path& assets);
+
+    /// Sets both folders (normally the results of the two checks above).
+    static void SetFolders(std::filesystem::path assets, std::filesystem::path data);
+    /// The assets folder; asserts that SetFolders was called.
+    static const std::filesystem::path& Assets();
+    /// The data folder; asserts that SetFolders was called.
+    static const std::filesystem::path& Data();
+    /// A path inside the assets folder from trusted parts; leading '/' are ignored ("/Level"
+    /// works), a ".." part is a broken contract (assert).
+    static std::filesystem::path AssetPath(std::string_view relative);
+    /// A path inside the data folder, with the same rules as AssetPath.
+    static std::filesystem::path DataPath(std::string_view relative);
+
+    /// The whole file as bytes; nullopt when it cannot be read. A missing file is a normal
+    /// answer and is not logged; other failures log one line.
+    static std::optional<std::string> ReadFile(const std::filesystem::path& path);
+    /// Replaces `path` with `bytes` so that a crash leaves the old or the new content, never a
+    /// mix: a temporary file in the same folder, fsync, rename, fsync of the folder. The folder
+    /// must exist. False (one log line, temporary removed) on failure.
+    static bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+    /// Turns a name from outside input into one safe file name: only ASCII letters, digits,
+    /// '.', '_' and '-' survive (others become '_'), no leading '.', at most MAX_FILE_NAME
+    /// bytes (longer names keep a hash of the whole input so they stay distinct), never empty.
+    static std::string SanitizeFileName(std::string_view name);
+
+    static constexpr size_t MAX_FILE_NAME = 120;
+};
+
+}  // namespace engine

@@ -1,0 +1,213 @@
+#include "engine/files/Files.h"
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+namespace fs = std::filesystem;
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string tmpl = (fs::temp_directory_path() / "vormix-files-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
+        path_ = tmpl;
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const fs::path& Path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// Sets (or with nullopt unsets) one environment variable for the life of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Files, DataFolderRule) {
+    using Env = std::optional<std::string>;
+    struct Case {
+        const char* arg;
+        Env xdg, home;
+        std::optional<fs::path> expected;  // nullopt: an error
+    };
+    const Case cases[] = {
+        {"/given/dir", "/xdg", "/home/u", fs::path("/given/dir")},
+        {"", "/xdg", "/home/u", fs::path("/xdg/vormix")},
+        {"", "relative/xdg", "/home/u", fs::path("/home/u/.local/share/vormix")},
+        {"", "", "/home/u", fs::path("/home/u/.local/share/vormix")},
+        {"", std::nullopt, "/home/u", fs::path("/home/u/.local/share/vormix")},
+        {"", "/xdg", std::nullopt, fs::path("/xdg/vormix")},
+        {"", std::nullopt, std::nullopt, std::nullopt},
+        {"", "rel", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        const FolderResult r = Files::ResolveDataFolder(c.arg);
+        SCOPED_TRACE(std::string("arg=") + c.arg + " xdg=" + c.xdg.value_or("<unset>") +
+                     " home=" + c.home.value_or("<unset>"));
+        if (c.expected) {
+            EXPECT_TRUE(r.Ok()) << r.error;
+            EXPECT_EQ(r.path, *c.expected);
+        } else {
+            EXPECT_FALSE(r.Ok());
+            EXPECT_FALSE(r.error.empty());
+        }
+    }
+    // A relative --data-dir is taken from the working folder.
+    EXPECT_EQ(Files::ResolveDataFolder("rel/dir").path, fs::current_path() / "rel/dir");
+}
+
+TEST(Files, PrepareDataFolderCreatesItOrSaysWhyNot) {
+    TempFolder tmp;
+    const fs::path nested = tmp.Path() / "a" / "b" / "vormix";
+    FolderResult r = Files::PrepareDataFolder(nested);
+    ASSERT_TRUE(r.Ok()) << r.error;
+    EXPECT_TRUE(fs::is_directory(nested));
+    EXPECT_TRUE(Files::PrepareDataFolder(nested).Ok());  // already there is fine
+
+    std::ofstream(tmp.Path() / "plain") << "x";
+    for (const fs::path& bad : {tmp.Path() / "plain", tmp.Path() / "plain" / "sub"}) {
+        r = Files::PrepareDataFolder(bad);
+        EXPECT_FALSE(r.Ok());
+        EXPECT_NE(r.error.find(bad.string()), std::string::npos) << r.error;
+    }
+}
+
+TEST(Files, AssetsFolderCheck) {
+    TempFolder tmp;
+    const fs::path good = tmp.Path() / "good", empty = tmp.Path() / "empty",
+                   file = tmp.Path() / "file";
+    fs::create_directories(good);
+    fs::create_directories(empty);
+    std::ofstream(good / "config.json") << "{}";
+    std::ofstream(file) << "x";
+    EXPECT_TRUE(Files::CheckAssetsFolder(good).Ok());
+    for (const fs::path& bad : {tmp.Path() / "missing", file, empty}) {
+        const FolderResult r = Files::CheckAssetsFolder(bad);
+        EXPECT_FALSE(r.Ok()) << bad;
+        EXPECT_NE(r.error.find(bad.string()), std::string::npos) << r.error;
+    }
+}
+
+TEST(Files, FolderPathsAcceptTheGamesLeadingSlashAndRefuseParentSteps) {
+    Files::SetFolders("/assets", "/data");
+    EXPECT_EQ(Files::DataPath("/Level"), fs::path("/data/Level"));
+    EXPECT_EQ(Files::DataPath("Images/a.png"), fs::path("/data/Images/a.png"));
+    EXPECT_EQ(Files::AssetPath("config.json"), fs::path("/assets/config.json"));
+    EXPECT_EQ(Files::DataPath(""), fs::path("/data"));
+    SetAssertHandler([](const char*, const char*, int) { throw std::logic_error("assert"); });
+    EXPECT_THROW(Files::DataPath("Images/../../etc"), std::logic_error);
+    SetAssertHandler({});
+}
+
+TEST(Files, SanitizeFileName) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"promo.png", "promo.png"},
+        {"", "_"},
+        {".", "_"},
+        {"..", "__"},
+        {".hidden", "_hidden"},
+        {"...x", "___x"},
+        {"a/b\\c", "a_b_c"},
+        {"../../etc/passwd", "___.._etc_passwd"},
+        {"https://cdn.host/img/p.jpg?v=2&x", "https___cdn.host_img_p.jpg_v_2_x"},
+        {std::string("nul\0x", 5), "nul_x"},
+        {"tab\tnl\ndel\x7f", "tab_nl_del_"},
+        {"caf\xc3\xa9.png", "caf__.png"},
+        {"C:name", "C_name"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Files::SanitizeFileName(c.in), c.out) << c.in;
+}
+
+TEST(Files, SanitizeFileNameBoundsLengthAndKeepsLongNamesApart) {
+    const std::string exact(Files::MAX_FILE_NAME, 'a');
+    EXPECT_EQ(Files::SanitizeFileName(exact), exact);
+    const std::string base(500, 'b');
+    const std::string one = Files::SanitizeFileName(base + "1"),
+                      two = Files::SanitizeFileName(base + "2");
+    EXPECT_EQ(one.size(), Files::MAX_FILE_NAME);
+    EXPECT_EQ(two.size(), Files::MAX_FILE_NAME);
+    EXPECT_NE(one, two);
+    EXPECT_EQ(one, Files::SanitizeFileName(base + "1"));  // stable across calls
+    EXPECT_EQ(one.find('/'), std::string::npos);
+}
+
+TEST(Files, WriteFileAtomicReplacesContentAndLeavesNoTemporary) {
+    TempFolder tmp;
+    const fs::path file = tmp.Path() / "Level";
+    const std::string binary("\0\x01\xff level bytes", 15);
+    ASSERT_TRUE(Files::WriteFileAtomic(file, binary));
+    EXPECT_EQ(Files::ReadFile(file), binary);
+    ASSERT_TRUE(Files::WriteFileAtomic(file, "second"));
+    EXPECT_EQ(Files::ReadFile(file), "second");
+    ASSERT_TRUE(Files::WriteFileAtomic(file, ""));
+    EXPECT_EQ(Files::ReadFile(file), "");
+    EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"Level"});
+}
+
+TEST(Files, WriteAndReadFailuresAreResultsWithOneLogLine) {
+    TempFolder tmp;
+    {
+        LogCapture log;
+        EXPECT_FALSE(Files::WriteFileAtomic(tmp.Path() / "no-folder" / "f", "x"));
+        EXPECT_EQ(log.Count(), 1);
+        EXPECT_TRUE(log.Contains("no-folder")) << log.Text();
+    }
+    {
+        // Renaming onto a folder fails after the temporary was written: it must be removed.
+        fs::create_directories(tmp.Path() / "dir" / "inner");
+        LogCapture log;
+        EXPECT_FALSE(Files::WriteFileAtomic(tmp.Path() / "dir", "x"));
+        EXPECT_EQ(log.Count(), 1);
+        EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"dir"});
+    }
+    {
+        LogCapture log;
+        EXPECT_EQ(Files::ReadFile(tmp.Path() / "absent"), std::nullopt);
+        EXPECT_EQ(log.Count(), 0);  // a missing file is an ordinary answer
+        EXPECT_EQ(Files::ReadFile(tmp.Path() / "dir"), std::nullopt);
+        EXPECT_EQ(log.Count(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace engine

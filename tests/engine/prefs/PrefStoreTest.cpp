@@ -1,0 +1,427 @@
+#include "engine/prefs/PrefStore.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+
+extern char** environ;
+
+namespace engine {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr const char* KILL_CHILD_ENV = "VORMIX_PREFS_KILL_CHILD";
+constexpr const char* COUNTER_KEY = "Counter";
+
+// The writer half of the kill test. The test binary re-executes itself with KILL_CHILD_ENV set
+// to "<fd>:<file>"; this runs during static initialisation, before gtest starts, and writes
+// increasing values forever, reporting each one on the pipe only after its write committed.
+[[maybe_unused]] const bool KILL_CHILD_RAN = [] {
+    const char* spec = std::getenv(KILL_CHILD_ENV);
+    if (spec == nullptr) return false;
+    char* rest = nullptr;
+    const int fd = static_cast<int>(std::strtol(spec, &rest, 10));
+    if (rest == nullptr || *rest != ':') _exit(2);
+    std::unique_ptr<PrefStore> store = PrefStore::Open(rest + 1);
+    if (!store) _exit(3);
+    for (int v = store->GetInt(COUNTER_KEY, 0) + 1;; ++v) {
+        if (!store->SetInt(COUNTER_KEY, v)) _exit(4);
+        if (::write(fd, &v, sizeof v) != static_cast<ssize_t>(sizeof v)) _exit(5);
+    }
+}();
+
+std::string QueryText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string out = "<error>";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        out = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    }
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+void ExecOn(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+std::vector<fs::path> MovedAside(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().starts_with("prefs.sqlite.corrupt-"))
+            found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class PrefStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vormix-prefs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        file_ = dir_ / "prefs.sqlite";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::unique_ptr<PrefStore> OpenOk() {
+        auto store = PrefStore::Open(file_);
+        EXPECT_NE(store, nullptr);
+        return store;
+    }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+TEST_F(PrefStoreTest, EveryKindSurvivesReopen) {
+    const std::string withNul("a\0b", 3);
+    {
+        auto store = OpenOk();
+        ASSERT_TRUE(store->SetInt("Coin", INT_MAX));
+        ASSERT_TRUE(store->SetInt("Neg", INT_MIN));
+        ASSERT_TRUE(store->SetFloat("MUSIC_VOLUME", 0.4f));
+        ASSERT_TRUE(store->SetFloat("Tiny", 1e-38f));
+        ASSERT_TRUE(store->SetString("TimeStartReward", "638712345678901234"));
+        ASSERT_TRUE(store->SetString("Bytes", withNul));
+        ASSERT_TRUE(store->SetString("Empty", ""));
+        ASSERT_TRUE(store->SetInt("Coin", 17));  // a write replaces the old value
+    }
+    auto store = OpenOk();
+    EXPECT_EQ(store->GetInt("Coin"), 17);
+    EXPECT_EQ(store->GetInt("Neg"), INT_MIN);
+    EXPECT_EQ(store->GetFloat("MUSIC_VOLUME"), 0.4f);  // exactly the float written
+    EXPECT_EQ(store->GetFloat("Tiny"), 1e-38f);
+    EXPECT_EQ(store->GetString("TimeStartReward"), "638712345678901234");
+    EXPECT_EQ(store->GetString("Bytes"), withNul);
+    EXPECT_TRUE(store->HasKey("Empty"));
+    EXPECT_EQ(store->GetString("Empty", "def"), "");
+    EXPECT_FALSE(store->HasKey("Level"));
+    EXPECT_EQ(store->GetInt("Level", 1), 1);
+
+    std::vector<std::string> keys;
+    for (const PrefEntry& e : store->All()) keys.push_back(e.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Bytes", "Coin", "Empty", "MUSIC_VOLUME", "Neg",
+                                              "TimeStartReward", "Tiny"}));
+}
+
+TEST_F(PrefStoreTest, ReadingAnotherKindGivesTheDefault) {
+    auto store = OpenOk();
+    store->SetInt("i", 5);
+    store->SetFloat("f", 2.5f);
+    store->SetString("s", "7");
+    EXPECT_EQ(store->GetFloat("i", -1.0f), -1.0f);
+    EXPECT_EQ(store->GetString("i", "d"), "d");
+    EXPECT_EQ(store->GetInt("f", -1), -1);
+    EXPECT_EQ(store->GetString("f", "d"), "d");
+    EXPECT_EQ(store->GetInt("s", -1), -1);
+    EXPECT_EQ(store->GetFloat("s", -1.0f), -1.0f);
+
+    // Rewriting under another kind changes the kind.
+    store->SetString("i", "now a string");
+    EXPECT_EQ(store->GetInt("i", -1), -1);
+    EXPECT_EQ(store->GetString("i"), "now a string");
+}
+
+TEST_F(PrefStoreTest, RowsWrittenByHandThatNoGetterCanReadGiveTheDefault) {
+    OpenOk();
+    ExecOn(file_,
+           "INSERT INTO prefs VALUES('big', 0, 4294967296), ('huge', 1, 1e300), "
+           "('odd', 9, 1), ('mixed', 0, 'text')");
+    auto store = OpenOk();
+    EXPECT_EQ(store->GetInt("big", -1), -1);
+    EXPECT_EQ(store->GetFloat("huge", -1.0f), -1.0f);
+    EXPECT_EQ(store->GetInt("odd", -1), -1);
+    EXPECT_EQ(store->GetInt("mixed", -1), -1);
+    EXPECT_TRUE(store->All().empty());
+}
+
+TEST_F(PrefStoreTest, WalAndNormalSyncAreInForce) {
+    auto store = OpenOk();
+    EXPECT_EQ(QueryText(store->Connection(), "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(QueryText(store->Connection(), "PRAGMA synchronous"), "1");  // NORMAL
+    store->SetInt("Coin", 1);
+    EXPECT_TRUE(fs::exists(dir_ / "prefs.sqlite-wal"));
+}
+
+TEST_F(PrefStoreTest, KeysAreBoundNotSpliced) {
+    auto store = OpenOk();
+    const std::string nasty = "x'); DROP TABLE prefs; --";
+    ASSERT_TRUE(store->SetInt(nasty, 3));
+    EXPECT_EQ(store->GetInt(nasty), 3);
+    EXPECT_TRUE(store->SetInt("after", 1));
+}
+
+TEST_F(PrefStoreTest, ObserverSeesEachCommittedWriteOnly) {
+    auto store = OpenOk();
+    std::vector<PrefEntry> seen;
+    store->SetWriteObserver([&](const PrefEntry& e) {
+        seen.push_back(e);
+        // An observer may read the store while it is told of a write.
+        EXPECT_TRUE(store->HasKey(e.key));
+    });
+    store->SetInt("Coin", 3);
+    store->SetFloat("EFFECT_VOLUME", 0.5f);
+    store->SetString("LINK_ADS_101", "http://x");
+    {
+        LogCapture quiet;
+        EXPECT_FALSE(store->SetFloat("Bad", std::numeric_limits<float>::quiet_NaN()));
+        EXPECT_EQ(quiet.Count(), 1);
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].kind, PrefKind::Int);
+    EXPECT_EQ(seen[0].intValue, 3);
+    EXPECT_EQ(seen[1].kind, PrefKind::Float);
+    EXPECT_EQ(seen[1].floatValue, 0.5f);
+    EXPECT_EQ(seen[2].kind, PrefKind::String);
+    EXPECT_EQ(seen[2].stringValue, "http://x");
+    EXPECT_FALSE(store->HasKey("Bad"));
+}
+
+TEST_F(PrefStoreTest, FailedWriteReturnsFalseAndLogsOnce) {
+    auto store = OpenOk();
+    store->SetInt("Coin", 10);
+    int observed = 0;
+    store->SetWriteObserver([&](const PrefEntry&) { ++observed; });
+    ASSERT_EQ(sqlite3_exec(store->Connection(), "PRAGMA query_only=ON", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    LogCapture log;
+    EXPECT_FALSE(store->SetInt("Coin", 11));
+    EXPECT_EQ(log.Count(), 1);
+    EXPECT_TRUE(log.Contains("Coin"));
+    EXPECT_EQ(observed, 0);
+    EXPECT_EQ(store->GetInt("Coin"), 10);
+    // The cached statement is still usable once writing is possible again.
+    sqlite3_exec(store->Connection(), "PRAGMA query_only=OFF", nullptr, nullptr, nullptr);
+    EXPECT_TRUE(store->SetInt("Coin", 12));
+    EXPECT_EQ(store->GetInt("Coin"), 12);
+}
+
+struct BadFile {
+    const char* name;
+    void (*make)(const fs::path& file);
+    friend void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
+};
+
+class PrefStoreBadFileTest : public PrefStoreTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(PrefStoreBadFileTest, IsMovedAsideAndAFreshStoreWorks) {
+    GetParam().make(file_);
+    const std::string original = Slurp(file_);
+    std::unique_ptr<PrefStore> store;
+    {
+        LogCapture log;
+        store = PrefStore::Open(file_);
+        EXPECT_EQ(log.Count(), 1);
+        EXPECT_TRUE(log.Contains(file_.string())) << log.Text();
+    }
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->All().empty());
+    EXPECT_TRUE(store->SetInt("Coin", 4));
+    EXPECT_EQ(store->GetInt("Coin"), 4);
+
+    const auto moved = MovedAside(dir_);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(Slurp(moved[0]) == original) << "the moved file was changed";
+
+    // The fresh store is healthy: opening it again moves nothing.
+    store.reset();
+    LogCapture log;
+    store = OpenOk();
+    EXPECT_EQ(log.Count(), 0) << log.Text();
+    EXPECT_EQ(store->GetInt("Coin"), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefStoreBadFileTest,
+    ::testing::Values(
+        BadFile{"Garbage",
+                [](const fs::path& f) {
+                    std::ofstream(f, std::ios::binary) << std::string(8192, '\x5a') << "not sqlite";
+                }},
+        BadFile{"WrongTable",
+                [](const fs::path& f) { ExecOn(f, "CREATE TABLE prefs(name TEXT, data BLOB)"); }},
+        BadFile{
+            "TypedValueColumn",
+            [](const fs::path& f) {
+                ExecOn(
+                    f,
+                    "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value REAL)");
+            }},
+        BadFile{"DamagedPage",
+                [](const fs::path& f) {
+                    ExecOn(f, "CREATE TABLE t(x); INSERT INTO t VALUES(zeroblob(20000));");
+                    std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+                    io.seekp(4096 + 100);  // into the second page, past the first header
+                    io << std::string(3000, '\xff');
+                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefStoreTest, MovedAsideKeepsItsJournalAndNeverOverwritesAnEarlierOne) {
+    const std::string junk(4096, '\x33');
+    std::ofstream(file_, std::ios::binary) << junk;
+    std::ofstream(dir_ / "prefs.sqlite-wal", std::ios::binary) << "wal bytes";
+    LogCapture quiet;
+    ASSERT_NE(PrefStore::Open(file_), nullptr);
+    EXPECT_FALSE(fs::exists(dir_ / "prefs.sqlite-wal"));
+
+    // A second bad file within the same second must get a name of its own.
+    fs::remove(dir_ / "prefs.sqlite-wal");
+    fs::remove(dir_ / "prefs.sqlite-shm");
+    std::ofstream(file_, std::ios::binary | std::ios::trunc) << "second junk" << junk;
+    ASSERT_NE(PrefStore::Open(file_), nullptr);
+
+    std::vector<fs::path> mains;
+    for (const fs::path& p : MovedAside(dir_))
+        if (!p.string().ends_with("-wal") && !p.string().ends_with("-shm")) mains.push_back(p);
+    ASSERT_EQ(mains.size(), 2u);
+    const fs::path& first = Slurp(mains[0]) == junk ? mains[0] : mains[1];
+    EXPECT_TRUE(Slurp(first) == junk);
+    EXPECT_EQ(Slurp(first.string() + "-wal"), "wal bytes");
+    EXPECT_TRUE(Slurp(mains[0]) != Slurp(mains[1]));
+}
+
+TEST_F(PrefStoreTest, KeepsOtherTablesInTheSameFile) {
+    OpenOk()->SetInt("BestScore", 9);
+    ExecOn(file_, "CREATE TABLE leaderboard(name TEXT, score INTEGER)");
+    LogCapture log;
+    auto store = OpenOk();
+    EXPECT_EQ(log.Count(), 0);
+    EXPECT_EQ(store->GetInt("BestScore"), 9);
+    EXPECT_TRUE(MovedAside(dir_).empty());
+}
+
+TEST_F(PrefStoreTest, AHealthyButLockedDatabaseIsLeftAlone) {
+    OpenOk()->SetInt("Coin", 5);
+    ExecOn(file_, "PRAGMA journal_mode=DELETE");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        LogCapture log;
+        EXPECT_EQ(PrefStore::Open(file_), nullptr);
+        EXPECT_EQ(log.Count(), 1);
+    }
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(MovedAside(dir_).empty());
+    EXPECT_EQ(OpenOk()->GetInt("Coin"), 5);
+}
+
+TEST_F(PrefStoreTest, MissingFolderIsAnErrorNotACrash) {
+    LogCapture log;
+    EXPECT_EQ(PrefStore::Open(dir_ / "absent" / "prefs.sqlite"), nullptr);
+    EXPECT_EQ(log.Count(), 1);
+    auto memory = PrefStore::OpenInMemory();
+    EXPECT_TRUE(memory->SetInt("Coin", 1));
+    EXPECT_EQ(memory->GetInt("Coin"), 1);
+}
+
+// Spawns the writer, lets it commit at least `atLeast` more values, kills it with SIGKILL in
+// the middle of its loop and returns the last value it reported as committed (0 if none).
+int RunWriterAndKill(const fs::path& file, int atLeast) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.push_back(std::string(KILL_CHILD_ENV) + "=" + std::to_string(fds[1]) + ":" + file.string());
+    std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string exe = fs::read_symlink("/proc/self/exe").string();
+    std::string noTests = "--gtest_filter=-*";  // in case the writer hook did not take over
+    char* argv[] = {exe.data(), noTests.data(), nullptr};
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    ::close(fds[1]);
+    int last = 0, reports = 0;
+    bool killed = false;
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 30000) <= 0) break;  // a stuck writer fails the checks below
+        int v = 0;
+        if (::read(fds[0], &v, sizeof v) != static_cast<ssize_t>(sizeof v)) break;
+        last = v;
+        if (++reports == atLeast && !killed) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+        }
+    }
+    ::close(fds[0]);
+    if (!killed) ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(killed) << "writer stopped after " << reports << " reports, status " << status;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    return last;
+}
+
+TEST_F(PrefStoreTest, KilledWriterLosesNoCommittedWrite) {
+    int expectedAtLeast = 0;
+    for (int round : {200, 350, 120}) {
+        const int reported = RunWriterAndKill(file_, round);
+        ASSERT_GE(reported, expectedAtLeast + round);
+        LogCapture log;
+        auto store = OpenOk();
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(log.Count(), 0) << log.Text();
+        // The writer reports after each commit, so at most one commit went unreported.
+        const int stored = store->GetInt(COUNTER_KEY, -1);
+        EXPECT_GE(stored, reported);
+        EXPECT_LE(stored, reported + 1);
+        EXPECT_EQ(QueryText(store->Connection(), "PRAGMA integrity_check"), "ok");
+        expectedAtLeast = stored;
+    }
+}
+
+TEST(Prefs, ForwardsToTheCurrentStoreAndAssertsWithoutOne) {
+    auto store = PrefStore::OpenInMemory();
+    Prefs::SetCurrent(store.get());
+    EXPECT_TRUE(Prefs::SetInt("Level", 3));
+    EXPECT_TRUE(Prefs::SetFloat("DATERATE", 5.0f));
+    EXPECT_TRUE(Prefs::SetString("FILENAME_IMG_ADS_101", ""));
+    EXPECT_EQ(store->GetInt("Level"), 3);
+    EXPECT_EQ(Prefs::GetFloat("DATERATE"), 5.0f);
+    EXPECT_TRUE(Prefs::HasKey("FILENAME_IMG_ADS_101"));
+    EXPECT_EQ(Prefs::GetString("LINK_ADS_101", "none"), "none");
+
+    Prefs::SetCurrent(nullptr);
+    SetAssertHandler([](const char*, const char*, int) { throw std::logic_error("assert"); });
+    EXPECT_THROW(Prefs::GetInt("Level"), std::logic_error);
+    EXPECT_THROW(Prefs::SetInt("Level", 1), std::logic_error);
+    SetAssertHandler({});
+}
+
+}  // namespace
+}  // namespace engine

@@ -35,6 +35,8 @@ struct RawFlags {
 };
 
 void AddFlags(CLI::App& cli, Options& o, RawFlags& raw) {
+    // A flag given twice keeps its last value, so wrappers can append overrides.
+    cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     cli.add_flag("--headless", o.headless, "Run without a window (automation, tests, benchmarks)");
     cli.add_option("--script", raw.script, "JSON script of timed touches, taps, ad answers, clock moves")
         ->type_name("FILE");
@@ -56,7 +58,8 @@ void AddFlags(CLI::App& cli, Options& o, RawFlags& raw) {
     cli.add_option("--config", raw.config, "JSON object overriding members of assets/config.json")
         ->type_name("FILE");
     cli.add_option("--screenshot", raw.screenshots, "Save the frame FRAME as a PNG (repeatable)")
-        ->type_name("FRAME:FILE");
+        ->type_name("FRAME:FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     cli.add_flag("--autoplay", o.autoplay, "Let a bot play");
 }
 

@@ -34,7 +34,12 @@ std::string_view ActionOf(const json& step) {
                  std::string(name) + "\")");
         found = name;
     }
-    if (found.empty()) Fail("no action: expected one of touch, tap, ad, clock, quit");
+    if (found.empty()) {
+        for (auto& [key, value] : step.items())
+            if (key != "frame")
+                Fail("unknown step \"" + key + "\": expected one of touch, tap, ad, clock, quit");
+        Fail("no action: expected one of touch, tap, ad, clock, quit");
+    }
     return found;
 }
 

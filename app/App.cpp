@@ -35,7 +35,9 @@ using nlohmann::json;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void Fail(const std::string& line) { engine::Log("vormix: " + line); }
+void Fail(const std::string& line) {
+    engine::Log("vormix: " + line);
+}
 
 // The whole file, or nullopt with `error` naming the file and what went wrong.
 std::optional<std::string> ReadText(const fs::path& file, std::string& error) {
@@ -87,7 +89,8 @@ fs::path DefaultAssets(const fs::path& fallback) {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        fs::path installed = (exe.parent_path() / ".." / "share" / "vormix" / "assets").lexically_normal();
+        fs::path installed =
+            (exe.parent_path() / ".." / "share" / "vormix" / "assets").lexically_normal();
         if (fs::is_directory(installed, ec)) return installed;
     }
     return fallback;
@@ -102,9 +105,13 @@ engine::Vec2 ToPixels(double x, double y) {
 
 App::App(AppSetup setup) : setup_(std::move(setup)) {}
 
-App::~App() { Quit(); }
+App::~App() {
+    Quit();
+}
 
-void App::RequestStop() { stopRequested = 1; }
+void App::RequestStop() {
+    stopRequested = 1;
+}
 
 int App::Init(const std::vector<std::string>& args) {
     std::vector<const char*> argv{"vormix"};
@@ -151,18 +158,9 @@ int App::Setup() {
 }
 
 int App::LoadInputs() {
-    std::string error;
-    if (!options_.script.empty()) {
-        auto text = ReadText(options_.script, error);
-        std::optional<Script> script;
-        if (text) script = Script::Parse(*text, options_.script.string(), error);
-        if (!script) {
-            Fail(text ? error : "--script " + error);
-            return 2;
-        }
-        script_.emplace(std::move(*script));
-    }
+    if (int s = LoadScript(); s != CONTINUE) return s;
     json overrides = json::object();
+    std::string error;
     if (!options_.config.empty()) {
         auto doc = ReadJsonObject(options_.config, error);
         if (!doc) {
@@ -171,24 +169,47 @@ int App::LoadInputs() {
         }
         overrides = std::move(*doc);
     }
-    if (options_.dumpState != "-")
-        if (auto e = CheckOutputFolder("--dump-state", options_.dumpState)) {
-            Fail(*e);
-            return 2;
-        }
-    for (auto& shot : options_.screenshots)
-        if (auto e = CheckOutputFolder("--screenshot", shot.file)) {
-            Fail(*e);
-            return 2;
-        }
+    if (int s = CheckOutputFolders(); s != CONTINUE) return s;
+    return LoadAssets(overrides);
+}
 
-    assetsFolder_ = options_.assets.empty() ? DefaultAssets(setup_.fallbackAssets) : options_.assets;
+int App::LoadScript() {
+    if (options_.script.empty()) return CONTINUE;
+    std::string error;
+    auto text = ReadText(options_.script, error);
+    if (!text) {
+        Fail("--script " + error);
+        return 2;
+    }
+    auto script = Script::Parse(*text, options_.script.string(), error);
+    if (!script) {
+        Fail(error);
+        return 2;
+    }
+    script_.emplace(std::move(*script));
+    return CONTINUE;
+}
+
+int App::CheckOutputFolders() {
+    std::optional<std::string> problem;
+    if (options_.dumpState != "-") problem = CheckOutputFolder("--dump-state", options_.dumpState);
+    for (auto& shot : options_.screenshots)
+        if (!problem) problem = CheckOutputFolder("--screenshot", shot.file);
+    if (!problem) return CONTINUE;
+    Fail(*problem);
+    return 2;
+}
+
+int App::LoadAssets(const json& overrides) {
+    assetsFolder_ =
+        options_.assets.empty() ? DefaultAssets(setup_.fallbackAssets) : options_.assets;
     engine::FolderResult assets = engine::Files::CheckAssetsFolder(assetsFolder_);
     if (!assets.Ok()) {
         Fail("assets folder: " + assets.error + " (use --assets DIR)");
         return 1;
     }
     assetsFolder_ = assets.path;
+    std::string error;
     auto config = ReadJsonObject(assetsFolder_ / "config.json", error);
     if (!config) {
         Fail(error);
@@ -232,7 +253,8 @@ int App::OpenStores() {
 }
 
 void App::StartEngine() {
-    seed_ = options_.seed ? *options_.seed : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+    seed_ = options_.seed ? *options_.seed
+                          : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     engine::Random::Seed(seed_);
     engine::Screen::SetSize(options_.width, options_.height);
     if (events_) {
@@ -261,9 +283,15 @@ void App::StartEngine() {
 void App::Event(const AppEvent& event) {
     engine::Vec2 at = ToPixels(event.x, event.y);
     switch (event.kind) {
-        case AppEvent::Kind::FingerDown: engine::Input::FingerDown(event.finger, at); break;
-        case AppEvent::Kind::FingerMove: engine::Input::FingerMove(event.finger, at); break;
-        case AppEvent::Kind::FingerUp: engine::Input::FingerUp(event.finger, at); break;
+        case AppEvent::Kind::FingerDown:
+            engine::Input::FingerDown(event.finger, at);
+            break;
+        case AppEvent::Kind::FingerMove:
+            engine::Input::FingerMove(event.finger, at);
+            break;
+        case AppEvent::Kind::FingerUp:
+            engine::Input::FingerUp(event.finger, at);
+            break;
         case AppEvent::Kind::Quit:
             if (engine_) engine_->Quit();
             break;
@@ -276,36 +304,44 @@ void App::ApplyStep(const ScriptStep& step) {
         case Kind::Touch: {
             // A held finger needs no event: the input model reports it stationary.
             if (step.touch == ScriptStep::Touch::Stationary) break;
-            static constexpr AppEvent::Kind KINDS[] = {AppEvent::Kind::FingerDown,
-                                                       AppEvent::Kind::FingerMove,
-                                                       AppEvent::Kind::FingerMove,
-                                                       AppEvent::Kind::FingerUp};
-            Event({KINDS[static_cast<int>(step.touch)], step.finger, step.x, step.y});
+            auto kind = step.touch == ScriptStep::Touch::Began   ? AppEvent::Kind::FingerDown
+                        : step.touch == ScriptStep::Touch::Ended ? AppEvent::Kind::FingerUp
+                                                                 : AppEvent::Kind::FingerMove;
+            Event({kind, step.finger, step.x, step.y});
             break;
         }
         case Kind::Tap: {
             engine::TapResult tap = engine::Controls::Tap(step.operation, step.index);
             if (!tap.clicked)
-                engine::Events::Emit("tap-ignored", {{"operation", step.operation},
-                                                     {"index", step.index},
-                                                     {"reason", tap.reason}});
+                engine::Events::Emit(
+                    "tap-ignored",
+                    {{"operation", step.operation}, {"index", step.index}, {"reason", tap.reason}});
             break;
         }
-        case Kind::Ad: AnswerAd(step.ad); break;  // with no ad on screen it does nothing
-        case Kind::Clock: engine::Clock::Shift(step.clockSeconds); break;
-        case Kind::Quit: engine_->Quit(); break;
+        case Kind::Ad:
+            // With no ad on screen (or no ads layer) this does nothing.
+            AnswerAd(step.ad);
+            break;
+        case Kind::Clock:
+            engine::Clock::Shift(step.clockSeconds);
+            break;
+        case Kind::Quit:
+            engine_->Quit();
+            break;
     }
 }
 
 void App::OnFrameBegin() {
-    if (script_) script_->Apply(engine::Time::FrameCount(), [this](const ScriptStep& s) { ApplyStep(s); });
+    if (script_)
+        script_->Apply(engine::Time::FrameCount(), [this](const ScriptStep& s) { ApplyStep(s); });
 }
 
 void App::OnFrameDrawn() {
     int64_t frame = engine::Time::FrameCount();
     for (auto& shot : options_.screenshots)
         if (shot.frame == frame)
-            engine::RenderOffscreenPng(engine_->world(), options_.width, options_.height, shot.file);
+            engine::RenderOffscreenPng(engine_->world(), options_.width, options_.height,
+                                       shot.file);
 }
 
 bool App::RunOver() const {
@@ -314,16 +350,20 @@ bool App::RunOver() const {
     return limit && framesRun_ >= *limit;
 }
 
+void App::Pace(double frameSeconds) {
+    // Frames are due at fixed times from the first one; a late frame does not push the rest back.
+    auto now = std::chrono::steady_clock::now();
+    if (framesRun_ == 0) paceStart_ = now;
+    auto due = paceStart_ +
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(static_cast<double>(framesRun_) * frameSeconds));
+    if (due > now) std::this_thread::sleep_until(due);
+}
+
 bool App::Iterate() {
     if (RunOver()) return false;
     double frameSeconds = 1.0 / options_.fps;
-    if (options_.realtime) {
-        auto now = std::chrono::steady_clock::now();
-        if (framesRun_ == 0) paceStart_ = now;
-        auto due = paceStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                    std::chrono::duration<double>(framesRun_ * frameSeconds));
-        if (due > now) std::this_thread::sleep_until(due);
-    }
+    if (options_.realtime) Pace(frameSeconds);
     engine_->Frame(frameSeconds);
     ++framesRun_;
     if (events_) events_->Flush();
@@ -344,16 +384,17 @@ bool App::WriteStateDump() {
     out << text;
     out.close();
     if (!out) {
-        engine::Log("vormix: --dump-state " + options_.dumpState.string() + ": cannot write the file (" +
-                    std::strerror(errno) + ")");
+        engine::Log("vormix: --dump-state " + options_.dumpState.string() +
+                    ": cannot write the file (" + std::strerror(errno) + ")");
         return false;
     }
     return true;
 }
 
 int App::Quit() {
-    if (quit_) return 0;
+    bool running = initialized_ && !quit_;
     quit_ = true;
+    if (!running) return 0;
     int status = 0;
     if (!options_.dumpState.empty() && !WriteStateDump()) status = 1;
     // The engine goes first: game code may still write preferences or emit events as it shuts down.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "app/Options.h"
 #include "app/automation/Script.h"
 
@@ -41,7 +43,7 @@ struct AppEvent {
 /// The game as a host drives it: Init once, then Event for each input and Iterate for each
 /// frame until it returns false, then Quit. One App at a time (it owns the engine).
 class App {
-public:
+  public:
     /// Init's answer when frames should follow.
     static constexpr int CONTINUE = -1;
 
@@ -64,8 +66,8 @@ public:
     /// called; then it runs no frame.
     bool Iterate();
     /// Ends the run: writes --dump-state, shuts the game down, flushes the events and closes
-    /// the stores. Returns the exit status (1 when the state dump could not be written). Safe
-    /// to call more than once; the destructor calls it.
+    /// the stores. Returns the exit status (1 when the state dump could not be written); 0 when
+    /// there was no run to end (Init failed, or Quit already ran). The destructor calls it.
     int Quit();
 
     /// Asks the run to stop before its next frame. Async-signal-safe (for SIGINT/SIGTERM).
@@ -79,9 +81,12 @@ public:
     /// The seed the random source was given (--seed, else one drawn at start-up).
     uint64_t seed() const { return seed_; }
 
-private:
+  private:
     int Setup();
     int LoadInputs();
+    int LoadScript();
+    int CheckOutputFolders();
+    int LoadAssets(const nlohmann::json& overrides);
     int OpenOutputs();
     int OpenStores();
     void StartEngine();
@@ -89,6 +94,7 @@ private:
     void OnFrameDrawn();
     void ApplyStep(const ScriptStep& step);
     bool RunOver() const;
+    void Pace(double frameSeconds);
     bool WriteStateDump();
 
     AppSetup setup_;

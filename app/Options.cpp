@@ -25,7 +25,9 @@ bool ParseReal(std::string_view text, double& out) {
     return ec == std::errc{} && end == text.data() + text.size() && std::isfinite(out);
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 // The raw text of each flag whose value we check ourselves, so every error reads the same.
 struct RawFlags {
@@ -38,11 +40,13 @@ void AddFlags(CLI::App& cli, Options& o, RawFlags& raw) {
     // A flag given twice keeps its last value, so wrappers can append overrides.
     cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     cli.add_flag("--headless", o.headless, "Run without a window (automation, tests, benchmarks)");
-    cli.add_option("--script", raw.script, "JSON script of timed touches, taps, ad answers, clock moves")
+    cli.add_option("--script", raw.script,
+                   "JSON script of timed touches, taps, ad answers, clock moves")
         ->type_name("FILE");
     cli.add_option("--events", raw.events, "Write every game event as one JSON object per line")
         ->type_name("FILE");
-    cli.add_option("--dump-state", raw.dumpState, "Write the game's state as JSON at exit (- for stdout)")
+    cli.add_option("--dump-state", raw.dumpState,
+                   "Write the game's state as JSON at exit (- for stdout)")
         ->type_name("FILE");
     cli.add_option("--clock", raw.clock, "Local date and time at the first frame")
         ->type_name("YYYY-MM-DDTHH:MM:SS");
@@ -51,7 +55,8 @@ void AddFlags(CLI::App& cli, Options& o, RawFlags& raw) {
     cli.add_option("--seconds", raw.seconds, "Stop after S seconds of game time")->type_name("S");
     cli.add_option("--fps", raw.fps, "Headless frame rate (frame time 1/N), 60 by default")
         ->type_name("N");
-    cli.add_option("--size", raw.size, "Screen size in pixels, 540x960 by default")->type_name("WxH");
+    cli.add_option("--size", raw.size, "Screen size in pixels, 540x960 by default")
+        ->type_name("WxH");
     cli.add_flag("--realtime", o.realtime, "Pace headless frames to the wall clock");
     cli.add_option("--data-dir", raw.dataDir, "Writable data folder")->type_name("DIR");
     cli.add_option("--assets", raw.assets, "Read-only assets folder")->type_name("DIR");

@@ -18,9 +18,9 @@ struct ScreenshotRequest {
 /// The command line, checked: every value here is in range.
 struct Options {
     bool headless = false;
-    std::filesystem::path script;         ///< empty: no script
-    std::filesystem::path events;         ///< empty: no event stream
-    std::filesystem::path dumpState;      ///< empty: no dump; "-": standard output
+    std::filesystem::path script;                ///< empty: no script
+    std::filesystem::path events;                ///< empty: no event stream
+    std::filesystem::path dumpState;             ///< empty: no dump; "-": standard output
     std::optional<engine::LocalDateTime> clock;  ///< local date and time at the first frame
     std::optional<uint64_t> seed;
     std::optional<int64_t> frames;
@@ -29,9 +29,9 @@ struct Options {
     int width = 540;
     int height = 960;
     bool realtime = false;
-    std::filesystem::path dataDir;        ///< empty: the platform's data folder rule
-    std::filesystem::path assets;         ///< empty: the default assets folder
-    std::filesystem::path config;         ///< empty: no overrides
+    std::filesystem::path dataDir;  ///< empty: the platform's data folder rule
+    std::filesystem::path assets;   ///< empty: the default assets folder
+    std::filesystem::path config;   ///< empty: no overrides
     std::vector<ScreenshotRequest> screenshots;
     bool autoplay = false;
 

@@ -23,15 +23,17 @@ struct StepError {
     std::string message;
 };
 
-[[noreturn]] void Fail(std::string message) { throw StepError{std::move(message)}; }
+[[noreturn]] void Fail(std::string message) {
+    throw StepError{std::move(message)};
+}
 
 std::string_view ActionOf(const json& step) {
     std::string_view found;
     for (auto name : ACTIONS) {
         if (!step.contains(name)) continue;
         if (!found.empty())
-            Fail("more than one action (\"" + std::string(found) + "\" and \"" +
-                 std::string(name) + "\")");
+            Fail("more than one action (\"" + std::string(found) + "\" and \"" + std::string(name) +
+                 "\")");
         found = name;
     }
     if (found.empty()) {
@@ -78,15 +80,20 @@ int WholeMember(const json& step, const char* name, int lo, int hi, int def) {
 void ParseTouch(const json& step, ScriptStep& s) {
     CheckMembers(step, "touch", {"x", "y", "finger"});
     const std::string& phase = StringMember(step, "touch");
-    if (phase == "began") s.touch = ScriptStep::Touch::Began;
-    else if (phase == "moved") s.touch = ScriptStep::Touch::Moved;
-    else if (phase == "stationary") s.touch = ScriptStep::Touch::Stationary;
-    else if (phase == "ended") s.touch = ScriptStep::Touch::Ended;
-    else Fail("unknown touch phase \"" + phase + "\": expected began, moved, stationary or ended");
+    if (phase == "began")
+        s.touch = ScriptStep::Touch::Began;
+    else if (phase == "moved")
+        s.touch = ScriptStep::Touch::Moved;
+    else if (phase == "stationary")
+        s.touch = ScriptStep::Touch::Stationary;
+    else if (phase == "ended")
+        s.touch = ScriptStep::Touch::Ended;
+    else
+        Fail("unknown touch phase \"" + phase + "\": expected began, moved, stationary or ended");
     s.finger = WholeMember(step, "finger", 0, MAX_FINGER, 0);
     // A held finger stays where it is, so a stationary step needs no position.
-    s.hasPosition = s.touch != ScriptStep::Touch::Stationary || step.contains("x") ||
-                    step.contains("y");
+    s.hasPosition =
+        s.touch != ScriptStep::Touch::Stationary || step.contains("x") || step.contains("y");
     if (s.hasPosition) {
         s.x = Coordinate(step, "x");
         s.y = Coordinate(step, "y");
@@ -107,10 +114,14 @@ void ParseAction(const json& step, std::string_view action, ScriptStep& s) {
         CheckMembers(step, action, {});
         s.kind = ScriptStep::Kind::Ad;
         const std::string& a = StringMember(step, "ad");
-        if (a == "finish") s.ad = AdAnswer::Finish;
-        else if (a == "close") s.ad = AdAnswer::Close;
-        else if (a == "skip") s.ad = AdAnswer::Skip;
-        else Fail("unknown ad answer \"" + a + "\": expected finish, close or skip");
+        if (a == "finish")
+            s.ad = AdAnswer::Finish;
+        else if (a == "close")
+            s.ad = AdAnswer::Close;
+        else if (a == "skip")
+            s.ad = AdAnswer::Skip;
+        else
+            Fail("unknown ad answer \"" + a + "\": expected finish, close or skip");
     } else if (action == "clock") {
         CheckMembers(step, action, {});
         s.kind = ScriptStep::Kind::Clock;
@@ -146,9 +157,13 @@ std::string ParseMessage(const json::parse_error& e) {
 
 }  // namespace
 
-void SetAdAnswerer(AdAnswerer answerer) { Answerer() = std::move(answerer); }
+void SetAdAnswerer(AdAnswerer answerer) {
+    Answerer() = std::move(answerer);
+}
 
-bool AnswerAd(AdAnswer answer) { return Answerer() ? Answerer()(answer) : false; }
+bool AnswerAd(AdAnswer answer) {
+    return Answerer() ? Answerer()(answer) : false;
+}
 
 std::optional<int64_t> ParseClockOffset(std::string_view text) {
     if (text.size() < 7 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
@@ -186,7 +201,8 @@ std::optional<Script> Script::Parse(std::string_view text, const std::string& fi
     }
     for (auto& [key, value] : doc.items())
         if (key != "steps") {
-            error = fileName + ": unknown member \"" + key + "\" (only \"steps\" is allowed)";
+            error = fileName + ": unknown member \"";
+            error += key + "\" (only \"steps\" is allowed)";
             return std::nullopt;
         }
     Script script;

@@ -27,12 +27,12 @@ struct ScriptStep {
     Kind kind = Kind::Quit;
     Touch touch = Touch::Began;
     int finger = 0;
-    double x = 0, y = 0;      ///< 0 .. 1 from the top-left of the screen
+    double x = 0, y = 0;  ///< 0 .. 1 from the top-left of the screen
     bool hasPosition = false;
-    std::string operation;    ///< tap: the public operation the control is bound to
-    int index = 0;            ///< tap: which of the controls bound to it, in layout order
+    std::string operation;  ///< tap: the public operation the control is bound to
+    int index = 0;          ///< tap: which of the controls bound to it, in layout order
     AdAnswer ad = AdAnswer::Finish;
-    int64_t clockSeconds = 0; ///< clock: seconds to move the local clock by
+    int64_t clockSeconds = 0;  ///< clock: seconds to move the local clock by
 };
 
 /// A checked script: its steps in the order they apply (by frame, then file order).
@@ -50,12 +50,12 @@ std::optional<int64_t> ParseClockOffset(std::string_view text);
 
 /// Hands out a script's steps frame by frame.
 class ScriptCursor {
-public:
+  public:
     explicit ScriptCursor(Script script) : script_(std::move(script)) {}
     /// Calls `apply` for each step of `frame` (and any earlier step not yet handed out), in order.
     void Apply(int64_t frame, const std::function<void(const ScriptStep&)>& apply);
 
-private:
+  private:
     Script script_;
     size_t next_ = 0;
 };

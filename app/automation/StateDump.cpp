@@ -20,7 +20,8 @@ std::map<std::string, const engine::Component*, std::less<>> NamedComponents(
         auto it = chosen.find(name);
         if (it == chosen.end())
             chosen.emplace(std::string(name), c);
-        else if (!it->second->gameObject().activeInHierarchy() && c->gameObject().activeInHierarchy())
+        else if (!it->second->gameObject().activeInHierarchy() &&
+                 c->gameObject().activeInHierarchy())
             it->second = c;
     }
     return chosen;

@@ -8,7 +8,9 @@ nlohmann::json& Stored() {
 }
 }  // namespace
 
-const nlohmann::json& Settings::Json() { return Stored(); }
+const nlohmann::json& Settings::Json() {
+    return Stored();
+}
 
 void Settings::SetJson(nlohmann::json settings) {
     Stored() = settings.is_object() ? std::move(settings) : nlohmann::json::object();

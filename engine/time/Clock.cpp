@@ -37,7 +37,9 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(era * 400 + yoe + (month <= 2));
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
     static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -69,8 +71,13 @@ LocalDateTime SystemNow() {
     std::tm tm{};
     localtime_r(&t, &tm);
     auto sub = duration_cast<nanoseconds>(now - system_clock::from_time_t(t)).count();
-    LocalDateTime d{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                    tm.tm_min,         std::min(tm.tm_sec, 59), std::clamp<int64_t>(sub / 100, 0, 9'999'999)};
+    LocalDateTime d{tm.tm_year + 1900,
+                    tm.tm_mon + 1,
+                    tm.tm_mday,
+                    tm.tm_hour,
+                    tm.tm_min,
+                    std::min(tm.tm_sec, 59),
+                    std::clamp<int64_t>(sub / 100, 0, 9'999'999)};
     return d;
 }
 
@@ -145,6 +152,8 @@ void Clock::Shift(int64_t seconds) {
                                   -LocalDateTime::MAX_TICKS, LocalDateTime::MAX_TICKS);
 }
 
-void Clock::Reset() { state = ClockState{}; }
+void Clock::Reset() {
+    state = ClockState{};
+}
 
 }  // namespace engine

@@ -9,11 +9,11 @@ namespace engine {
 /// A local calendar date and time in the proleptic Gregorian calendar, years 1 to 9999.
 struct LocalDateTime {
     int year = 1;
-    int month = 1;   ///< 1 .. 12
-    int day = 1;     ///< 1 .. days in the month
-    int hour = 0;    ///< 0 .. 23
-    int minute = 0;  ///< 0 .. 59
-    int second = 0;  ///< 0 .. 59
+    int month = 1;         ///< 1 .. 12
+    int day = 1;           ///< 1 .. days in the month
+    int hour = 0;          ///< 0 .. 23
+    int minute = 0;        ///< 0 .. 59
+    int second = 0;        ///< 0 .. 59
     int64_t fraction = 0;  ///< 100-ns ticks past `second`, 0 .. 9'999'999
 
     static constexpr int64_t TICKS_PER_SECOND = 10'000'000;
@@ -27,7 +27,8 @@ struct LocalDateTime {
     static LocalDateTime FromTicks(int64_t ticks);
     /// True when every field is in range (the day exists in its month and year).
     bool IsValid() const;
-    /// Parses exactly "YYYY-MM-DDTHH:MM:SS"; nullopt for another shape or a date that does not exist.
+    /// Parses exactly "YYYY-MM-DDTHH:MM:SS"; nullopt for another shape or a date that does not
+    /// exist.
     static std::optional<LocalDateTime> Parse(std::string_view text);
     /// "YYYY-MM-DDTHH:MM:SS" (the fraction is not shown).
     std::string ToString() const;
@@ -40,7 +41,7 @@ struct LocalDateTime {
 /// after which it advances with the run's unscaled time (so runs reproduce), and a script can
 /// move it forward or back. Main thread only.
 class Clock {
-public:
+  public:
     /// The current local date and time (system time, or the automation start plus the unscaled
     /// time run since), plus every Shift so far; clamped to years 1 .. 9999.
     static LocalDateTime Now();

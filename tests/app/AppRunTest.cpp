@@ -32,7 +32,8 @@ struct Dice : Component {
         mix = mix * 1'000'003 + static_cast<uint64_t>(engine::Random::Range(0, 1000));
         for (int i = 0; i < Input::TouchCount(); ++i) {
             const auto& t = Input::GetTouch(i);
-            mix ^= static_cast<uint64_t>(t.position.x * 7 + t.position.y * 13) + static_cast<uint64_t>(t.phase);
+            mix ^= static_cast<uint64_t>(t.position.x * 7 + t.position.y * 13) +
+                   static_cast<uint64_t>(t.phase);
             ++touches;
         }
     }
@@ -99,15 +100,20 @@ TEST_F(AppTest, TouchStepsArriveAtTheirFramesInEnginePixels) {
         {"frame": 8, "touch": "moved", "x": 1, "y": 0}]})");
     std::vector<TouchSeen> seen;
     std::map<int64_t, int64_t> clock;
-    auto setup = Scene([&](engine::World& w) { w.CreateObject("w").AddComponent<Watcher>(seen, clock); });
-    RunResult r = Run(std::move(setup), Args({"--size", "200x400", "--frames", "9", "--script", script.string()}));
+    auto setup =
+        Scene([&](engine::World& w) { w.CreateObject("w").AddComponent<Watcher>(seen, clock); });
+    RunResult r = Run(std::move(setup),
+                      Args({"--size", "200x400", "--frames", "9", "--script", script.string()}));
     ASSERT_EQ(r.initStatus, app::App::CONTINUE);
     std::vector<TouchSeen> expected{
-        {2, TouchPhase::Began, 50, 360},      {3, TouchPhase::Stationary, 50, 360},
-        {4, TouchPhase::Moved, 100, 200},     {5, TouchPhase::Stationary, 100, 200},
+        {2, TouchPhase::Began, 50, 360},
+        {3, TouchPhase::Stationary, 50, 360},
+        {4, TouchPhase::Moved, 100, 200},
+        {5, TouchPhase::Stationary, 100, 200},
         {6, TouchPhase::Ended, 200, 0},
         // Down then moved within one frame: it began there, at the moved position.
-        {8, TouchPhase::Began, 200, 400},     {9, TouchPhase::Stationary, 200, 400}};
+        {8, TouchPhase::Began, 200, 400},
+        {9, TouchPhase::Stationary, 200, 400}};
     EXPECT_EQ(seen, expected);
 }
 
@@ -133,10 +139,21 @@ TEST_F(AppTest, TapStepsClickShownControlsAndReportIgnoredOnes) {
     args.insert(args.end(), out.begin(), out.end());
     RunResult r = Run(DiceScene(), args);
     EXPECT_EQ(clicked, std::vector<std::string>{"2:Play"});
-    std::vector<json> expected{
-        {{"frame", 2}, {"event", "tap-ignored"}, {"operation", "Play"}, {"index", 1}, {"reason", "hidden"}},
-        {{"frame", 3}, {"event", "tap-ignored"}, {"operation", "Shop"}, {"index", 0}, {"reason", "covered"}},
-        {{"frame", 4}, {"event", "tap-ignored"}, {"operation", "Missing"}, {"index", 0}, {"reason", "absent"}}};
+    std::vector<json> expected{{{"frame", 2},
+                                {"event", "tap-ignored"},
+                                {"operation", "Play"},
+                                {"index", 1},
+                                {"reason", "hidden"}},
+                               {{"frame", 3},
+                                {"event", "tap-ignored"},
+                                {"operation", "Shop"},
+                                {"index", 0},
+                                {"reason", "covered"}},
+                               {{"frame", 4},
+                                {"event", "tap-ignored"},
+                                {"operation", "Missing"},
+                                {"index", 0},
+                                {"reason", "absent"}}};
     EXPECT_EQ(OfKind(r.events, "tap-ignored"), expected);
 
     // With no UI installed every control is absent.
@@ -152,10 +169,12 @@ TEST_F(AppTest, QuitStepEndsTheRunAfterItsFrameAndAdStepsReachTheAnswerer) {
         {"frame": 5, "quit": true}, {"frame": 6, "ad": "finish"}]})");
     std::vector<std::string> answers;
     app::SetAdAnswerer([&](app::AdAnswer a) {
-        answers.push_back(std::to_string(Time::FrameCount()) + ":" + std::to_string(static_cast<int>(a)));
+        answers.push_back(std::to_string(Time::FrameCount()) + ":" +
+                          std::to_string(static_cast<int>(a)));
         return true;
     });
-    auto args = Args({"--frames", "100", "--script", script.string(), "--dump-state", (dir / "dump.json").string()});
+    auto args = Args({"--frames", "100", "--script", script.string(), "--dump-state",
+                      (dir / "dump.json").string()});
     RunResult r = Run(DiceScene(), args);
     EXPECT_EQ(r.frames, 5);
     EXPECT_EQ(r.dump.at("run").at("frame"), 5);
@@ -171,9 +190,10 @@ TEST_F(AppTest, ClockStartsAtTheGivenTimeAdvancesWithTheRunAndScriptMovesIt) {
         {"frame": 3, "clock": "+01:00:00"}, {"frame": 5, "clock": "-02:00:30"}]})");
     std::vector<TouchSeen> seen;
     std::map<int64_t, int64_t> clock;
-    auto setup = Scene([&](engine::World& w) { w.CreateObject("w").AddComponent<Watcher>(seen, clock); });
-    RunResult r = Run(std::move(setup), Args({"--clock", "2026-12-23T00:00:00", "--fps", "10", "--frames", "5",
-                                         "--script", script.string()}));
+    auto setup =
+        Scene([&](engine::World& w) { w.CreateObject("w").AddComponent<Watcher>(seen, clock); });
+    RunResult r = Run(std::move(setup), Args({"--clock", "2026-12-23T00:00:00", "--fps", "10",
+                                              "--frames", "5", "--script", script.string()}));
     ASSERT_EQ(r.initStatus, app::App::CONTINUE);
     const int64_t start = 639'335'808'000'000'000, tenth = 1'000'000, second = 10'000'000;
     std::map<int64_t, int64_t> expected{{1, start},
@@ -225,7 +245,8 @@ TEST_F(AppTest, DumpStateHasAMemberPerNamedClassTheirLabelsAndTheStoredPrefs) {
     ASSERT_EQ(r.quitStatus, 0);
     std::vector<std::string> members;
     for (auto& [k, v] : r.dump.items()) members.push_back(k);
-    EXPECT_EQ(members, (std::vector<std::string>{"Counter", "Dice", "Saver", "labels", "prefs", "run"}));
+    EXPECT_EQ(members,
+              (std::vector<std::string>{"Counter", "Dice", "Saver", "labels", "prefs", "run"}));
     EXPECT_EQ(r.dump.at("Counter"), (json{{"value", 2}}));
     EXPECT_EQ(r.dump.at("Saver"), json::object());
     EXPECT_EQ(r.dump.at("labels"), (json{{"Dice", {{"textTouches", "0"}}}}));
@@ -259,11 +280,10 @@ TEST_F(AppTest, EventsFileHoldsCompleteLinesWrittenByTheEndOfEachFrame) {
     std::istringstream in(ReadAll(dir / "events.jsonl"));
     std::vector<json> events;
     for (std::string line; std::getline(in, line);) events.push_back(json::parse(line));
-    std::vector<json> expected{
-        {{"frame", 1}, {"event", "pref"}, {"key", "coin"}, {"value", 5}},
-        {{"frame", 1}, {"event", "pref"}, {"key", "volume"}, {"value", 0.1}},
-        {{"frame", 3}, {"event", "pref"}, {"key", "car"}, {"value", "Car2"}},
-        {{"frame", 4}, {"event", "score"}, {"score", 12}}};
+    std::vector<json> expected{{{"frame", 1}, {"event", "pref"}, {"key", "coin"}, {"value", 5}},
+                               {{"frame", 1}, {"event", "pref"}, {"key", "volume"}, {"value", 0.1}},
+                               {{"frame", 3}, {"event", "pref"}, {"key", "car"}, {"value", "Car2"}},
+                               {{"frame", 4}, {"event", "score"}, {"score", 12}}};
     EXPECT_EQ(events, expected);
 }
 
@@ -271,7 +291,8 @@ TEST_F(AppTest, ConfigFileOverridesSameNamedMembersOfTheAssetsConfig) {
     auto config = Write("over.json", R"({"b": {"y": 2}, "d": true})");
     app::App a(DiceScene());
     ASSERT_EQ(a.Init(Args({"--config", config.string(), "--frames", "1"})), app::App::CONTINUE);
-    EXPECT_EQ(engine::Settings::Json(), (json{{"a", 1}, {"b", {{"y", 2}}}, {"c", "keep"}, {"d", true}}));
+    EXPECT_EQ(engine::Settings::Json(),
+              (json{{"a", 1}, {"b", {{"y", 2}}}, {"c", "keep"}, {"d", true}}));
 }
 
 TEST_F(AppTest, FramesAndSecondsLimitTheRun) {

@@ -9,9 +9,9 @@ namespace {
 
 struct BadCase {
     const char* what;
-    std::string file;                 ///< written to dir/"s.json" (script or config) when not empty
-    std::vector<std::string> flags;   ///< "@" stands for the script path, "%" for the scratch folder
-    std::string named;                ///< the line must contain this ("@"/"%" as above)
+    std::string file;                ///< written to dir/"s.json" (script or config) when not empty
+    std::vector<std::string> flags;  ///< "@" stands for the script path, "%" for the scratch folder
+    std::string named;               ///< the line must contain this ("@"/"%" as above)
     int status = 2;
 };
 
@@ -24,24 +24,46 @@ std::string Expand(std::string s, const fs::path& script, const fs::path& dir) {
 // Every case stops before the data folder exists, with one line naming the file or flag.
 TEST_F(AppTest, BadInputExitsWithOneLineAndLeavesTheDataFolderAlone) {
     const std::vector<BadCase> cases{
-        {"malformed script", R"({"steps": [ {"frame": 1, )", {"--script", "@"}, "@: not valid JSON"},
+        {"malformed script",
+         R"({"steps": [ {"frame": 1, )",
+         {"--script", "@"},
+         "@: not valid JSON"},
         {"script not an object", R"([1, 2])", {"--script", "@"}, "@: expected an object"},
-        {"unknown step", R"({"steps": [{"frame": 2, "jump": true}]})", {"--script", "@"},
+        {"unknown step",
+         R"({"steps": [{"frame": 2, "jump": true}]})",
+         {"--script", "@"},
          "@: step 1: unknown step \"jump\""},
-        {"step without action", R"({"steps": [{"frame": 2}]})", {"--script", "@"}, "@: step 1: no action"},
-        {"unknown member of a step", R"({"steps": [{"frame": 1, "quit": true}, {"frame": 2, "tap": "Play", "speed": 3}]})",
-         {"--script", "@"}, "@: step 2: unknown member \"speed\""},
-        {"two actions", R"({"steps": [{"frame": 2, "quit": true, "tap": "Play"}]})", {"--script", "@"},
+        {"step without action",
+         R"({"steps": [{"frame": 2}]})",
+         {"--script", "@"},
+         "@: step 1: no action"},
+        {"unknown member of a step",
+         R"({"steps": [{"frame": 1, "quit": true}, {"frame": 2, "tap": "Play", "speed": 3}]})",
+         {"--script", "@"},
+         "@: step 2: unknown member \"speed\""},
+        {"two actions",
+         R"({"steps": [{"frame": 2, "quit": true, "tap": "Play"}]})",
+         {"--script", "@"},
          "@: step 1: more than one action"},
-        {"bad phase", R"({"steps": [{"frame": 2, "touch": "pressed", "x": 0, "y": 0}]})", {"--script", "@"},
+        {"bad phase",
+         R"({"steps": [{"frame": 2, "touch": "pressed", "x": 0, "y": 0}]})",
+         {"--script", "@"},
          "@: step 1: unknown touch phase"},
-        {"touch off screen", R"({"steps": [{"frame": 2, "touch": "began", "x": 1.5, "y": 0}]})",
-         {"--script", "@"}, "@: step 1: \"x\" must be a number from 0 to 1"},
-        {"frame zero", R"({"steps": [{"frame": 0, "quit": true}]})", {"--script", "@"},
+        {"touch off screen",
+         R"({"steps": [{"frame": 2, "touch": "began", "x": 1.5, "y": 0}]})",
+         {"--script", "@"},
+         "@: step 1: \"x\" must be a number from 0 to 1"},
+        {"frame zero",
+         R"({"steps": [{"frame": 0, "quit": true}]})",
+         {"--script", "@"},
          "@: step 1: \"frame\" must be a whole number from 1"},
-        {"bad clock offset", R"({"steps": [{"frame": 1, "clock": "01:00:00"}]})", {"--script", "@"},
+        {"bad clock offset",
+         R"({"steps": [{"frame": 1, "clock": "01:00:00"}]})",
+         {"--script", "@"},
          "@: step 1: clock offset"},
-        {"bad ad answer", R"({"steps": [{"frame": 1, "ad": "watch"}]})", {"--script", "@"},
+        {"bad ad answer",
+         R"({"steps": [{"frame": 1, "ad": "watch"}]})",
+         {"--script", "@"},
          "@: step 1: unknown ad answer"},
         {"unreadable script", "", {"--script", "%/missing.json"}, "%/missing.json: cannot read"},
         {"unknown flag", "", {"--bogus"}, "--bogus"},
@@ -57,7 +79,10 @@ TEST_F(AppTest, BadInputExitsWithOneLineAndLeavesTheDataFolderAlone) {
         {"screenshot shape", "", {"--screenshot", "shot.png"}, "--screenshot"},
         {"config malformed", "{\"a\": ", {"--config", "@"}, "--config @: not valid JSON"},
         {"dump folder missing", "", {"--dump-state", "%/no/such/dump.json"}, "--dump-state"},
-        {"events unwritable", "", {"--events", "%/no/such/ev.jsonl"}, "--events %/no/such/ev.jsonl"},
+        {"events unwritable",
+         "",
+         {"--events", "%/no/such/ev.jsonl"},
+         "--events %/no/such/ev.jsonl"},
         {"missing assets folder", "", {"--assets", "%/nowhere"}, "%/nowhere", 1},
     };
     for (const BadCase& c : cases) {

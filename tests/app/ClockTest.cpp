@@ -20,12 +20,12 @@ TEST(Clock, TicksCountHundredNanosecondsFromYearOne) {
         LocalDateTime at;
         int64_t ticks;
     };
-    for (const Case& c : {Case{{1, 1, 1, 0, 0, 0}, 0},
-                          Case{{1970, 1, 1, 0, 0, 0}, 621'355'968'000'000'000},
-                          Case{{2000, 2, 29, 12, 34, 56}, 630'874'244'960'000'000},
-                          Case{{2024, 3, 1, 0, 0, 0}, 638'448'480'000'000'000},
-                          Case{{2026, 12, 23, 0, 0, 0}, 639'335'808'000'000'000},
-                          Case{{9999, 12, 31, 23, 59, 59, 9'999'999}, LocalDateTime::MAX_TICKS}}) {
+    for (const Case& c :
+         {Case{{1, 1, 1, 0, 0, 0}, 0}, Case{{1970, 1, 1, 0, 0, 0}, 621'355'968'000'000'000},
+          Case{{2000, 2, 29, 12, 34, 56}, 630'874'244'960'000'000},
+          Case{{2024, 3, 1, 0, 0, 0}, 638'448'480'000'000'000},
+          Case{{2026, 12, 23, 0, 0, 0}, 639'335'808'000'000'000},
+          Case{{9999, 12, 31, 23, 59, 59, 9'999'999}, LocalDateTime::MAX_TICKS}}) {
         SCOPED_TRACE(c.at.ToString());
         EXPECT_EQ(c.at.Ticks(), c.ticks);
         EXPECT_EQ(LocalDateTime::FromTicks(c.ticks), c.at);
@@ -60,7 +60,8 @@ int64_t SystemTicks() {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
-    return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec}
+    return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                         tm.tm_hour,        tm.tm_min,     tm.tm_sec}
         .Ticks();
 }
 
@@ -69,7 +70,8 @@ TEST(Clock, LiveClockIsLocalTimeAndShiftsBothWays) {
     const int64_t second = LocalDateTime::TICKS_PER_SECOND;
     EXPECT_NEAR(static_cast<double>(Clock::Now().Ticks() - SystemTicks()), 0.0, 2.0 * second);
     Clock::Shift(-86'400);  // the user set the device clock back a day
-    EXPECT_NEAR(static_cast<double>(Clock::Now().Ticks() - SystemTicks()), -86'400.0 * second, 2.0 * second);
+    EXPECT_NEAR(static_cast<double>(Clock::Now().Ticks() - SystemTicks()), -86'400.0 * second,
+                2.0 * second);
     Clock::Reset();
     EXPECT_NEAR(static_cast<double>(Clock::Now().Ticks() - SystemTicks()), 0.0, 2.0 * second);
 }

@@ -121,7 +121,6 @@ int App::Init(const std::vector<std::string>& args) {
 
 int App::Init(int argc, const char* const* argv) {
     VX_ASSERT(!initialized_ && !quit_);
-    stopRequested = 0;
     ParsedOptions parsed = ParseOptions(argc, argv);
     if (parsed.exitCode) {
         if (*parsed.exitCode == 0)
@@ -394,6 +393,7 @@ bool App::WriteStateDump() {
 int App::Quit() {
     bool running = initialized_ && !quit_;
     quit_ = true;
+    stopRequested = 0;  // the request was for this run only
     if (!running) return 0;
     int status = 0;
     if (!options_.dumpState.empty() && !WriteStateDump()) status = 1;
@@ -409,12 +409,13 @@ int App::Quit() {
 }
 
 int Main(int argc, const char* const* argv, AppSetup setup) {
-    App app(std::move(setup));
-    int status = app.Init(argc, argv);
-    if (status != App::CONTINUE) return status;
+    // Installed first, so a stop asked for while the game starts up still ends it cleanly.
     auto onSignal = [](int) { App::RequestStop(); };
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    App app(std::move(setup));
+    int status = app.Init(argc, argv);
+    if (status != App::CONTINUE) return status;
     while (app.Iterate()) {
     }
     return app.Quit();

@@ -19,9 +19,10 @@ struct Exit {
     std::string out, err;
 };
 
-// Runs the built program with `args`; `stopAfter` sends SIGTERM after that long.
+// Runs the built program with `args`; with `stopOnceExists`, sends SIGTERM shortly after that
+// file appears (the program is then past its start-up).
 Exit RunProgram(const fs::path& dir, std::vector<std::string> args,
-                std::optional<std::chrono::milliseconds> stopAfter = std::nullopt) {
+                const fs::path& stopOnceExists = {}) {
     std::string exe = std::string(VORMIX_BINARY_DIR) + "/vormix";
     std::vector<char*> argv{exe.data()};
     for (auto& a : args) argv.push_back(a.data());
@@ -35,8 +36,11 @@ Exit RunProgram(const fs::path& dir, std::vector<std::string> args,
     Exit e;
     if (posix_spawn(&pid, exe.c_str(), &files, nullptr, argv.data(), environ) != 0) return e;
     posix_spawn_file_actions_destroy(&files);
-    if (stopAfter) {
-        std::this_thread::sleep_for(*stopAfter);
+    if (!stopOnceExists.empty()) {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(stopOnceExists) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(pid, SIGTERM);
     }
     int status = 0;
@@ -65,7 +69,7 @@ TEST_F(AppTest, ProgramRejectsBadFlagsWithOneLine) {
 TEST_F(AppTest, ProgramStopsCleanlyOnSigterm) {
     // No frame limit: it runs until told to stop, then still writes its dump.
     Exit e = RunProgram(dir, Args({"--realtime", "--dump-state", (dir / "dump.json").string()}),
-                        std::chrono::milliseconds(400));
+                        data / "prefs.sqlite");
     EXPECT_EQ(e.status, 0) << e.err;
     ASSERT_TRUE(fs::exists(dir / "dump.json"));
     EXPECT_GT(json::parse(ReadAll(dir / "dump.json")).at("run").at("frame"), 0);

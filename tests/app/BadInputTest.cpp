@@ -112,3 +112,21 @@ TEST_F(AppTest, WindowModeIsRefusedUntilTheWindowBackendExists) {
 
 }  // namespace
 }  // namespace apptest
+
+namespace apptest {
+namespace {
+
+TEST_F(AppTest, HelpListsTheFlagsAndExitsZero) {
+    ::testing::internal::CaptureStdout();
+    app::App a(Scene([](engine::World&) {}));
+    EXPECT_EQ(a.Init(Args({"--help"})), 0);
+    std::string help = ::testing::internal::GetCapturedStdout();
+    for (const char* flag : {"--headless", "--script", "--events", "--dump-state", "--clock",
+                             "--seed", "--frames", "--seconds", "--fps", "--size", "--realtime",
+                             "--data-dir", "--assets", "--config", "--screenshot", "--autoplay"})
+        EXPECT_NE(help.find(flag), std::string::npos) << flag;
+    EXPECT_FALSE(fs::exists(data));
+}
+
+}  // namespace
+}  // namespace apptest

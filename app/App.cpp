@@ -13,6 +13,7 @@
 
 #include "app/automation/EventLog.h"
 #include "app/automation/StateDump.h"
+#include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
@@ -319,7 +320,7 @@ void App::ApplyStep(const ScriptStep& step) {
         }
         case Kind::Ad:
             // With no ad on screen (or no ads layer) this does nothing.
-            AnswerAd(step.ad);
+            engine::AdAutomation::Answer(step.ad);
             break;
         case Kind::Clock:
             engine::Clock::Shift(step.clockSeconds);

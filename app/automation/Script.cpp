@@ -10,11 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-AdAnswerer& Answerer() {
-    static AdAnswerer answerer;
-    return answerer;
-}
-
 constexpr std::array<std::string_view, 5> ACTIONS = {"touch", "tap", "ad", "clock", "quit"};
 constexpr int MAX_FINGER = 9;
 
@@ -115,11 +110,11 @@ void ParseAction(const json& step, std::string_view action, ScriptStep& s) {
         s.kind = ScriptStep::Kind::Ad;
         const std::string& a = StringMember(step, "ad");
         if (a == "finish")
-            s.ad = AdAnswer::Finish;
+            s.ad = engine::AdAnswer::Finish;
         else if (a == "close")
-            s.ad = AdAnswer::Close;
+            s.ad = engine::AdAnswer::Close;
         else if (a == "skip")
-            s.ad = AdAnswer::Skip;
+            s.ad = engine::AdAnswer::Skip;
         else
             Fail("unknown ad answer \"" + a + "\": expected finish, close or skip");
     } else if (action == "clock") {
@@ -156,14 +151,6 @@ std::string ParseMessage(const json::parse_error& e) {
 }
 
 }  // namespace
-
-void SetAdAnswerer(AdAnswerer answerer) {
-    Answerer() = std::move(answerer);
-}
-
-bool AnswerAd(AdAnswer answer) {
-    return Answerer() ? Answerer()(answer) : false;
-}
 
 std::optional<int64_t> ParseClockOffset(std::string_view text) {
     if (text.size() < 7 || (text[0] != '+' && text[0] != '-')) return std::nullopt;

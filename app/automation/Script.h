@@ -6,17 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/automation/AdAutomation.h"
+
 namespace app {
-
-/// How a script answers the ad on screen.
-enum class AdAnswer { Finish, Close, Skip };
-
-/// Answers the ad on screen; returns true when there was one. The ads layer installs it.
-using AdAnswerer = std::function<bool(AdAnswer answer)>;
-/// Installs the ad answerer (nullptr: none; script ad steps then do nothing).
-void SetAdAnswerer(AdAnswerer answerer);
-/// Passes `answer` to the installed answerer; false when there is none or no ad was on screen.
-bool AnswerAd(AdAnswer answer);
 
 /// One timed action of an automation script.
 struct ScriptStep {
@@ -31,7 +23,7 @@ struct ScriptStep {
     bool hasPosition = false;
     std::string operation;  ///< tap: the public operation the control is bound to
     int index = 0;          ///< tap: which of the controls bound to it, in layout order
-    AdAnswer ad = AdAnswer::Finish;
+    engine::AdAnswer ad = engine::AdAnswer::Finish;
     int64_t clockSeconds = 0;  ///< clock: seconds to move the local clock by
 };
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/App.h"
+#include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
 #include "engine/scene/World.h"
 
@@ -68,7 +69,7 @@ protected:
 
     void TearDown() override {
         engine::Controls::SetTapHandler(nullptr);
-        app::SetAdAnswerer(nullptr);
+        engine::AdAutomation::SetAnswerer(nullptr);
         fs::remove_all(dir);
     }
 

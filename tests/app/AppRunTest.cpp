@@ -168,7 +168,7 @@ TEST_F(AppTest, QuitStepEndsTheRunAfterItsFrameAndAdStepsReachTheAnswerer) {
         {"frame": 2, "ad": "finish"}, {"frame": 3, "ad": "close"}, {"frame": 3, "ad": "skip"},
         {"frame": 5, "quit": true}, {"frame": 6, "ad": "finish"}]})");
     std::vector<std::string> answers;
-    app::SetAdAnswerer([&](app::AdAnswer a) {
+    engine::AdAutomation::SetAnswerer([&](engine::AdAnswer a) {
         answers.push_back(std::to_string(Time::FrameCount()) + ":" +
                           std::to_string(static_cast<int>(a)));
         return true;
@@ -181,7 +181,7 @@ TEST_F(AppTest, QuitStepEndsTheRunAfterItsFrameAndAdStepsReachTheAnswerer) {
     EXPECT_EQ(answers, (std::vector<std::string>{"2:0", "3:1", "3:2"}));
 
     // No ads layer: ad steps do nothing, and the run goes on.
-    app::SetAdAnswerer(nullptr);
+    engine::AdAutomation::SetAnswerer(nullptr);
     EXPECT_EQ(Run(DiceScene(), args).frames, 5);
 }
 

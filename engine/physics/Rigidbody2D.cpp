@@ -291,6 +291,9 @@ void Rigidbody2D::AfterStep(float dt) {
     if (restoreVelocity_) {
         body_->SetLinearVelocity(ToB2(savedVelocity_));
         restoreVelocity_ = false;
+        // Box2D caps a step's travel (b2_maxTranslation) and rounds: land exactly on the target.
+        if (FromB2(body_->GetPosition()) != moveTarget_)
+            body_->SetTransform(ToB2(moveTarget_), body_->GetAngle());
     }
     WriteBack(FromB2(body_->GetPosition()), body_->GetAngle() * kRad2Deg);
 }

@@ -124,7 +124,12 @@ void Rigidbody2D::RefreshMode() {
         queryPos_ = FromB2(body_->GetPosition());
         queryAngle_ = body_->GetAngle();
         queryVelocity_ = FromB2(body_->GetLinearVelocity());
-        for (Collider2D* c : colliders_) c->fixture_ = nullptr;
+        for (Collider2D* c : colliders_) {
+            c->fixture_ = nullptr;
+            // Room for a few overlaps at once, so steady stepping never grows them.
+            c->overlaps_.reserve(8);
+            c->overlapsNext_.reserve(8);
+        }
         world_->world.DestroyBody(body_);
         body_ = nullptr;
         query_ = true;

@@ -33,7 +33,7 @@ void Rigidbody2D::EnsureBody() {
     queryPos_ = lastPos_;
     queryAngle_ = lastRot_ * kDeg2Rad;
     live_ = isActiveAndEnabled();
-    CreateBody(lastPos_, queryAngle_, {});
+    CreateBody(lastPos_, queryAngle_, queryVelocity_);  // a velocity set before Awake counts
     // Colliders awoken before this component sit on static bodies of their own: take them over.
     for (auto& comp : gameObject().components()) {
         auto* c = dynamic_cast<Collider2D*>(comp.get());

@@ -22,8 +22,8 @@ enum class BodyType { Dynamic, Kinematic, Static };
 ///
 /// A kinematic body whose colliders are all triggers takes a cheaper path: it is kept out of
 /// Box2D's broadphase and tested against it once per step at its new position. It behaves the
-/// same for the game, except that it also meets static colliders (Box2D pairs a body only with
-/// a dynamic one).
+/// same for the game, except that it also meets static and kinematic colliders (Box2D pairs
+/// two bodies only when one of them is dynamic, so other kinematic bodies never meet those).
 class Rigidbody2D : public Component {
 public:
     explicit Rigidbody2D(BodyType type = BodyType::Dynamic) : type_(type) {}
@@ -46,7 +46,7 @@ public:
     void SetGravityScale(float scale);
 
     /// Adds a force (newtons) acting at the centre during the next step only: the velocity
-    /// changes by force × step ÷ mass once. Ignored unless the body is dynamic.
+    /// changes by force × step ÷ mass once. Ignored unless the body is dynamic and awake.
     void AddForce(Vec2 force);
     /// Moves the body to `target` (world, metres) during the next step. A kinematic body is given
     /// the velocity that brings it there (so it pushes what it meets) and gets its own velocity

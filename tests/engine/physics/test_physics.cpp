@@ -171,6 +171,24 @@ TEST(PhysicsTriggers, KinematicTriggerMovedIntoABodyEntersOncePerOverlap) {
     }
 }
 
+TEST_F(Physics, TemplateCopiesGetTheirBodyAtTheCopysPlaceWithTheirSettings) {
+    Template recipe{"ball", [](GameObject& root) {
+                        // Collider first, settings before Awake: as a template may be written.
+                        root.AddComponent<CircleCollider2D>(0.5f).SetTrigger(true);
+                        auto& rb = root.AddComponent<Rigidbody2D>();
+                        rb.SetGravityScale(0);
+                        rb.SetVelocity({1, 0});
+                    }};
+    auto& ball = world.Instantiate(recipe, {2, 3, 0});
+    auto& sensor = Box({3, 3}, {1, 1}, true);
+    EXPECT_EQ(Col(ball).attachedRigidbody(), &Rb(ball));
+    EXPECT_EQ(engine.physics().native().GetBodyCount(), 2);  // no static body left behind
+    Frames(1);
+    EXPECT_NEAR(ball.transform().Position().x, 2 + 1.0f / 60, 1e-5);
+    EXPECT_EQ(ball.transform().Position().y, 3);
+    EXPECT_EQ(H(sensor).triggers.size(), 1u);
+}
+
 TEST_F(Physics, KinematicSolidBodyMovedByPositionArrivesAndKeepsItsVelocity) {
     auto& o = Ball({0, 0}, 0.5f, BodyType::Kinematic);
     auto& rb = Rb(o);

@@ -154,7 +154,8 @@ struct Layout {
             balls.push_back({{-3 + 6 * next(), -3 + 7 * next()}, {6 * next() - 3, 4 * next() - 2},
                              0.25f + 0.25f * next()});
         for (int i = 0; i < BULLETS; ++i)
-            bullets.push_back({{-3.2f + 6.4f * next(), BOTTOM + 10 * next()}, 0.1f + 0.2f * next()});
+            bullets.push_back(
+                {{-3.2f + 6.4f * next(), BOTTOM + 10 * next()}, 0.1f + 0.2f * next()});
     }
 };
 const Layout& TheLayout() {
@@ -329,8 +330,8 @@ void BM_BareBox2DStep(benchmark::State& state) {
     HeapMark heap;
     for (auto _ : state) scene.Step();
     heap.Report(state);
-    state.counters["begins_per_step"] =
-        static_cast<double>(scene.listener.begins - begins) / static_cast<double>(state.iterations());
+    double n = static_cast<double>(state.iterations());
+    state.counters["begins_per_step"] = static_cast<double>(scene.listener.begins - begins) / n;
 }
 BENCHMARK(BM_BareBox2DStep)->Unit(benchmark::kMicrosecond);
 
@@ -342,8 +343,8 @@ void BM_BindingStep(benchmark::State& state) {
     HeapMark heap;
     for (auto _ : state) scene.Step();
     heap.Report(state);
-    state.counters["ball_events_per_step"] =
-        static_cast<double>(scene.count.events - events) / static_cast<double>(state.iterations());
+    double n = static_cast<double>(state.iterations());
+    state.counters["ball_events_per_step"] = static_cast<double>(scene.count.events - events) / n;
 }
 BENCHMARK(BM_BindingStep)->Unit(benchmark::kMicrosecond);
 
@@ -379,8 +380,9 @@ void BM_BindingOverBare(benchmark::State& state) {
         bindingTime += t2 - t1;
     }
     double n = static_cast<double>(state.iterations());
-    state.counters["bare_us"] = std::chrono::duration<double, std::micro>(bareTime).count() / n;
-    state.counters["binding_us"] = std::chrono::duration<double, std::micro>(bindingTime).count() / n;
+    using Micros = std::chrono::duration<double, std::micro>;
+    state.counters["bare_us"] = Micros(bareTime).count() / n;
+    state.counters["binding_us"] = Micros(bindingTime).count() / n;
     state.counters["ratio"] = std::chrono::duration<double>(bindingTime).count() /
                               std::chrono::duration<double>(bareTime).count();
 }

@@ -71,15 +71,15 @@ private:
     Rigidbody2D* rb_ = nullptr;
     b2Body* staticBody_ = nullptr;  // own static body when there is no rigidbody
     b2Fixture* fixture_ = nullptr;
-    size_t registry_ = 0;           // index in the world's static list
-    uint64_t serial_ = 0;           // new at each activation: tells stale events and pairs apart
-    int layer_ = 0;                 // layer the fixture was filtered with
+    size_t registry_ = 0;  // index in the world's static list
+    uint64_t serial_ = 0;  // new at each activation: tells stale events and pairs apart
+    int layer_ = 0;        // layer the fixture was filtered with
     bool trigger_ = false;
     float friction_ = 0.4f;
     float bounciness_ = 0;
     float density_ = 1;
     Vec2 offset_;
-    Vec2 scale_{1, 1};              // lossy scale the shape was built for
+    Vec2 scale_{1, 1};  // lossy scale the shape was built for
     // Static body placement as last synced from the transform.
     Vec2 lastPos_;
     float lastRot_ = 0;

@@ -10,9 +10,9 @@ class Rigidbody2D;
 
 /// One point of a solid contact, in world space.
 struct ContactPoint2D {
-    Vec2 point;          ///< world position of the contact point (metres)
-    Vec2 normal;         ///< unit normal, pointing from the other collider towards the receiver
-    float separation;    ///< signed distance between the shapes at this point; negative = overlap
+    Vec2 point;        ///< world position of the contact point (metres)
+    Vec2 normal;       ///< unit normal, pointing from the other collider towards the receiver
+    float separation;  ///< signed distance between the shapes at this point; negative = overlap
 };
 
 /// A solid contact as seen by the receiving object (the one whose hook is called). "Other" is the

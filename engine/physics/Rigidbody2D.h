@@ -101,8 +101,8 @@ private:
     float gravityScale_ = 1;
     float explicitMass_ = 0;  // 0: from density
     bool freezeRotation_ = true;
-    bool live_ = false;       // enabled and its object active
-    bool query_ = false;      // on the trigger-query path
+    bool live_ = false;   // enabled and its object active
+    bool query_ = false;  // on the trigger-query path
     bool hasMove_ = false;
     bool restoreVelocity_ = false;
     Vec2 moveTarget_;

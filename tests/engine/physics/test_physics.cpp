@@ -345,7 +345,9 @@ TEST(PhysicsForces, GravityScaleAndWorldGravitySetTheFall) {
         Vec2 gravity;
         float velocityAfterOneSecond;
     };
-    const Case cases[] = {{1, {0, -9.81f}, -9.81f}, {0, {0, -9.81f}, 0}, {0.5f, {0, -9.81f}, -4.905f},
+    const Case cases[] = {{1, {0, -9.81f}, -9.81f},
+                          {0, {0, -9.81f}, 0},
+                          {0.5f, {0, -9.81f}, -4.905f},
                           {1, {0, -2}, -2}};
     for (const Case& k : cases) {
         Engine engine;

@@ -63,6 +63,7 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height) 
 
 int OffscreenTarget::width() const { return impl_->surface->w; }
 int OffscreenTarget::height() const { return impl_->surface->h; }
+RenderContext& OffscreenTarget::context() { return *impl_->context; }
 
 void OffscreenTarget::Draw(World& world) {
     ScreenSizeScope scope(width(), height());

@@ -6,6 +6,7 @@
 
 namespace engine {
 
+class RenderContext;
 class World;
 
 /// Draws frames without a window: SDL's software renderer into a surface of a fixed size, with
@@ -21,6 +22,8 @@ public:
 
     int width() const;
     int height() const;
+    /// The context drawn with (its caches), for tests and benchmarks.
+    RenderContext& context();
     /// Draws `world` into the target.
     void Draw(World& world);
     /// Draws `world` and returns a copy of the pixels; nullptr on failure.

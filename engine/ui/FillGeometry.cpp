@@ -19,6 +19,9 @@ float StartAngle(FillOrigin360 origin) {
 Vec2 SquareEdge(float degrees) {
     float r = degrees * kDeg2Rad;
     Vec2 d{std::cos(r), std::sin(r)};
+    // Exact axes keep the fan's points on the edges the sweep starts from.
+    if (std::fabs(d.x) < 1e-5f) d.x = 0;
+    if (std::fabs(d.y) < 1e-5f) d.y = 0;
     float m = std::max(std::fabs(d.x), std::fabs(d.y));
     return d / m;
 }

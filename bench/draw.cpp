@@ -151,9 +151,7 @@ void BM_DrawAccelerated(benchmark::State& state) {
         state.SkipWithError("no accelerated renderer on this machine");
         return;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(SDL_GetRenderer(SDL_GetWindowFromID(1)), &info);
-    state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + "/" + (info.name ? info.name : "?"));
+    state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + "/" + platform->rendererName());
     Scene scene;
     scene.engine.SetPlatform(platform.get());
     platform->PumpEvents();

@@ -94,7 +94,7 @@ void BuildTopBar(GameObject& canvas, const Art& art) {
 }
 
 void BuildPanel(GameObject& canvas, const Art& art) {
-    Image& panel = UI::CreateImage(canvas, "panelRate", art.panel, {{0.5f, 0.5f}, {0, 170}, {600, 520}},
+    Image& panel = UI::CreateImage(canvas, "panelRate", art.panel, {{0.5f, 0.5f}, {0, 110}, {600, 500}},
                                    Color::Bytes(60, 70, 110));
     Text& msg = UI::CreateText(panel.gameObject(), "textRate",
                                "If you like this game, please rate us on Google Play!", 38, {{0.5f, 1}, {0, -40}, {520, 150}});
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
         engine.SetPlatform(nullptr);
         return frame && frame->SavePng(argv[2]) ? 0 : 1;
     }
-    std::printf("renderer: %s\n", platform->accelerated() ? "accelerated" : "software");
+    std::printf("renderer: %s%s\n", platform->rendererName().c_str(), platform->accelerated() ? " (accelerated)" : "");
     engine.Run();
     return 0;
 }

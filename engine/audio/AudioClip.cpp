@@ -1,0 +1,73 @@
+#include "engine/audio/AudioClip.h"
+
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+bool IsSoundFile(const std::filesystem::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".wav" || ext == ".ogg";
+}
+}  // namespace
+
+AudioClip::AudioClip(std::string name, Mix_Chunk* chunk) : name_(std::move(name)), chunk_(chunk) {}
+
+AudioClip::~AudioClip() {
+    // The mixer halts every channel still playing the chunk before freeing it.
+    if (chunk_) Mix_FreeChunk(chunk_);
+}
+
+double AudioClip::length() const {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (!chunk_ || !Mix_QuerySpec(&frequency, &format, &channels)) return 0.0;
+    const double bytesPerFrame = (SDL_AUDIO_BITSIZE(format) / 8.0) * channels;
+    return static_cast<double>(chunk_->alen) / (bytesPerFrame * frequency);
+}
+
+AudioClipPtr AudioClip::Load(const std::filesystem::path& file, std::string name) {
+    if (name.empty()) name = file.stem().string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        Log("audio clip \"" + file.string() + "\": no such file");
+        return nullptr;
+    }
+    // Without a device the mixer cannot decode; the clip still plays silently by name.
+    if (!AudioDevice::EnsureOpen()) return std::make_shared<AudioClip>(std::move(name), nullptr);
+    Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+    if (!chunk) {
+        Log("audio clip \"" + file.string() + "\": " + Mix_GetError());
+        return nullptr;
+    }
+    return std::make_shared<AudioClip>(std::move(name), chunk);
+}
+
+std::vector<AudioClipPtr> AudioClip::LoadAll(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && IsSoundFile(it->path())) files.push_back(it->path());
+    if (ec) {
+        Log("audio clips \"" + folder.string() + "\": " + ec.message());
+        return {};
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<AudioClipPtr> clips;
+    for (const auto& f : files)
+        if (auto clip = Load(f)) clips.push_back(std::move(clip));
+    return clips;
+}
+
+AudioClipPtr AudioClip::Silent(std::string name) {
+    return std::make_shared<AudioClip>(std::move(name), nullptr);
+}
+
+}  // namespace engine

@@ -1,0 +1,193 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/automation/Events.h"
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+namespace {
+
+constexpr size_t MAX_RECORDS = 65536;
+
+struct DeviceState {
+    bool open = false;
+    bool tried = false;          // EnsureOpen gives up after one failed attempt
+    bool headless = true;
+    bool recording = true;
+    bool fullReported = false;   // "all channels busy" is logged once per device
+    int channels = 0;
+    std::array<bool, AudioDevice::RESERVED_CHANNELS> claimed{};
+    std::vector<PlayRecord> plays;
+};
+
+DeviceState& State() {
+    static DeviceState state;
+    return state;
+}
+
+int MixerVolume(float volume) {
+    // NaN and negatives go silent (a negative value would only query the mixer).
+    if (!(volume > 0.0f)) return 0;
+    return static_cast<int>(std::lround(std::min(volume, 1.0f) * MIX_MAX_VOLUME));
+}
+
+bool IsHeadlessDriver() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0;
+}
+
+void Note(const AudioClip& clip, float volume, bool loop, int channel, const AudioSource& source) {
+    DeviceState& s = State();
+    if (s.recording) {
+        if (s.plays.size() >= MAX_RECORDS)
+            s.plays.erase(s.plays.begin(), s.plays.begin() + MAX_RECORDS / 2);
+        s.plays.push_back({clip.name(), &source, source.gameObject().id(), volume, loop, channel});
+    }
+    if (Events::Enabled()) Events::Emit("sound", {{"clip", clip.name()}});
+}
+
+// A free unreserved channel, adding channels when every one is busy; -1 at the cap.
+int FreeChannel() {
+    DeviceState& s = State();
+    for (int ch = AudioDevice::RESERVED_CHANNELS; ch < s.channels; ++ch)
+        if (!Mix_Playing(ch)) return ch;
+    if (s.channels >= AudioDevice::MAX_CHANNELS) {
+        if (!s.fullReported)
+            Log("audio: all " + std::to_string(s.channels) + " channels busy; sounds dropped");
+        s.fullReported = true;
+        return -1;
+    }
+    int first = s.channels;
+    s.channels = Mix_AllocateChannels(std::min(s.channels * 2, AudioDevice::MAX_CHANNELS));
+    return first < s.channels ? first : -1;
+}
+
+}  // namespace
+
+bool AudioDevice::Open() {
+    DeviceState& s = State();
+    if (s.open) return true;
+    s.tried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log(std::string("audio: no device, sounds are not heard (") + SDL_GetError() + ")");
+        s.headless = s.recording = true;
+        return false;
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        Log(std::string("audio: no device, sounds are not heard (") + Mix_GetError() + ")");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        s.headless = s.recording = true;
+        return false;
+    }
+    Mix_Init(MIX_INIT_OGG);  // WAV needs no decoder; a missing OGG one shows at load
+    s.open = true;
+    s.channels = Mix_AllocateChannels(CHANNELS);
+    s.headless = IsHeadlessDriver();
+    s.recording = s.headless;
+    s.fullReported = false;
+    return true;
+}
+
+bool AudioDevice::EnsureOpen() {
+    DeviceState& s = State();
+    if (s.open || s.tried) return s.open;
+    return Open();
+}
+
+bool AudioDevice::IsOpen() { return State().open; }
+
+void AudioDevice::Close() {
+    DeviceState& s = State();
+    s.tried = false;
+    if (!s.open) return;
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s.open = false;
+    s.channels = 0;
+}
+
+bool AudioDevice::IsHeadless() { return State().headless; }
+
+void AudioDevice::SetRecording(bool on) { State().recording = on; }
+bool AudioDevice::IsRecording() { return State().recording; }
+const std::vector<PlayRecord>& AudioDevice::Plays() { return State().plays; }
+void AudioDevice::ClearPlays() { State().plays.clear(); }
+
+bool AudioDevice::IsChannelPlaying(int channel) {
+    const DeviceState& s = State();
+    return s.open && channel >= 0 && channel < s.channels && Mix_Playing(channel) != 0;
+}
+
+float AudioDevice::ChannelVolume(int channel) {
+    const DeviceState& s = State();
+    if (!s.open || channel < 0 || channel >= s.channels) return 0.0f;
+    return static_cast<float>(Mix_Volume(channel, -1)) / MIX_MAX_VOLUME;
+}
+
+int AudioDevice::PlayOneShot(const AudioClip& clip, float volume, const AudioSource& source) {
+    int channel = -1;
+    if (EnsureOpen() && clip.chunk()) {
+        channel = FreeChannel();
+        if (channel >= 0) {
+            // Volume first: the mixer thread never starts a stopped channel on its own.
+            Mix_Volume(channel, MixerVolume(volume));
+            channel = Mix_PlayChannel(channel, clip.chunk(), 0);
+        }
+    }
+    Note(clip, volume, false, channel, source);
+    return channel;
+}
+
+int AudioDevice::ClaimChannel(const AudioSource&) {
+    DeviceState& s = State();
+    for (int ch = 0; ch < RESERVED_CHANNELS; ++ch) {
+        if (s.claimed[static_cast<size_t>(ch)]) continue;
+        s.claimed[static_cast<size_t>(ch)] = true;
+        return ch;
+    }
+    Log("audio: all " + std::to_string(RESERVED_CHANNELS) + " source channels are held");
+    return -1;
+}
+
+void AudioDevice::ReleaseChannel(int channel) {
+    if (channel < 0 || channel >= RESERVED_CHANNELS) return;
+    StopChannel(channel);
+    State().claimed[static_cast<size_t>(channel)] = false;
+}
+
+void AudioDevice::PlayOnChannel(int channel, const AudioClip& clip, float volume, bool loop,
+                                const AudioSource& source) {
+    VX_ASSERT(channel >= 0 && channel < RESERVED_CHANNELS);
+    VX_ASSERT(State().claimed[static_cast<size_t>(channel)]);
+    bool heard = EnsureOpen() && clip.chunk();
+    if (heard) {
+        Mix_HaltChannel(channel);
+        Mix_Volume(channel, MixerVolume(volume));
+        heard = Mix_PlayChannel(channel, clip.chunk(), loop ? -1 : 0) >= 0;
+    }
+    Note(clip, volume, loop, heard ? channel : -1, source);
+}
+
+void AudioDevice::StopChannel(int channel) {
+    if (State().open && channel >= 0 && channel < State().channels) Mix_HaltChannel(channel);
+}
+
+void AudioDevice::SetChannelVolume(int channel, float volume) {
+    if (State().open && channel >= 0 && channel < State().channels)
+        Mix_Volume(channel, MixerVolume(volume));
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/scene/Handle.h"
+
+namespace engine {
+
+class AudioClip;
+class AudioSource;
+
+/// One play as the device saw it (kept while recording is on).
+struct PlayRecord {
+    std::string clip;                  ///< the clip's name
+    const AudioSource* source;         ///< identity only; may no longer exist
+    ObjectId sourceObject;             ///< the source's scene object
+    float volume;                      ///< the source's volume at the play
+    bool loop;                         ///< a looping play of the source's own clip
+    int channel;                       ///< the mixer channel, -1 when nothing was heard
+};
+
+/// The sound output: SDL2_mixer channels when a device opens, else nothing is heard and the
+/// game runs on. One-shot plays layer on free channels (more are added when all are busy);
+/// a few reserved channels carry the sources' own clips (music), each held by one source.
+/// Every play emits the automation event "sound" with its "clip". Main thread only.
+class AudioDevice {
+public:
+    /// Mixer channels at start; one-shots may grow this up to MAX_CHANNELS.
+    static constexpr int CHANNELS = 32;
+    static constexpr int MAX_CHANNELS = 256;
+    /// Channels 0 .. RESERVED_CHANNELS-1 are held by sources playing their own clip.
+    static constexpr int RESERVED_CHANNELS = 4;
+
+    /// Opens the output (44.1 kHz stereo) if not open; tried again only after Close. A device
+    /// that cannot open is no error: one log line, then plays are only recorded. Returns
+    /// whether a device is open.
+    static bool Open();
+    /// Opens on first use (clip load or play); never retries after a failure.
+    static bool EnsureOpen();
+    static bool IsOpen();
+    /// Stops every channel and closes the output.
+    static void Close();
+    /// True when nothing is heard: no device, or SDL's "dummy" or "disk" driver.
+    static bool IsHeadless();
+
+    /// Whether plays are kept in Plays(); on by default exactly when IsHeadless().
+    static void SetRecording(bool on);
+    static bool IsRecording();
+    /// The plays recorded so far, oldest first (the oldest half is dropped past a cap).
+    static const std::vector<PlayRecord>& Plays();
+    static void ClearPlays();
+
+    /// True while `channel` is sounding (always false without a device).
+    static bool IsChannelPlaying(int channel);
+    /// The mixer volume of `channel`, 0 .. 1 (0 without a device).
+    static float ChannelVolume(int channel);
+
+    // AudioSource side.
+    /// Plays `clip` once on a free unreserved channel at `volume` (0 .. 1; the mixer clamps).
+    /// Returns the channel, or -1 when nothing is heard.
+    static int PlayOneShot(const AudioClip& clip, float volume, const AudioSource& source);
+    /// Claims a reserved channel for `source`; -1 when all are held (logged).
+    static int ClaimChannel(const AudioSource& source);
+    /// Stops and frees a channel claimed by ClaimChannel.
+    static void ReleaseChannel(int channel);
+    /// Plays `clip` on the claimed `channel`, looping forever when `loop`.
+    static void PlayOnChannel(int channel, const AudioClip& clip, float volume, bool loop,
+                              const AudioSource& source);
+    static void StopChannel(int channel);
+    static void SetChannelVolume(int channel, float volume);
+};
+
+}  // namespace engine

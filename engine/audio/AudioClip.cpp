@@ -12,7 +12,8 @@ namespace engine {
 namespace {
 bool IsSoundFile(const std::filesystem::path& p) {
     std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".wav" || ext == ".ogg";
 }
 }  // namespace
@@ -41,7 +42,10 @@ AudioClipPtr AudioClip::Load(const std::filesystem::path& file, std::string name
     }
     // Without a device the mixer cannot decode; the clip still plays silently by name.
     if (!AudioDevice::EnsureOpen()) return std::make_shared<AudioClip>(std::move(name), nullptr);
-    Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+    // We close the stream ourselves: the mixer leaks it when the format is not recognised.
+    SDL_RWops* stream = SDL_RWFromFile(file.string().c_str(), "rb");
+    Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 0) : nullptr;
+    if (stream) SDL_RWclose(stream);
     if (!chunk) {
         Log("audio clip \"" + file.string() + "\": " + Mix_GetError());
         return nullptr;

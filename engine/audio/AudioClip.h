@@ -15,7 +15,7 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 /// A decoded sound (WAV or OGG) with a name. Without an open audio device a clip keeps only its
 /// name: plays are then recorded but not heard. Main thread only.
 class AudioClip {
-public:
+  public:
     /// Loads `file`; the clip is named after the file name without its extension, or `name`
     /// when given. nullptr (and one log line) when the file is missing or does not decode.
     static AudioClipPtr Load(const std::filesystem::path& file, std::string name = {});
@@ -36,7 +36,7 @@ public:
     /// The decoded samples, or nullptr for a clip without sound.
     Mix_Chunk* chunk() const { return chunk_; }
 
-private:
+  private:
     std::string name_;
     Mix_Chunk* chunk_;
 };

@@ -22,10 +22,10 @@ constexpr size_t MAX_RECORDS = 65536;
 
 struct DeviceState {
     bool open = false;
-    bool tried = false;          // EnsureOpen gives up after one failed attempt
+    bool tried = false;  // EnsureOpen gives up after one failed attempt
     bool headless = true;
     bool recording = true;
-    bool fullReported = false;   // "all channels busy" is logged once per device
+    bool fullReported = false;  // "all channels busy" is logged once per device
     int channels = 0;
     std::array<bool, AudioDevice::RESERVED_CHANNELS> claimed{};
     std::vector<PlayRecord> plays;
@@ -105,7 +105,9 @@ bool AudioDevice::EnsureOpen() {
     return Open();
 }
 
-bool AudioDevice::IsOpen() { return State().open; }
+bool AudioDevice::IsOpen() {
+    return State().open;
+}
 
 void AudioDevice::Close() {
     DeviceState& s = State();
@@ -119,12 +121,22 @@ void AudioDevice::Close() {
     s.channels = 0;
 }
 
-bool AudioDevice::IsHeadless() { return State().headless; }
+bool AudioDevice::IsHeadless() {
+    return State().headless;
+}
 
-void AudioDevice::SetRecording(bool on) { State().recording = on; }
-bool AudioDevice::IsRecording() { return State().recording; }
-const std::vector<PlayRecord>& AudioDevice::Plays() { return State().plays; }
-void AudioDevice::ClearPlays() { State().plays.clear(); }
+void AudioDevice::SetRecording(bool on) {
+    State().recording = on;
+}
+bool AudioDevice::IsRecording() {
+    return State().recording;
+}
+const std::vector<PlayRecord>& AudioDevice::Plays() {
+    return State().plays;
+}
+void AudioDevice::ClearPlays() {
+    State().plays.clear();
+}
 
 bool AudioDevice::IsChannelPlaying(int channel) {
     const DeviceState& s = State();

@@ -11,12 +11,12 @@ class AudioSource;
 
 /// One play as the device saw it (kept while recording is on).
 struct PlayRecord {
-    std::string clip;                  ///< the clip's name
-    const AudioSource* source;         ///< identity only; may no longer exist
-    ObjectId sourceObject;             ///< the source's scene object
-    float volume;                      ///< the source's volume at the play
-    bool loop;                         ///< a looping play of the source's own clip
-    int channel;                       ///< the mixer channel, -1 when nothing was heard
+    std::string clip;           ///< the clip's name
+    const AudioSource* source;  ///< identity only; may no longer exist
+    ObjectId sourceObject;      ///< the source's scene object
+    float volume;               ///< the source's volume at the play
+    bool loop;                  ///< a looping play of the source's own clip
+    int channel;                ///< the mixer channel, -1 when nothing was heard
 };
 
 /// The sound output: SDL2_mixer channels when a device opens, else nothing is heard and the
@@ -24,7 +24,7 @@ struct PlayRecord {
 /// a few reserved channels carry the sources' own clips (music), each held by one source.
 /// Every play emits the automation event "sound" with its "clip". Main thread only.
 class AudioDevice {
-public:
+  public:
     /// Mixer channels at start; one-shots may grow this up to MAX_CHANNELS.
     static constexpr int CHANNELS = 32;
     static constexpr int MAX_CHANNELS = 256;

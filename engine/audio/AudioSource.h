@@ -9,7 +9,7 @@ namespace engine {
 /// plays on a channel the source holds, looping when `loop`, started at Start when
 /// `playOnAwake`, paused by nothing but Stop, deactivation or destruction.
 class AudioSource : public Component {
-public:
+  public:
     /// The clip Play() plays.
     AudioClipPtr clip;
     /// Play() repeats the clip forever.
@@ -36,7 +36,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     float volume_ = 1.0f;
     int channel_ = -1;  // the reserved channel held while the own clip plays
     bool startRan_ = false;

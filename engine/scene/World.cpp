@@ -63,6 +63,9 @@ GameObject& World::NewObject(std::string name, GameObject* parent) {
         parent->children_.push_back(&o);
         o.scene_ = parent->scene_;
         o.activeInHierarchy_ = parent->activeInHierarchy_;
+        // Built under an object already marked (e.g. one that removed itself in Awake): it
+        // goes with its parent and gets no hooks.
+        o.destroying_ = parent->destroying_;
     } else {
         roots_.push_back(&o);
         o.scene_ = activeSceneIndex_;
@@ -196,6 +199,8 @@ void World::FlushDestroyed() {
         o->parent_ = nullptr;
         auto collect = [&](GameObject& x, auto& self) -> void {
             for (auto* ch : x.children_) self(*ch, self);
+            // Children attached after the mark must also leave the component lists below.
+            x.destroying_ = true;
             Slot& slot = slots_[x.id_.index];
             graveyard.push_back(std::move(slot.object));
             slot.generation = 0;  // a fresh generation is drawn when the slot is reused

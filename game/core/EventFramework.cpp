@@ -22,7 +22,9 @@ EventDispatcher* EventDispatcher::Instance() {
     return s_instance.Get();
 }
 
-bool EventDispatcher::HasInstance() { return static_cast<bool>(s_instance); }
+bool EventDispatcher::HasInstance() {
+    return static_cast<bool>(s_instance);
+}
 
 void EventDispatcher::Awake() {
     EventDispatcher* registered = s_instance.Get();
@@ -124,7 +126,9 @@ void EventDispatcher::Compact() {
     }
 }
 
-bool EventDispatcher::HasEntry(EventID eventID) const { return _listeners.contains(eventID); }
+bool EventDispatcher::HasEntry(EventID eventID) const {
+    return _listeners.contains(eventID);
+}
 
 size_t EventDispatcher::ListenerCount(EventID eventID) const {
     auto it = _listeners.find(eventID);

@@ -71,7 +71,7 @@ EventListener MakeListener() {
 /// The scene-wide event hub. Posts call the listeners of an event synchronously, in
 /// registration order; a post with a null parameter allocates nothing. Main thread only.
 class EventDispatcher : public engine::Component {
-public:
+  public:
     /// The registered dispatcher; creates the object "Singleton - EventDispatcher" carrying a
     /// new one when none is registered. Never null (needs a current world).
     static EventDispatcher* Instance();
@@ -95,7 +95,7 @@ public:
     bool HasEntry(EventID eventID) const;
     size_t ListenerCount(EventID eventID) const;
 
-private:
+  private:
     struct Slot {
         EventListener listener;
         // 0 while registered; else the stamp of its removal during a post (physically
@@ -122,7 +122,7 @@ private:
 /// Shortcuts any component can call on itself; each goes through EventDispatcher::Instance()
 /// (creating the dispatcher if needed). The component passed first is not used.
 class EventDispatcherExtension {
-public:
+  public:
     /// EventDispatcher::Instance()->RegisterListener(eventID, callback).
     static void RegisterListener(engine::Component* listener, EventID eventID,
                                  EventListener callback);

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/prefs/Prefs.h"
+
 /// Every key the game keeps in the preference store, with its type and the value a reader uses
 /// when the key is absent. Game code names keys only through these constants. Keys marked
 /// "absent" are read only after asking whether they exist; their `def` is what the game
@@ -31,7 +33,9 @@ inline constexpr std::string_view IMAGE_CAR_PREFIX = "ImageCar";
 inline constexpr int32_t IMAGE_CAR_DEFAULT = 0;
 /// Ownership key of the car with 1-based number `n`: "ImageCar" + n in decimal, no leading
 /// zeros ("ImageCar1", "ImageCar2", ...). Written only as 1, when the car is bought.
-inline std::string ImageCarKey(int n) { return std::string(IMAGE_CAR_PREFIX) + std::to_string(n); }
+inline std::string ImageCarKey(int n) {
+    return std::string(IMAGE_CAR_PREFIX) + std::to_string(n);
+}
 
 /// Coin balance; written on every change.
 inline constexpr IntKey Coin{"Coin", 0};
@@ -67,5 +71,35 @@ inline constexpr StringKey FILENAME_IMG_ADS_101{"FILENAME_IMG_ADS_101", ""};
 inline constexpr StringKey LINK_ADS_101{"LINK_ADS_101", ""};
 /// Absent until set. 1 once the other-games list has been requested.
 inline constexpr IntKey KEY_SHOW_APP{"_key_show_app", 0};
+
+/// The stored value of `key`, or its default when absent (through engine::Prefs).
+inline int32_t Get(IntKey key) {
+    return engine::Prefs::GetInt(key.name, key.def);
+}
+inline float Get(FloatKey key) {
+    return engine::Prefs::GetFloat(key.name, key.def);
+}
+inline std::string Get(StringKey key) {
+    return engine::Prefs::GetString(key.name, key.def);
+}
+/// The stored value of `key`, or `def` when absent.
+inline float Get(FloatKey key, float def) {
+    return engine::Prefs::GetFloat(key.name, def);
+}
+/// True when `key` holds a value.
+template <class Key>
+bool Has(Key key) {
+    return engine::Prefs::HasKey(key.name);
+}
+/// Writes `value` under `key`; false (logged by the store) when the write failed.
+inline bool Set(IntKey key, int32_t value) {
+    return engine::Prefs::SetInt(key.name, value);
+}
+inline bool Set(FloatKey key, float value) {
+    return engine::Prefs::SetFloat(key.name, value);
+}
+inline bool Set(StringKey key, std::string_view value) {
+    return engine::Prefs::SetString(key.name, value);
+}
 
 }  // namespace PrefKeys

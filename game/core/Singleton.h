@@ -5,7 +5,7 @@
 /// and cached. T derives from Singleton<T>. Main thread only.
 template <class T>
 class Singleton : public engine::Component {
-public:
+  public:
     /// The component of type T: the cached one while its object lives, else the first active
     /// one in the loaded scenes (then cached). nullptr when there is none; never creates one.
     static T* Instance() {
@@ -14,7 +14,7 @@ public:
         return instance.Get();
     }
 
-protected:
+  protected:
     /// For the managers that outlive scene changes, called from their Awake: the first one
     /// becomes the instance and survives later scene loads; any later one destroys its own
     /// object. Returns true when this component is (now) the instance.

@@ -14,7 +14,9 @@ namespace StoredTicks {
 inline constexpr int64_t TICKS_PER_SECOND = 10'000'000;
 
 /// The stored text for `ticks`.
-inline std::string Format(int64_t ticks) { return std::to_string(ticks); }
+inline std::string Format(int64_t ticks) {
+    return std::to_string(ticks);
+}
 
 /// The ticks in `text`, or nothing when it is not exactly an optional '-' and decimal digits
 /// that fit in 64 bits.
@@ -28,6 +30,8 @@ inline std::optional<int64_t> TryParse(std::string_view text) {
 }
 
 /// The ticks in `text`; 0 when it does not parse (the gift then counts as available).
-inline int64_t ParseOrZero(std::string_view text) { return TryParse(text).value_or(0); }
+inline int64_t ParseOrZero(std::string_view text) {
+    return TryParse(text).value_or(0);
+}
 
 }  // namespace StoredTicks

@@ -1,0 +1,425 @@
+#include "app/App.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/automation/EventLog.h"
+#include "app/automation/StateDump.h"
+#include "engine/automation/AdAutomation.h"
+#include "engine/automation/Events.h"
+#include "engine/core/Assert.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Settings.h"
+#include "engine/files/Files.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Offscreen.h"
+#include "engine/time/Clock.h"
+#include "engine/time/Time.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void Fail(const std::string& line) {
+    engine::Log("vormix: " + line);
+}
+
+// The whole file, or nullopt with `error` naming the file and what went wrong.
+std::optional<std::string> ReadText(const fs::path& file, std::string& error) {
+    std::error_code ec;
+    if (fs::exists(file, ec) && !fs::is_regular_file(file, ec)) {
+        error = file.string() + ": not a regular file";
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot read the file (" + std::strerror(errno) + ")";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = file.string() + ": reading the file failed";
+        return std::nullopt;
+    }
+    return text.str();
+}
+
+// A JSON object from a file, or nullopt with `error` naming the file.
+std::optional<json> ReadJsonObject(const fs::path& file, std::string& error) {
+    auto text = ReadText(file, error);
+    if (!text) return std::nullopt;
+    json doc = json::parse(*text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = file.string() + ": not valid JSON";
+        return std::nullopt;
+    }
+    if (!doc.is_object()) {
+        error = file.string() + ": expected a JSON object";
+        return std::nullopt;
+    }
+    return doc;
+}
+
+// An output file's folder must exist now, so a long run does not fail only at its end.
+std::optional<std::string> CheckOutputFolder(const char* flag, const fs::path& file) {
+    fs::path folder = file.parent_path();
+    std::error_code ec;
+    if (folder.empty() || fs::is_directory(folder, ec)) return std::nullopt;
+    return std::string(flag) + " " + file.string() + ": folder " + folder.string() +
+           " does not exist";
+}
+
+fs::path DefaultAssets(const fs::path& fallback) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path installed =
+            (exe.parent_path() / ".." / "share" / "vormix" / "assets").lexically_normal();
+        if (fs::is_directory(installed, ec)) return installed;
+    }
+    return fallback;
+}
+
+engine::Vec2 ToPixels(double x, double y) {
+    return {static_cast<float>(x * engine::Screen::Width()),
+            static_cast<float>((1.0 - y) * engine::Screen::Height())};
+}
+
+}  // namespace
+
+App::App(AppSetup setup) : setup_(std::move(setup)) {}
+
+App::~App() {
+    Quit();
+}
+
+void App::RequestStop() {
+    stopRequested = 1;
+}
+
+int App::Init(const std::vector<std::string>& args) {
+    std::vector<const char*> argv{"vormix"};
+    for (auto& a : args) argv.push_back(a.c_str());
+    return Init(static_cast<int>(argv.size()), argv.data());
+}
+
+int App::Init(int argc, const char* const* argv) {
+    VX_ASSERT(!initialized_ && !quit_);
+    ParsedOptions parsed = ParseOptions(argc, argv);
+    if (parsed.exitCode) {
+        if (*parsed.exitCode == 0)
+            std::cout << parsed.message << std::flush;
+        else
+            Fail(parsed.message);
+        quit_ = true;
+        return *parsed.exitCode;
+    }
+    options_ = std::move(parsed.options);
+    int status = Setup();
+    if (status != CONTINUE) {
+        // Whatever was opened is closed again; there is no state to dump.
+        events_.reset();
+        prefs_.reset();
+        quit_ = true;
+        return status;
+    }
+    initialized_ = true;
+    return CONTINUE;
+}
+
+int App::Setup() {
+    // Everything that can be wrong with the command line is found before anything is written.
+    if (int s = LoadInputs(); s != CONTINUE) return s;
+    if (!options_.headless) {
+        engine::Log("window mode is not available yet; use --headless");
+        return 2;
+    }
+    if (int s = OpenOutputs(); s != CONTINUE) return s;
+    if (int s = OpenStores(); s != CONTINUE) return s;
+    StartEngine();
+    return CONTINUE;
+}
+
+int App::LoadInputs() {
+    if (int s = LoadScript(); s != CONTINUE) return s;
+    json overrides = json::object();
+    std::string error;
+    if (!options_.config.empty()) {
+        auto doc = ReadJsonObject(options_.config, error);
+        if (!doc) {
+            Fail("--config " + error);
+            return 2;
+        }
+        overrides = std::move(*doc);
+    }
+    if (int s = CheckOutputFolders(); s != CONTINUE) return s;
+    return LoadAssets(overrides);
+}
+
+int App::LoadScript() {
+    if (options_.script.empty()) return CONTINUE;
+    std::string error;
+    auto text = ReadText(options_.script, error);
+    if (!text) {
+        Fail("--script " + error);
+        return 2;
+    }
+    auto script = Script::Parse(*text, options_.script.string(), error);
+    if (!script) {
+        Fail(error);
+        return 2;
+    }
+    script_.emplace(std::move(*script));
+    return CONTINUE;
+}
+
+int App::CheckOutputFolders() {
+    std::optional<std::string> problem;
+    if (options_.dumpState != "-") problem = CheckOutputFolder("--dump-state", options_.dumpState);
+    for (auto& shot : options_.screenshots)
+        if (!problem) problem = CheckOutputFolder("--screenshot", shot.file);
+    if (!problem) return CONTINUE;
+    Fail(*problem);
+    return 2;
+}
+
+int App::LoadAssets(const json& overrides) {
+    assetsFolder_ =
+        options_.assets.empty() ? DefaultAssets(setup_.fallbackAssets) : options_.assets;
+    engine::FolderResult assets = engine::Files::CheckAssetsFolder(assetsFolder_);
+    if (!assets.Ok()) {
+        Fail("assets folder: " + assets.error + " (use --assets DIR)");
+        return 1;
+    }
+    assetsFolder_ = assets.path;
+    std::string error;
+    auto config = ReadJsonObject(assetsFolder_ / "config.json", error);
+    if (!config) {
+        Fail(error);
+        return 1;
+    }
+    for (auto& [key, value] : overrides.items()) (*config)[key] = value;
+    engine::Settings::SetJson(std::move(*config));
+    return CONTINUE;
+}
+
+int App::OpenOutputs() {
+    if (options_.events.empty()) return CONTINUE;
+    std::string error;
+    events_ = EventLog::Open(options_.events, error);
+    if (!events_) {
+        Fail("--events " + error);
+        return 2;
+    }
+    return CONTINUE;
+}
+
+int App::OpenStores() {
+    engine::FolderResult data = engine::Files::PrepareDataFolder(options_.dataDir);
+    if (!data.Ok()) {
+        Fail("data folder: " + data.error + " (use --data-dir DIR)");
+        return 1;
+    }
+    engine::Files::SetFolders(assetsFolder_, data.path);
+    prefs_ = engine::PrefStore::Open(engine::Files::DataPath("prefs.sqlite"));
+    if (!prefs_) {
+        // The store logged why; the game still runs, it just forgets its progress.
+        engine::Log("preferences are kept in memory for this run");
+        prefs_ = engine::PrefStore::OpenInMemory();
+    }
+    prefs_->SetWriteObserver([](const engine::PrefEntry& entry) {
+        if (engine::Events::Enabled())
+            engine::Events::Emit("pref", {{"key", entry.key}, {"value", PrefValueJson(entry)}});
+    });
+    engine::Prefs::SetCurrent(prefs_.get());
+    return CONTINUE;
+}
+
+void App::StartEngine() {
+    seed_ = options_.seed ? *options_.seed
+                          : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+    engine::Random::Seed(seed_);
+    engine::Screen::SetSize(options_.width, options_.height);
+    if (events_) {
+        EventLog* log = events_.get();
+        engine::Events::SetSink([log](const json& line) { log->Add(line); });
+    }
+    engine_ = std::make_unique<engine::Engine>();
+    double frameSeconds = 1.0 / options_.fps;
+    // Time::UnscaledTime() reads one frame time during the first frame, which is when the
+    // clock is to read exactly --clock.
+    if (options_.clock)
+        engine::Clock::SetStart(*options_.clock, frameSeconds);
+    else
+        engine::Clock::Reset();
+    engine_->onFrameBegin = [this] { OnFrameBegin(); };
+    engine_->onFrameDrawn = [this] { OnFrameDrawn(); };
+    engine::World& world = engine_->world();
+    if (setup_.registerScenes) setup_.registerScenes(world);
+    if (!setup_.firstScene.empty()) {
+        world.LoadScene(setup_.firstScene);
+        world.EndFrame();  // builds the scene now, so its objects exist before the first frame
+    }
+    if (events_) events_->Flush();
+}
+
+void App::Event(const AppEvent& event) {
+    engine::Vec2 at = ToPixels(event.x, event.y);
+    switch (event.kind) {
+        case AppEvent::Kind::FingerDown:
+            engine::Input::FingerDown(event.finger, at);
+            break;
+        case AppEvent::Kind::FingerMove:
+            engine::Input::FingerMove(event.finger, at);
+            break;
+        case AppEvent::Kind::FingerUp:
+            engine::Input::FingerUp(event.finger, at);
+            break;
+        case AppEvent::Kind::Quit:
+            if (engine_) engine_->Quit();
+            break;
+    }
+}
+
+void App::ApplyStep(const ScriptStep& step) {
+    using Kind = ScriptStep::Kind;
+    switch (step.kind) {
+        case Kind::Touch: {
+            // A held finger needs no event: the input model reports it stationary.
+            if (step.touch == ScriptStep::Touch::Stationary) break;
+            auto kind = step.touch == ScriptStep::Touch::Began   ? AppEvent::Kind::FingerDown
+                        : step.touch == ScriptStep::Touch::Ended ? AppEvent::Kind::FingerUp
+                                                                 : AppEvent::Kind::FingerMove;
+            Event({kind, step.finger, step.x, step.y});
+            break;
+        }
+        case Kind::Tap: {
+            engine::TapResult tap = engine::Controls::Tap(step.operation, step.index);
+            if (!tap.clicked)
+                engine::Events::Emit(
+                    "tap-ignored",
+                    {{"operation", step.operation}, {"index", step.index}, {"reason", tap.reason}});
+            break;
+        }
+        case Kind::Ad:
+            // With no ad on screen (or no ads layer) this does nothing.
+            engine::AdAutomation::Answer(step.ad);
+            break;
+        case Kind::Clock:
+            engine::Clock::Shift(step.clockSeconds);
+            break;
+        case Kind::Quit:
+            engine_->Quit();
+            break;
+    }
+}
+
+void App::OnFrameBegin() {
+    if (script_)
+        script_->Apply(engine::Time::FrameCount(), [this](const ScriptStep& s) { ApplyStep(s); });
+}
+
+void App::OnFrameDrawn() {
+    int64_t frame = engine::Time::FrameCount();
+    for (auto& shot : options_.screenshots)
+        if (shot.frame == frame)
+            engine::RenderOffscreenPng(engine_->world(), options_.width, options_.height,
+                                       shot.file);
+}
+
+bool App::RunOver() const {
+    if (!initialized_ || quit_ || stopRequested || engine_->QuitRequested()) return true;
+    auto limit = options_.FrameLimit();
+    return limit && framesRun_ >= *limit;
+}
+
+void App::Pace(double frameSeconds) {
+    // Frames are due at fixed times from the first one; a late frame does not push the rest back.
+    auto now = std::chrono::steady_clock::now();
+    if (framesRun_ == 0) paceStart_ = now;
+    auto due = paceStart_ +
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(static_cast<double>(framesRun_) * frameSeconds));
+    if (due > now) std::this_thread::sleep_until(due);
+}
+
+bool App::Iterate() {
+    if (RunOver()) return false;
+    double frameSeconds = 1.0 / options_.fps;
+    if (options_.realtime) Pace(frameSeconds);
+    engine_->Frame(frameSeconds);
+    ++framesRun_;
+    if (events_) events_->Flush();
+    return !RunOver();
+}
+
+bool App::WriteStateDump() {
+    json dump = BuildStateDump(engine_->world(), prefs_.get());
+    dump["run"] = {{"frame", engine::Time::FrameCount()},
+                   {"seed", seed_},
+                   {"scene", engine_->world().activeSceneName()}};
+    std::string text = dump.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    if (options_.dumpState == "-") {
+        std::cout << text << std::flush;
+        return static_cast<bool>(std::cout);
+    }
+    std::ofstream out(options_.dumpState, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        engine::Log("vormix: --dump-state " + options_.dumpState.string() +
+                    ": cannot write the file (" + std::strerror(errno) + ")");
+        return false;
+    }
+    return true;
+}
+
+int App::Quit() {
+    bool running = initialized_ && !quit_;
+    quit_ = true;
+    stopRequested = 0;  // the request was for this run only
+    if (!running) return 0;
+    int status = 0;
+    if (!options_.dumpState.empty() && !WriteStateDump()) status = 1;
+    // The engine goes first: game code may still write preferences or emit events as it shuts down.
+    engine_.reset();
+    engine::Events::SetSink(nullptr);
+    events_.reset();
+    if (prefs_) prefs_->SetWriteObserver({});
+    engine::Prefs::SetCurrent(nullptr);
+    prefs_.reset();
+    engine::Clock::Reset();
+    return status;
+}
+
+int Main(int argc, const char* const* argv, AppSetup setup) {
+    // Installed first, so a stop asked for while the game starts up still ends it cleanly.
+    auto onSignal = [](int) { App::RequestStop(); };
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    App app(std::move(setup));
+    int status = app.Init(argc, argv);
+    if (status != App::CONTINUE) return status;
+    while (app.Iterate()) {
+    }
+    return app.Quit();
+}
+
+}  // namespace app

@@ -1,0 +1,19 @@
+#include "engine/core/Settings.h"
+
+namespace engine {
+namespace {
+nlohmann::json& Stored() {
+    static nlohmann::json settings = nlohmann::json::object();
+    return settings;
+}
+}  // namespace
+
+const nlohmann::json& Settings::Json() {
+    return Stored();
+}
+
+void Settings::SetJson(nlohmann::json settings) {
+    Stored() = settings.is_object() ? std::move(settings) : nlohmann::json::object();
+}
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "tests/app/AppFixture.h"
+
+namespace apptest {
+namespace {
+
+struct BadCase {
+    const char* what;
+    std::string file;                ///< written to dir/"s.json" (script or config) when not empty
+    std::vector<std::string> flags;  ///< "@" stands for the script path, "%" for the scratch folder
+    std::string named;               ///< the line must contain this ("@"/"%" as above)
+    int status = 2;
+};
+
+std::string Expand(std::string s, const fs::path& script, const fs::path& dir) {
+    for (auto [mark, value] : {std::pair{'@', script.string()}, std::pair{'%', dir.string()}})
+        for (size_t at; (at = s.find(mark)) != std::string::npos;) s.replace(at, 1, value);
+    return s;
+}
+
+// Every case stops before the data folder exists, with one line naming the file or flag.
+TEST_F(AppTest, BadInputExitsWithOneLineAndLeavesTheDataFolderAlone) {
+    const std::vector<BadCase> cases{
+        {"malformed script",
+         R"({"steps": [ {"frame": 1, )",
+         {"--script", "@"},
+         "@: not valid JSON"},
+        {"script not an object", R"([1, 2])", {"--script", "@"}, "@: expected an object"},
+        {"unknown step",
+         R"({"steps": [{"frame": 2, "jump": true}]})",
+         {"--script", "@"},
+         "@: step 1: unknown step \"jump\""},
+        {"step without action",
+         R"({"steps": [{"frame": 2}]})",
+         {"--script", "@"},
+         "@: step 1: no action"},
+        {"unknown member of a step",
+         R"({"steps": [{"frame": 1, "quit": true}, {"frame": 2, "tap": "Play", "speed": 3}]})",
+         {"--script", "@"},
+         "@: step 2: unknown member \"speed\""},
+        {"two actions",
+         R"({"steps": [{"frame": 2, "quit": true, "tap": "Play"}]})",
+         {"--script", "@"},
+         "@: step 1: more than one action"},
+        {"bad phase",
+         R"({"steps": [{"frame": 2, "touch": "pressed", "x": 0, "y": 0}]})",
+         {"--script", "@"},
+         "@: step 1: unknown touch phase"},
+        {"touch off screen",
+         R"({"steps": [{"frame": 2, "touch": "began", "x": 1.5, "y": 0}]})",
+         {"--script", "@"},
+         "@: step 1: \"x\" must be a number from 0 to 1"},
+        {"frame zero",
+         R"({"steps": [{"frame": 0, "quit": true}]})",
+         {"--script", "@"},
+         "@: step 1: \"frame\" must be a whole number from 1"},
+        {"bad clock offset",
+         R"({"steps": [{"frame": 1, "clock": "01:00:00"}]})",
+         {"--script", "@"},
+         "@: step 1: clock offset"},
+        {"bad ad answer",
+         R"({"steps": [{"frame": 1, "ad": "watch"}]})",
+         {"--script", "@"},
+         "@: step 1: unknown ad answer"},
+        {"unreadable script", "", {"--script", "%/missing.json"}, "%/missing.json: cannot read"},
+        {"unknown flag", "", {"--bogus"}, "--bogus"},
+        {"stray argument", "", {"extra"}, "extra"},
+        {"size without x", "", {"--size", "540"}, "--size"},
+        {"size zero", "", {"--size", "0x960"}, "--size"},
+        {"size not numbers", "", {"--size", "axb"}, "--size"},
+        {"clock no such day", "", {"--clock", "2026-02-29T00:00:00"}, "--clock"},
+        {"clock shape", "", {"--clock", "2026-12-23 10:00"}, "--clock"},
+        {"fps zero", "", {"--fps", "0"}, "--fps"},
+        {"frames negative", "", {"--frames", "-3"}, "--frames"},
+        {"seed not a number", "", {"--seed", "abc"}, "--seed"},
+        {"screenshot shape", "", {"--screenshot", "shot.png"}, "--screenshot"},
+        {"config malformed", "{\"a\": ", {"--config", "@"}, "--config @: not valid JSON"},
+        {"dump folder missing", "", {"--dump-state", "%/no/such/dump.json"}, "--dump-state"},
+        {"events unwritable",
+         "",
+         {"--events", "%/no/such/ev.jsonl"},
+         "--events %/no/such/ev.jsonl"},
+        {"missing assets folder", "", {"--assets", "%/nowhere"}, "%/nowhere", 1},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path script = dir / "s.json";
+        fs::remove(script);
+        if (!c.file.empty()) Write("s.json", c.file);
+        std::vector<std::string> args = Args();
+        for (auto& f : c.flags) args.push_back(Expand(f, script, dir));
+        engine::LogCapture log;
+        app::App a(Scene([](engine::World&) {}));
+        EXPECT_EQ(a.Init(args), c.status);
+        EXPECT_EQ(log.Count(), 1) << log.Text();
+        EXPECT_TRUE(log.Contains(Expand(c.named, script, dir))) << log.Text();
+        EXPECT_FALSE(fs::exists(data));
+    }
+}
+
+TEST_F(AppTest, WindowModeIsRefusedUntilTheWindowBackendExists) {
+    std::vector<std::string> args{"--assets", assets.string(), "--data-dir", data.string()};
+    engine::LogCapture log;
+    app::App a(Scene([](engine::World&) {}));
+    EXPECT_EQ(a.Init(args), 2);
+    EXPECT_EQ(log.Text(), "window mode is not available yet; use --headless");
+    EXPECT_FALSE(fs::exists(data));
+}
+
+}  // namespace
+}  // namespace apptest
+
+namespace apptest {
+namespace {
+
+TEST_F(AppTest, HelpListsTheFlagsAndExitsZero) {
+    ::testing::internal::CaptureStdout();
+    app::App a(Scene([](engine::World&) {}));
+    EXPECT_EQ(a.Init(Args({"--help"})), 0);
+    std::string help = ::testing::internal::GetCapturedStdout();
+    for (const char* flag : {"--headless", "--script", "--events", "--dump-state", "--clock",
+                             "--seed", "--frames", "--seconds", "--fps", "--size", "--realtime",
+                             "--data-dir", "--assets", "--config", "--screenshot", "--autoplay"})
+        EXPECT_NE(help.find(flag), std::string::npos) << flag;
+    EXPECT_FALSE(fs::exists(data));
+}
+
+}  // namespace
+}  // namespace apptest

@@ -1,0 +1,79 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/app/AppFixture.h"
+
+extern char** environ;
+
+namespace apptest {
+namespace {
+
+struct Exit {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the built program with `args`; with `stopOnceExists`, sends SIGTERM shortly after that
+// file appears (the program is then past its start-up).
+Exit RunProgram(const fs::path& dir, std::vector<std::string> args,
+                const fs::path& stopOnceExists = {}) {
+    std::string exe = std::string(VORMIX_BINARY_DIR) + "/vormix";
+    std::vector<char*> argv{exe.data()};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Exit e;
+    if (posix_spawn(&pid, exe.c_str(), &files, nullptr, argv.data(), environ) != 0) return e;
+    posix_spawn_file_actions_destroy(&files);
+    if (!stopOnceExists.empty()) {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(stopOnceExists) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(pid, SIGTERM);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    e.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    e.out = ReadAll(out);
+    e.err = ReadAll(err);
+    return e;
+}
+
+TEST_F(AppTest, ProgramRunsHeadlessAndDumpsToStandardOutput) {
+    Exit e = RunProgram(dir, Args({"--frames", "3", "--seed", "5", "--dump-state", "-"}));
+    ASSERT_EQ(e.status, 0) << e.err;
+    json dump = json::parse(e.out);
+    EXPECT_EQ(dump.at("run"), (json{{"frame", 3}, {"seed", 5}, {"scene", "Placeholder"}}));
+    EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
+}
+
+TEST_F(AppTest, ProgramRejectsBadFlagsWithOneLine) {
+    Exit e = RunProgram(dir, Args({"--size", "huge"}));
+    EXPECT_EQ(e.status, 2);
+    EXPECT_EQ(e.err, "vormix: --size: expected WxH in pixels (1 to 16384 each), got \"huge\"\n");
+    EXPECT_FALSE(fs::exists(data));
+}
+
+TEST_F(AppTest, ProgramStopsCleanlyOnSigterm) {
+    // No frame limit: it runs until told to stop, then still writes its dump.
+    Exit e = RunProgram(dir, Args({"--realtime", "--dump-state", (dir / "dump.json").string()}),
+                        data / "prefs.sqlite");
+    EXPECT_EQ(e.status, 0) << e.err;
+    ASSERT_TRUE(fs::exists(dir / "dump.json"));
+    EXPECT_GT(json::parse(ReadAll(dir / "dump.json")).at("run").at("frame"), 0);
+}
+
+}  // namespace
+}  // namespace apptest

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/automation/Events.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double DT = 1.0 / 60;
+
+// A mono 16-bit PCM WAV of a quiet tone.
+void WriteWav(const fs::path& file, double seconds) {
+    const uint32_t rate = 22050;
+    const auto n = static_cast<uint32_t>(seconds * rate);
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + n * 2);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out << "data";
+    u32(n * 2);
+    for (uint32_t i = 0; i < n; ++i)
+        u16(static_cast<uint16_t>(static_cast<int16_t>(800 * std::sin(i * 0.06))));
+}
+
+struct AudioTest : ::testing::Test {
+    fs::path dir;
+    Engine engine;
+    std::vector<nlohmann::json> events;
+
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) /
+              ("audio-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // No sound card needed: SDL's dummy driver plays (silently) in real time.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        if (AudioDevice::IsOpen() && !AudioDevice::IsHeadless()) AudioDevice::Close();
+        ASSERT_TRUE(AudioDevice::Open());
+        AudioDevice::SetRecording(true);
+        AudioDevice::ClearPlays();
+        Events::SetSink([this](const nlohmann::json& e) { events.push_back(e); });
+    }
+    void TearDown() override {
+        Events::SetSink(nullptr);
+        fs::remove_all(dir);
+    }
+    AudioClipPtr Clip(const std::string& name, double seconds) {
+        WriteWav(dir / (name + ".wav"), seconds);
+        return AudioClip::Load(dir / (name + ".wav"));
+    }
+    AudioSource& Source(const std::string& name) {
+        return engine.world().CreateObject(name).AddComponent<AudioSource>();
+    }
+};
+
+TEST_F(AudioTest, ClipsLoadByFileNameAndBadFilesAreReported) {
+    AudioClipPtr hit = Clip("HitItem", 0.5);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->name(), "HitItem");
+    EXPECT_NEAR(hit->length(), 0.5, 0.01);
+
+    std::ofstream(dir / "broken.ogg") << "not a sound";
+    std::ofstream(dir / "notes.txt") << "ignored";
+    WriteWav(dir / "Coin.wav", 0.1);
+    LogCapture log;
+    EXPECT_EQ(AudioClip::Load(dir / "absent.wav"), nullptr);
+    EXPECT_EQ(AudioClip::Load(dir / "broken.ogg"), nullptr);
+    EXPECT_EQ(log.Count(), 2);
+    std::vector<AudioClipPtr> all = AudioClip::LoadAll(dir);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->name(), "Coin");
+    EXPECT_EQ(all[1]->name(), "HitItem");
+    EXPECT_EQ(log.Count(), 3);  // broken.ogg once more
+}
+
+TEST_F(AudioTest, OneShotsLayerOnTheirOwnChannelsAtTheSourceVolume) {
+    AudioClipPtr hit = Clip("HitItem", 1.0);
+    AudioSource& ball = Source("ball");
+    ball.SetVolume(0.5f);
+    // More than the starting channel count: the device grows rather than cut anything off.
+    const int plays = AudioDevice::CHANNELS + 8;
+    for (int i = 0; i < plays; ++i) ball.PlayOneShot(*hit);
+
+    const auto& recorded = AudioDevice::Plays();
+    ASSERT_EQ(recorded.size(), static_cast<size_t>(plays));
+    std::set<int> channels;
+    for (const PlayRecord& r : recorded) {
+        EXPECT_EQ(r.clip, "HitItem");
+        EXPECT_EQ(r.source, &ball);
+        EXPECT_FLOAT_EQ(r.volume, 0.5f);
+        EXPECT_GE(r.channel, AudioDevice::RESERVED_CHANNELS);
+        channels.insert(r.channel);
+    }
+    EXPECT_EQ(channels.size(), static_cast<size_t>(plays));
+    for (int ch : channels) {
+        EXPECT_TRUE(AudioDevice::IsChannelPlaying(ch)) << ch;
+        EXPECT_NEAR(AudioDevice::ChannelVolume(ch), 0.5f, 0.01f);
+    }
+    ASSERT_EQ(events.size(), static_cast<size_t>(plays));
+    EXPECT_EQ(events[0]["event"], "sound");
+    EXPECT_EQ(events[0]["clip"], "HitItem");
+}
+
+TEST_F(AudioTest, OutOfRangeVolumesAreClampedAtTheMixerOnly) {
+    AudioClipPtr hit = Clip("HitItem", 0.5);
+    AudioSource& loud = Source("loud");
+    const float volumes[] = {-1.0f, 2.0f, std::nanf("")};
+    const float heard[] = {0.0f, 1.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        loud.SetVolume(volumes[i]);
+        loud.PlayOneShot(*hit);
+        EXPECT_NEAR(AudioDevice::ChannelVolume(AudioDevice::Plays().back().channel), heard[i],
+                    0.01f);
+    }
+    EXPECT_TRUE(std::isnan(loud.volume()));  // the source keeps what it was given
+}
+
+TEST_F(AudioTest, AMusicSourceLoopsFromStartAndFollowsItsVolume) {
+    AudioSource& music = Source("music");
+    music.clip = Clip("Music", 0.05);
+    music.loop = true;
+    music.playOnAwake = true;
+    music.SetVolume(0.4f);
+    EXPECT_FALSE(music.isPlaying());  // fields are set after creation; Start plays
+    engine.Frame(DT);
+    ASSERT_TRUE(music.isPlaying());
+    const PlayRecord start = AudioDevice::Plays().back();
+    EXPECT_TRUE(start.loop);
+    EXPECT_LT(start.channel, AudioDevice::RESERVED_CHANNELS);
+    EXPECT_NEAR(AudioDevice::ChannelVolume(start.channel), 0.4f, 0.01f);
+
+    music.SetVolume(0.1f);
+    EXPECT_NEAR(AudioDevice::ChannelVolume(start.channel), 0.1f, 0.01f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // four clip lengths
+    EXPECT_TRUE(music.isPlaying());
+
+    music.gameObject().SetActive(false);
+    EXPECT_FALSE(music.isPlaying());
+    EXPECT_FALSE(AudioDevice::IsChannelPlaying(start.channel));
+    music.gameObject().SetActive(true);
+    EXPECT_TRUE(music.isPlaying());
+    engine.world().Destroy(music.gameObject());
+    engine.Frame(DT);
+    EXPECT_FALSE(AudioDevice::IsChannelPlaying(start.channel));
+}
+
+TEST_F(AudioTest, WithoutADeviceThePlaysAreOnlyRecorded) {
+    WriteWav(dir / "Coin.wav", 0.2);
+    AudioDevice::Close();
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    std::string previous = saved ? saved : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        LogCapture log;
+        EXPECT_FALSE(AudioDevice::Open());
+        EXPECT_EQ(log.Count(), 1);
+        EXPECT_TRUE(AudioDevice::IsHeadless());
+        AudioClipPtr coin = AudioClip::Load(dir / "Coin.wav");
+        ASSERT_NE(coin, nullptr);
+        AudioSource& car = Source("car");
+        car.PlayOneShot(*coin);
+        car.clip = coin;
+        car.Play();
+        EXPECT_TRUE(car.isPlaying());
+        ASSERT_EQ(AudioDevice::Plays().size(), 2u);
+        EXPECT_EQ(AudioDevice::Plays()[0].clip, "Coin");
+        EXPECT_EQ(AudioDevice::Plays()[0].channel, -1);
+        EXPECT_EQ(events.size(), 2u);
+        engine.Frame(DT);
+        EXPECT_EQ(log.Count(), 1);  // no retry, no more lines
+    }
+    if (saved)
+        setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    AudioDevice::Close();
+    EXPECT_TRUE(AudioDevice::Open());
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.h"
 #include "engine/scene/World.h"
 
 namespace engine {
@@ -12,6 +13,11 @@ GameObject::GameObject(World& world, ObjectId id, std::string name)
 GameObject::~GameObject() = default;
 
 int GameObject::scene() const { return scene_; }
+
+void GameObject::SetLayer(int layer) {
+    VX_ASSERT(layer >= 0 && layer < 32);
+    layer_ = layer;
+}
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component& ref = *c;

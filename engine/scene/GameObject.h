@@ -27,6 +27,10 @@ public:
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    /// The physics layer, 0 to 31 (0 by default); collision filtering is by layer pairs.
+    int layer() const { return layer_; }
+    /// Sets the physics layer (0 to 31); the physics world picks it up at its next step.
+    void SetLayer(int layer);
 
     /// The object's own active flag.
     bool activeSelf() const { return activeSelf_; }
@@ -95,6 +99,7 @@ private:
     ObjectId id_;
     std::string name_;
     std::string tag_ = "Untagged";
+    int layer_ = 0;
     Transform transform_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

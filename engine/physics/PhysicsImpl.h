@@ -1,0 +1,100 @@
+#pragma once
+// Internal to engine/physics: the Box2D side of the binding.
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace engine {
+
+inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+
+/// Storage for the shape a collider builds (no heap; both kinds fit).
+struct ShapeBuffer {
+    enum class Kind { Circle, Polygon } kind = Kind::Circle;
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    b2Shape& shape() { return kind == Kind::Circle ? static_cast<b2Shape&>(circle) : polygon; }
+};
+
+/// A contact event of one step, recorded before any hook runs.
+struct ContactEvent {
+    enum class Kind : uint8_t { CollisionEnter, CollisionStay, TriggerEnter };
+    Kind kind;
+    int8_t pointCount = 0;
+    Collider2D* a;
+    Collider2D* b;
+    uint64_t serialA;
+    uint64_t serialB;
+    b2Vec2 normal;  // from a towards b
+    b2Vec2 points[2];
+    float separations[2];
+    b2Vec2 velocityA;
+    b2Vec2 velocityB;
+};
+
+class ContactRecorder : public b2ContactListener {
+public:
+    explicit ContactRecorder(PhysicsImpl& w) : world_(w) {}
+    void BeginContact(b2Contact* contact) override;
+
+private:
+    PhysicsImpl& world_;
+};
+
+class LayerFilter : public b2ContactFilter {
+public:
+    explicit LayerFilter(PhysicsImpl& w) : world_(w) {}
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+
+private:
+    PhysicsImpl& world_;
+};
+
+struct PhysicsImpl {
+    PhysicsImpl();
+
+    b2World world{b2Vec2(0, -9.81f)};
+    ContactRecorder recorder{*this};
+    LayerFilter filter{*this};
+    uint32_t layerMask[32];  // bit j of layerMask[i]: layers i and j meet
+    std::vector<Rigidbody2D*> bodies;
+    std::vector<Collider2D*> statics;
+    std::vector<ContactEvent> events;
+    std::vector<const b2Contact*> begun;  // solid contacts that began in this step
+    uint64_t nextSerial = 1;
+    float stepSeconds = 1.0f / 60.0f;
+    bool deliverToRetired = false;
+
+    bool Meet(int a, int b) const { return (layerMask[a] >> b) & 1u; }
+    bool Meet(const Collider2D& a, const Collider2D& b) const;
+    static ContactEvent MakeEvent(ContactEvent::Kind kind, Collider2D& a, Collider2D& b);
+    static bool ShapesOverlap(const b2Shape& a, const b2Transform& xfa, const b2Fixture& f);
+    uint64_t NewSerial() { return nextSerial++; }
+    static Collider2D* ColliderOf(const b2Fixture* f) {
+        // Box2D offers no const accessor for the user data.
+        return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+    }
+
+    void Register(Rigidbody2D& rb);
+    void Unregister(Rigidbody2D& rb);
+    void Register(Collider2D& c);
+    void Unregister(Collider2D& c);
+    void RefilterAll();
+
+    void Step(float dt);
+    void CollectStays();
+    void QueryTriggers(Rigidbody2D& rb);
+    void QueryCollider(Collider2D& c, const b2Transform& xf);
+    void QueryHit(Collider2D& self, const b2Shape& shape, const b2Transform& xf, b2Fixture& f);
+    void Dispatch();
+    void Deliver(const ContactEvent& e);
+    bool Live(const Collider2D* c, uint64_t serial) const;
+    void PushTriggerEnter(Collider2D& a, Collider2D& b);
+};
+
+}  // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
+#include <memory>
 
 namespace engine {
 
+class Picture;
 class World;
 
 /// What a backend gives the loop: OS events into the input model, the frame's duration, a way
@@ -20,6 +22,12 @@ public:
     virtual void Draw(World& world) = 0;
     /// Blocks briefly while paused, so a minimized app does not spin.
     virtual void WaitWhilePaused() {}
+    /// The frame of `world` as drawn on the screen (the game area at its own pixel size);
+    /// nullptr when the backend cannot read it back.
+    virtual std::shared_ptr<Picture> CaptureFrame(World& world) {
+        (void)world;
+        return nullptr;
+    }
 };
 
 /// The screen (window drawable) size in pixels, set by the backend.

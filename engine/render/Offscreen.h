@@ -1,12 +1,44 @@
 #pragma once
 #include <filesystem>
+#include <memory>
+
+#include "engine/image/Picture.h"
 
 namespace engine {
 
+class RenderContext;
 class World;
 
-/// Draws the current frame of `world` into an offscreen surface of `width` x `height` pixels
-/// and saves it as a PNG at `path`. False (one log line) when it cannot be drawn or saved.
-bool RenderOffscreenPng(World& world, int width, int height, const std::filesystem::path& path);
+/// Draws frames without a window: SDL's software renderer into a surface of a fixed size, with
+/// its own texture and text caches (kept between frames). During a draw the screen size is the
+/// target's size, so the UI is laid out for it.
+class OffscreenTarget {
+public:
+    /// A target of `width` × `height` pixels; nullptr and a log line on failure.
+    static std::unique_ptr<OffscreenTarget> Create(int width, int height);
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+    int width() const;
+    int height() const;
+    /// The context drawn with (its caches), for tests and benchmarks.
+    RenderContext& context();
+    /// Draws `world` into the target.
+    void Draw(World& world);
+    /// Draws `world` and returns a copy of the pixels; nullptr on failure.
+    std::shared_ptr<Picture> Capture(World& world);
+    /// Draws `world` and writes the frame as a PNG; false (and a log line) on failure.
+    bool WritePng(World& world, const std::filesystem::path& file);
+
+private:
+    struct Impl;
+    explicit OffscreenTarget(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+/// Draws one frame of `world` offscreen at `width` × `height` and writes it as a PNG file;
+/// false (and a log line) when it cannot.
+bool RenderOffscreenPng(World& world, int width, int height, const std::filesystem::path& file);
 
 }  // namespace engine

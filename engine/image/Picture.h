@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace engine {
+
+/// Decoded pixels in memory (RGBA, 8 bits a channel), the source of textures and sprites.
+/// Kept on the CPU so every renderer (window, offscreen) can upload its own texture of it.
+class Picture {
+public:
+    /// Takes ownership of `surface` (converted to RGBA32 if needed); nullptr when it is null.
+    static std::shared_ptr<Picture> FromSurface(SDL_Surface* surface);
+    /// A picture of `width` × `height` filled with a colour (0xRRGGBBAA).
+    static std::shared_ptr<Picture> Solid(int width, int height, uint32_t rgba);
+    ~Picture();
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    int width() const;
+    int height() const;
+    /// The pixels (owned by the picture; valid while it lives).
+    SDL_Surface* surface() const { return surface_; }
+    /// A number that tells pictures apart for the texture caches (never reused in a run).
+    uint64_t id() const { return id_; }
+    /// Reads pixel (x, y), y counted from the top, as 0xRRGGBBAA; 0 outside the picture.
+    uint32_t PixelAt(int x, int y) const;
+
+    /// Writes a PNG file; false (and a log line) when the file cannot be written.
+    bool SavePng(const std::filesystem::path& file) const;
+    /// Writes a JPEG file at `quality` (0..100); false (and a log line) on failure.
+    bool SaveJpeg(const std::filesystem::path& file, int quality = 75) const;
+    /// Encodes as JPEG into memory; empty (and a log line) on failure.
+    std::vector<uint8_t> EncodeJpeg(int quality = 75) const;
+
+private:
+    explicit Picture(SDL_Surface* surface);
+    SDL_Surface* surface_;
+    uint64_t id_;
+};
+
+/// The outcome of decoding a picture: the picture, or why there is none.
+struct DecodeResult {
+    std::shared_ptr<Picture> picture;
+    std::string error;  ///< empty on success
+    bool ok() const { return picture != nullptr; }
+};
+
+/// Decodes PNG or JPEG bytes (`what` names the source in the log line). A picture that does not
+/// decode, or has a width or height below 1, gives a result without a picture and one log line.
+DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what = "picture");
+/// Reads and decodes a picture file (PNG, JPEG, SVG at its own size); same failure rules.
+DecodeResult LoadPicture(const std::filesystem::path& file);
+
+}  // namespace engine

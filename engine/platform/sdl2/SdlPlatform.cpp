@@ -1,0 +1,257 @@
+#include "engine/platform/sdl2/SdlPlatform.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/image/Picture.h"
+#include "engine/input/Input.h"
+#include "engine/platform/AppEvents.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+namespace {
+constexpr int MOUSE_FINGER = 0;
+constexpr double MAX_FRAME_SECONDS = 0.1;  // a stall (drag of the window, debugger) is not replayed
+
+int FingerIdOf(SDL_FingerID id) { return 1 + static_cast<int>(static_cast<uint64_t>(id) % 1000000); }
+
+SDL_Renderer* OpenRenderer(SDL_Window* window, bool vsync, bool* accelerated) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_RendererInfo info{};
+    *accelerated = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED);
+    return r;
+}
+}  // namespace
+
+Letterbox Letterbox::Fit(int drawableW, int drawableH, int aspectW, int aspectH) {
+    Letterbox b;
+    if (drawableW <= 0 || drawableH <= 0 || aspectW <= 0 || aspectH <= 0) return b;
+    // Integer cross-multiplication keeps the area exact for the window's own size.
+    if (static_cast<int64_t>(drawableW) * aspectH > static_cast<int64_t>(drawableH) * aspectW) {
+        b.height = drawableH;
+        b.width = static_cast<int>(static_cast<int64_t>(drawableH) * aspectW / aspectH);
+    } else {
+        b.width = drawableW;
+        b.height = static_cast<int>(static_cast<int64_t>(drawableW) * aspectH / aspectW);
+    }
+    b.x = (drawableW - b.width) / 2;
+    b.y = (drawableH - b.height) / 2;
+    return b;
+}
+
+Vec2 Letterbox::ToGame(Vec2 drawable, bool clamp, bool* inside) const {
+    Vec2 p{drawable.x - static_cast<float>(x), static_cast<float>(height) - (drawable.y - static_cast<float>(y))};
+    bool in = p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(width) && p.y <= static_cast<float>(height);
+    if (inside) *inside = in;
+    if (clamp) p = {Clamp(p.x, 0, static_cast<float>(width)), Clamp(p.y, 0, static_cast<float>(height))};
+    return p;
+}
+
+struct SdlPlatform::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<RenderContext> context;
+    RenderSystem system;
+    ~Impl() {
+        context.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        // SDL_ttf and SDL_image stay up: fonts opened through them may outlive the window.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlSettings& settings) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as fingers, not as a mouse too
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log(std::string("sdl: video does not start: ") + SDL_GetError());
+        return nullptr;
+    }
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    if (!TTF_WasInit() && TTF_Init() != 0) Log(std::string("sdl: SDL_ttf does not start: ") + TTF_GetError());
+    auto impl = std::make_unique<Impl>();
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    impl->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    settings.width, settings.height, flags);
+    if (!impl->window) {
+        Log(std::string("sdl: no window: ") + SDL_GetError());
+        return nullptr;
+    }
+    bool accelerated = false;
+    impl->renderer = OpenRenderer(impl->window, settings.vsync, &accelerated);
+    if (!impl->renderer) {
+        Log(std::string("sdl: no renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    impl->context = std::make_unique<RenderContext>(impl->renderer, settings.width, settings.height);
+    auto platform = std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl), settings));
+    platform->accelerated_ = accelerated;
+    return platform;
+}
+
+SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl, const SdlSettings& settings)
+    : impl_(std::move(impl)), settings_(settings) {
+    UpdateArea();
+}
+
+SdlPlatform::~SdlPlatform() = default;
+
+void SdlPlatform::UpdateArea() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+    Letterbox next = Letterbox::Fit(w, h, settings_.width, settings_.height);
+    if (next.width <= 0 || next.height <= 0) return;  // minimized: keep the last area
+    area_ = next;
+    Screen::SetSize(area_.width, area_.height);
+    impl_->context->SetSize(area_.width, area_.height);
+}
+
+Vec2 SdlPlatform::WindowToGame(float x, float y, bool clamp, bool* inside) const {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(impl_->window, &ww, &wh);
+    SDL_GetRendererOutputSize(impl_->renderer, &dw, &dh);
+    // Mouse positions are in window units; a high-DPI drawable has more pixels than units.
+    float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1;
+    float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1;
+    return area_.ToGame({x * sx, y * sy}, clamp, inside);
+}
+
+bool SdlPlatform::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    UpdateArea();
+    return !quit_;
+}
+
+void SdlPlatform::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                bool inside = false;
+                Vec2 p = WindowToGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y), false, &inside);
+                if (inside) {
+                    mouseDown_ = true;
+                    Input::FingerDown(MOUSE_FINGER, p);
+                }
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
+                Input::FingerMove(MOUSE_FINGER, WindowToGame(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), true, nullptr));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                Input::FingerUp(MOUSE_FINGER, WindowToGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y), true, nullptr));
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int dw = 0, dh = 0;
+            SDL_GetRendererOutputSize(impl_->renderer, &dw, &dh);
+            bool inside = false;
+            Vec2 p = area_.ToGame({e.tfinger.x * static_cast<float>(dw), e.tfinger.y * static_cast<float>(dh)},
+                                  e.type != SDL_FINGERDOWN, &inside);
+            int id = FingerIdOf(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN && inside) Input::FingerDown(id, p);
+            if (e.type == SDL_FINGERMOTION) Input::FingerMove(id, p);
+            if (e.type == SDL_FINGERUP) Input::FingerUp(id, p);
+            break;
+        }
+        case SDL_KEYDOWN: {
+            SDL_Keycode k = e.key.keysym.sym;
+            if (e.key.repeat) break;
+            if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) AppEvents::PostBack();
+            if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) ToggleFullscreen();
+            break;
+        }
+        case SDL_APP_WILLENTERBACKGROUND: minimized_ = true; break;
+        case SDL_APP_DIDENTERFOREGROUND: minimized_ = false; lastCounter_ = 0; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    minimized_ = true;
+                    mouseDown_ = false;
+                    Input::CancelAll();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    minimized_ = false;
+                    lastCounter_ = 0;  // the time away is not one long frame
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    mouseDown_ = false;
+                    Input::CancelAll();
+                    AppEvents::PostFocus(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: AppEvents::PostFocus(true); break;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+}
+
+double SdlPlatform::FrameSeconds() {
+    uint64_t now = SDL_GetPerformanceCounter();
+    double dt = lastCounter_ == 0 ? 1.0 / 60 : static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    return std::clamp(dt, 0.0, MAX_FRAME_SECONDS);
+}
+
+void SdlPlatform::WaitWhilePaused() {
+    SDL_WaitEventTimeout(nullptr, 100);
+    lastCounter_ = 0;
+}
+
+void SdlPlatform::Draw(World& world) {
+    SDL_Renderer* r = impl_->renderer;
+    SDL_RenderSetViewport(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_Rect view{area_.x, area_.y, area_.width, area_.height};
+    SDL_RenderSetViewport(r, &view);
+    impl_->system.DrawFrame(*impl_->context, world);
+    SDL_RenderPresent(r);
+}
+
+std::shared_ptr<Picture> SdlPlatform::CaptureFrame(World& world) {
+    // After a present the back buffer is undefined, so the frame is drawn again (same state)
+    // and read before anything is shown.
+    SDL_Renderer* r = impl_->renderer;
+    SDL_Rect view{area_.x, area_.y, area_.width, area_.height};
+    SDL_RenderSetViewport(r, &view);
+    impl_->system.DrawFrame(*impl_->context, world);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area_.width, area_.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s || SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+        Log(std::string("sdl: cannot read the frame back: ") + SDL_GetError());
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return Picture::FromSurface(s);
+}
+
+void SdlPlatform::ToggleFullscreen() {
+    bool full = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log(std::string("sdl: cannot toggle fullscreen: ") + SDL_GetError());
+    UpdateArea();
+}
+
+}  // namespace engine

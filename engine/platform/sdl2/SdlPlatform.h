@@ -1,0 +1,74 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/platform/Platform.h"
+#include "engine/scene/Math.h"
+
+union SDL_Event;
+
+namespace engine {
+
+/// Settings of the desktop window.
+struct SdlSettings {
+    std::string title = "Vormix";
+    int width = 540;   ///< window size in window units; also the game's aspect (portrait)
+    int height = 960;
+    bool fullscreen = false;
+    bool vsync = true;
+};
+
+/// Where the game's area lies in the window's drawable: the largest rectangle of the game's
+/// aspect, centred (bars on the other sides).
+struct Letterbox {
+    int x = 0, y = 0, width = 0, height = 0;  ///< drawable pixels, origin top left
+
+    /// The area for a drawable of `drawableW` × `drawableH` and an aspect of `aspectW` : `aspectH`.
+    static Letterbox Fit(int drawableW, int drawableH, int aspectW, int aspectH);
+    /// A drawable pixel (origin top left) → game pixels (origin bottom left), clamped to the area
+    /// when `clamp`; `inside` tells whether it lay in the area.
+    Vec2 ToGame(Vec2 drawable, bool clamp, bool* inside = nullptr) const;
+};
+
+/// The desktop backend: an SDL2 window (resizable, high-DPI aware, the game letterboxed to its
+/// aspect), an accelerated renderer with vsync when there is one (else SDL's software one),
+/// the real frame time. The mouse acts as one finger (id 0); touch screens work too. F11 or
+/// Alt+Enter toggles fullscreen; Esc and the back key post AppEvents::PostBack; focus changes
+/// post AppEvents::PostFocus (and lift every finger); a minimized window pauses the loop.
+class SdlPlatform : public Platform {
+public:
+    /// Opens the window (SDL video, SDL_image, SDL_ttf); nullptr and a log line on failure.
+    static std::unique_ptr<SdlPlatform> Create(const SdlSettings& settings = {});
+    ~SdlPlatform() override;
+
+    bool PumpEvents() override;
+    bool Paused() const override { return minimized_; }
+    double FrameSeconds() override;
+    void Draw(World& world) override;
+    void WaitWhilePaused() override;
+    std::shared_ptr<Picture> CaptureFrame(World& world) override;
+
+    void ToggleFullscreen();
+    /// The game area in the drawable now.
+    Letterbox area() const { return area_; }
+    /// True when the renderer is an accelerated one.
+    bool accelerated() const { return accelerated_; }
+
+private:
+    struct Impl;
+    explicit SdlPlatform(std::unique_ptr<Impl> impl, const SdlSettings& settings);
+    void UpdateArea();
+    void HandleEvent(const SDL_Event& e);
+    Vec2 WindowToGame(float x, float y, bool clamp, bool* inside) const;
+
+    std::unique_ptr<Impl> impl_;
+    SdlSettings settings_;
+    Letterbox area_;
+    bool minimized_ = false;
+    bool quit_ = false;
+    bool mouseDown_ = false;
+    bool accelerated_ = false;
+    uint64_t lastCounter_ = 0;
+};
+
+}  // namespace engine

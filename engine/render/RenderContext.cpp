@@ -1,0 +1,151 @@
+#include "engine/render/RenderContext.h"
+
+#include <SDL_ttf.h>
+
+#include <charconv>
+
+#include "engine/core/Log.h"
+#include "engine/render/Font.h"
+
+namespace engine {
+namespace {
+void AppendNumber(std::string& s, long long v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, r.ptr);
+    s.push_back(':');
+}
+}  // namespace
+
+RenderContext::RenderContext(SDL_Renderer* renderer, int width, int height)
+    : renderer_(renderer), width_(width), height_(height) {
+    keyScratch_.reserve(256);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+RenderContext::~RenderContext() {
+    for (auto& [id, t] : pictures_) SDL_DestroyTexture(t.texture);
+    for (auto& [key, t] : texts_) SDL_DestroyTexture(t.tex.texture);
+    for (auto& [key, g] : glyphs_) SDL_DestroyTexture(g.texture);
+}
+
+void RenderContext::SetSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+}
+
+SDL_Texture* RenderContext::Upload(SDL_Surface* surface) {
+    // Linear filtering is chosen per texture at creation time.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (!t) {
+        Log(std::string("render: texture upload failed: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+SDL_Texture* RenderContext::TextureOf(const std::shared_ptr<Picture>& picture) {
+    if (!picture) return nullptr;
+    auto it = pictures_.find(picture->id());
+    if (it != pictures_.end()) return it->second.texture;
+    PictureTexture entry{Upload(picture->surface()), picture, picture->width(), picture->height()};
+    pictures_.emplace(picture->id(), entry);
+    return entry.texture;
+}
+
+TextTexture RenderContext::Text(Font& font, int pixelSize, int outline, int wrapWidth, int wrapAlign,
+                                std::string_view text) {
+    if (text.empty()) return {};
+    keyScratch_.clear();
+    AppendNumber(keyScratch_, font.id());
+    AppendNumber(keyScratch_, pixelSize);
+    AppendNumber(keyScratch_, outline);
+    AppendNumber(keyScratch_, wrapWidth);
+    AppendNumber(keyScratch_, wrapWidth > 0 ? wrapAlign : 0);
+    keyScratch_.append(text);
+    if (auto it = texts_.find(keyScratch_); it != texts_.end()) {
+        textLru_.splice(textLru_.begin(), textLru_, it->second.lru);
+        return it->second.tex;
+    }
+    TTF_Font* f = font.AtSize(pixelSize);
+    if (!f) return {};
+    ++textRenders_;
+    std::string zText(text);
+    SDL_Color white{255, 255, 255, 255};
+    TTF_SetFontOutline(f, outline);
+    if (wrapWidth > 0)
+        TTF_SetFontWrappedAlign(f, wrapAlign == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                   : wrapAlign == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_LEFT);
+    SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, zText.c_str(), white, static_cast<Uint32>(wrapWidth))
+                                   : TTF_RenderUTF8_Blended(f, zText.c_str(), white);
+    TTF_SetFontOutline(f, 0);
+    TextTexture tex;
+    if (s) {
+        tex = {Upload(s), s->w, s->h};
+        SDL_FreeSurface(s);
+    }
+    if (!tex.texture) return {};
+    if (texts_.size() >= TEXT_CACHE_LIMIT) {
+        auto last = texts_.find(textLru_.back());
+        SDL_DestroyTexture(last->second.tex.texture);
+        texts_.erase(last);
+        textLru_.pop_back();
+    }
+    textLru_.push_front(keyScratch_);
+    texts_.emplace(keyScratch_, TextEntry{tex, textLru_.begin()});
+    return tex;
+}
+
+GlyphTexture RenderContext::Glyph(Font& font, int pixelSize, uint32_t codepoint) {
+    uint64_t key = (uint64_t(font.id()) << 40) | (uint64_t(pixelSize & 0xffff) << 24) | (codepoint & 0xffffff);
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+    GlyphTexture g;
+    if (TTF_Font* f = font.AtSize(pixelSize)) {
+        SDL_Surface* s = TTF_RenderGlyph32_Blended(f, codepoint, SDL_Color{255, 255, 255, 255});
+        if (s) {
+            g = {Upload(s), s->w, s->h};
+            SDL_FreeSurface(s);
+        }
+    }
+    glyphs_.emplace(key, g);  // a failed glyph is remembered as empty
+    return g;
+}
+
+void RenderContext::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, double angle,
+                         SDL_FPoint center, SDL_RendererFlip flip, Color color) {
+    if (!texture || color.a <= 0) return;
+    SDL_SetTextureColorMod(texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
+    SDL_SetTextureAlphaMod(texture, ColorByte(color.a));
+    if (angle == 0 && flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(renderer_, texture, &src, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, texture, &src, &dst, angle, &center, flip);
+}
+
+void RenderContext::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
+                             const std::vector<int>& indices) {
+    if (vertices.empty()) return;
+    if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
+}
+
+void RenderContext::SetClip(const SDL_Rect* rect) { SDL_RenderSetClipRect(renderer_, rect); }
+
+void RenderContext::Trim() {
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.owner.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

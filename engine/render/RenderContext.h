@@ -1,0 +1,97 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Color.h"
+#include "engine/render/Sprite.h"
+
+namespace engine {
+
+class Font;
+
+/// A text drawn into a texture: white pixels, tinted when drawn.
+struct TextTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+};
+
+/// A glyph of a font at one pixel size, for text drawn glyph by glyph (the ball numbers).
+struct GlyphTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+};
+
+/// Backend side of drawing: one SDL renderer with the caches of everything uploaded to it
+/// (picture textures, rendered texts, glyphs). Owned by a platform or an offscreen target;
+/// coordinates passed in are SDL pixels of the game area (origin top left). Not for game code.
+class RenderContext {
+public:
+    static constexpr size_t TEXT_CACHE_LIMIT = 512;
+
+    /// Draws with `renderer` (not owned) on an area of `width` × `height` pixels.
+    RenderContext(SDL_Renderer* renderer, int width, int height);
+    ~RenderContext();
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    /// Sets the size of the area drawn on (the letterboxed game area).
+    void SetSize(int width, int height);
+
+    /// The texture of `picture`, uploaded on first use; nullptr when the upload fails.
+    SDL_Texture* TextureOf(const std::shared_ptr<Picture>& picture);
+    /// `text` in `font` at `pixelSize` with an outline of `outline` pixels (0: none), wrapped
+    /// at `wrapWidth` pixels (0: one line; wrapped lines aligned 0 left, 1 centre, 2 right),
+    /// from the bounded (LRU) text cache; empty on failure.
+    TextTexture Text(Font& font, int pixelSize, int outline, int wrapWidth, int wrapAlign, std::string_view text);
+    /// One glyph (a code point) of `font` at `pixelSize`, cached.
+    GlyphTexture Glyph(Font& font, int pixelSize, uint32_t codepoint);
+
+    /// Draws `src` of `texture` into `dst`, rotated by `angle` degrees clockwise about `center`
+    /// (relative to dst), tinted by `color`.
+    void Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, double angle,
+              SDL_FPoint center, SDL_RendererFlip flip, Color color);
+    /// Draws textured triangles (vertex colours already set); indices may be empty.
+    void Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
+                  const std::vector<int>& indices);
+    /// Restricts drawing to `rect` (game-area pixels, top left origin); nullptr lifts it.
+    void SetClip(const SDL_Rect* rect);
+
+    /// Releases textures whose pictures are gone (run now and then, not every frame).
+    void Trim();
+    size_t CachedTexts() const { return textLru_.size(); }
+    /// Counts text cache misses, for tests and benchmarks.
+    uint64_t textRenders() const { return textRenders_; }
+
+private:
+    struct PictureTexture {
+        SDL_Texture* texture = nullptr;
+        std::weak_ptr<Picture> owner;
+        int w = 0, h = 0;
+    };
+    struct TextEntry {
+        TextTexture tex;
+        std::list<std::string>::iterator lru;
+    };
+    SDL_Texture* Upload(SDL_Surface* surface);
+
+    SDL_Renderer* renderer_;
+    int width_, height_;
+    std::unordered_map<uint64_t, PictureTexture> pictures_;
+    std::unordered_map<std::string, TextEntry> texts_;
+    std::list<std::string> textLru_;  // front: most recently used
+    std::unordered_map<uint64_t, GlyphTexture> glyphs_;
+    std::string keyScratch_;
+    uint64_t textRenders_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "engine/platform/Platform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/DragStrip.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
+
+namespace engine {
+namespace {
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> all;
+    return all;
+}
+uint64_t nextSerial = 1;
+
+void LayoutChildren(GameObject& o) {
+    for (GameObject* child : o.children()) {
+        if (auto* rt = child->GetComponent<RectTransform>()) rt->Apply();
+        if (auto* group = child->GetComponent<LayoutGroup>()) group->Arrange();
+        LayoutChildren(*child);
+    }
+}
+}  // namespace
+
+Canvas::Canvas() : serial_(nextSerial++) {
+    if (Registry().empty()) UI::Reset();  // a new engine: touch state of an earlier one is stale
+    Registry().push_back(this);
+}
+
+Canvas::~Canvas() {
+    auto& all = Registry();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    if (all.empty()) UI::Reset();
+}
+
+void Canvas::Awake() {
+    if (!gameObject().GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
+    UI::InstallTapHandler();
+    Layout();
+}
+
+void Canvas::Update() { UI::Process(); }
+
+float Canvas::ScaleFactor() const {
+    return static_cast<float>(Screen::Width()) / (widthCanvas > 1 ? widthCanvas : 1);
+}
+
+float Canvas::HeightCanvas() const { return static_cast<float>(Screen::Height()) / ScaleFactor(); }
+
+void Canvas::Layout() {
+    float scale = ScaleFactor();
+    auto* rt = gameObject().GetComponent<RectTransform>();
+    if (!rt) return;
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
+    rt->sizeDelta = {widthCanvas, HeightCanvas()};
+    Transform& t = transform();
+    t.SetLocalScale({scale, scale, 1});
+    t.SetLocalRotation(0);
+    t.SetLocalPosition({Screen::Width() * 0.5f, Screen::Height() * 0.5f, 0});
+    LayoutChildren(gameObject());
+}
+
+void Canvas::CollectDrawOrder(std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : Registry())
+        if (c->isActiveAndEnabled() && !c->gameObject().IsDestroying()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->serial() < b->serial();
+    });
+}
+
+}  // namespace engine

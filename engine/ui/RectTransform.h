@@ -1,0 +1,72 @@
+#pragma once
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+#include "engine/scene/Math.h"
+
+namespace engine {
+
+/// An axis-aligned rectangle in some local space (canvas units unless said otherwise).
+struct UiRect {
+    float x = 0, y = 0, width = 0, height = 0;  ///< x, y: the lower left corner
+    float xMax() const { return x + width; }
+    float yMax() const { return y + height; }
+    Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    bool Contains(Vec2 p) const { return p.x >= x && p.x <= xMax() && p.y >= y && p.y <= yMax(); }
+};
+
+/// The layout of a UI object inside its parent's rectangle, in canvas units (y up):
+/// `anchorMin`/`anchorMax` (0..1 of the parent) pick a reference point or, when they differ, a
+/// stretched area; `sizeDelta` is the size (added to the stretched area); the object's `pivot`
+/// (0..1 of its own rect) sits `anchoredPosition` away from the reference point.
+/// The layout writes the object's Transform local position (the canvas root is scaled to
+/// pixels, so world positions of UI objects are screen pixels, origin bottom left). Moving the
+/// Transform directly (or reparenting with the world position kept) is adopted back into
+/// `anchoredPosition`.
+class RectTransform : public Component {
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 sizeDelta{100, 100};
+
+    /// The pivot's offset from the anchor reference point (canvas units).
+    Vec2 anchoredPosition();
+    /// Moves the object (its Transform follows at once).
+    void SetAnchoredPosition(Vec2 position);
+    /// Sets both anchors to `anchor` with the pivot there too, at `position` from it, sized `size`.
+    void Place(Vec2 anchor, Vec2 position, Vec2 size);
+    /// Fills the parent, inset by `left`, `bottom`, `right`, `top` canvas units.
+    void Stretch(float left = 0, float bottom = 0, float right = 0, float top = 0);
+
+    /// The rectangle's size in its own local units.
+    Vec2 Size();
+    /// The rectangle in local units, relative to the pivot.
+    UiRect rect();
+    /// The RectTransform of the parent object, or nullptr at a root (a canvas).
+    RectTransform* parentRect();
+
+    /// Writes the Transform's local position from the layout (adopting a direct move first).
+    void Apply();
+    /// Discards a direct move of the Transform and re-applies `anchoredPosition` (used after
+    /// copying a template, whose copy is placed by world position).
+    void ReapplyLayout();
+
+    /// The rectangle's corners in screen pixels (lower left, upper left, upper right, lower right).
+    void GetWorldCorners(Vec2 out[4]);
+    /// The rectangle's centre in screen pixels.
+    Vec2 WorldCenter();
+    /// Screen pixels → this rectangle's local units.
+    Vec2 ScreenToLocal(Vec2 screen);
+    /// True when the screen point lies inside the rectangle.
+    bool ContainsScreenPoint(Vec2 screen);
+
+private:
+    Vec2 ReferencePoint();
+    Vec2 anchoredPosition_{};
+    Vec2 lastLocal_{};
+    bool written_ = false;
+    ObjectId parentId_{};
+    RectTransform* parentRect_ = nullptr;
+};
+
+}  // namespace engine

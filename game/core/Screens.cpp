@@ -4,14 +4,9 @@
 
 #include "engine/automation/Events.h"
 
-#if __has_include("engine/ui/Text.h")
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#define VORMIX_HAS_UI 1
-#else
-#define VORMIX_HAS_UI 0
-#endif
 
 #if __has_include("game/audio/AudioManager.h")
 #include "game/audio/AudioManager.h"
@@ -28,7 +23,6 @@ void ShowScreen(const engine::Ref<engine::GameObject>& screen, bool shown) {
         engine::Events::Emit("screen", {{"object", obj->name()}, {"shown", shown}});
 }
 
-#if VORMIX_HAS_UI
 void SetLabel(const engine::Ref<engine::Text>& label, std::string text) {
     if (auto* t = label.Get()) t->text = std::move(text);
 }
@@ -41,24 +35,15 @@ engine::Ref<engine::GameObject> LabelObject(const engine::Ref<engine::Text>& lab
     return t ? engine::Ref<engine::GameObject>(&t->gameObject()) : nullptr;
 }
 void SetSliderValue(const engine::Ref<engine::Slider>& slider, float value) {
-    if (auto* s = slider.Get()) s->value = value;
+    if (auto* s = slider.Get()) s->SetValue(value);
 }
 float SliderValue(const engine::Ref<engine::Slider>& slider) {
     auto* s = slider.Get();
-    return s ? s->value : 0.0f;
+    return s ? s->value() : 0.0f;
 }
 void SetFillAmount(const engine::Ref<engine::Image>& image, float amount) {
     if (auto* i = image.Get()) i->fillAmount = amount;
 }
-#else
-// Without the UI module the labels have nowhere to show; the game logic runs unchanged.
-void SetLabel(const engine::Ref<engine::Text>&, std::string) {}
-std::string LabelText(const engine::Ref<engine::Text>&) { return {}; }
-engine::Ref<engine::GameObject> LabelObject(const engine::Ref<engine::Text>&) { return nullptr; }
-void SetSliderValue(const engine::Ref<engine::Slider>&, float) {}
-float SliderValue(const engine::Ref<engine::Slider>&) { return 0.0f; }
-void SetFillAmount(const engine::Ref<engine::Image>&, float) {}
-#endif
 
 #if VORMIX_HAS_AUDIO
 void PlaySound(std::string_view name) {

@@ -123,6 +123,13 @@ void ItemController::Awake() {
     gravityScaleDefault = rb_->gravityScale();
 }
 
+// The body keeps its velocity while retired; a ball taken again must not carry the fall it
+// was retired in (an entering ball would sink through the ground as a trigger).
+void ItemController::OnEnable() {
+    rb_->SetVelocity({0, 0});
+    lastFrameVelocity = {};
+}
+
 void ItemController::SetVelocity(engine::Vec2 v) { rb_->SetVelocity(v); }
 
 void ItemController::TakeEffect(int pool, engine::Vec3 at) {

@@ -88,6 +88,7 @@ public:
     engine::SpriteRenderer* spriteRenderer() const { return sr_; }
 
     void Awake() override;
+    void OnEnable() override;
     void Update() override;
     void OnCollisionEnter2D(const engine::Collision2D& collision) override;
     void OnCollisionStay2D(const engine::Collision2D& collision) override;

@@ -22,6 +22,7 @@ void Apply() {
                                          {BULLET, BULLET}, {BULLET, COIN}, {BULLET, CAR}, {CAR, FIELD},
                                          {CAR, BOUND},     {BALL, BOUND},  {COIN, BOUND}};
     for (auto [a, b] : pairs) engine::Physics2D::IgnoreLayerCollision(a, b, true);
+    engine::PhysicsWorld::Current().SetDeliverToRetiredObjects(true);
 }
 }  // namespace FieldLayers
 

@@ -26,8 +26,10 @@ inline constexpr int COIN = 9;
 inline constexpr int BULLET = 10;
 inline constexpr int CAR = 11;
 inline constexpr int BOUND = 12;  ///< the boundary that retires bullets
-/// Balls pass through balls, coins through balls and coins, bullets and the car through the
-/// ground and walls, the car through the bullet boundary. Call once per physics world.
+/// Sets up the current physics world for the field, once per world: balls pass through balls,
+/// coins through balls and coins, bullets and the car through the ground and walls, the car
+/// through the bullet boundary; and a ball retired in a contact still gets the other bullets of
+/// that step, so every bullet of a volley that touched it scores and is consumed.
 void Apply();
 }  // namespace FieldLayers
 

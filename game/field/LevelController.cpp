@@ -136,10 +136,13 @@ void LevelController::GetPathData() {
     } else {
         tableText_ = std::move(*bytes);
     }
+    tableMissing_ = !bytes || tableText_.empty();
+    if (bytes && tableText_.empty())
+        engine::Log("level table " + asset.string() + ": empty; playing the built-in row");
     // Replaced at every start, so a missing asset also leaves no stale table behind.
     engine::Files::WriteFileAtomic(copy, tableText_);
     int lines = static_cast<int>(SplitLines(tableText_).size());
-    if (bytes && lines < TABLE_LINES)
+    if (!tableMissing_ && lines < TABLE_LINES)
         engine::Log("level table " + asset.string() + ": " + std::to_string(lines) +
                     " lines, needs " + std::to_string(TABLE_LINES) +
                     "; levels past its end play its last valid row");
@@ -150,26 +153,28 @@ LevelRow LevelController::ChooseRow() {
     std::string src = text ? std::move(*text) : tableText_;
     std::vector<std::string_view> lines = SplitLines(src);
     int count = static_cast<int>(lines.size());
-    bool empty = src.empty();
     int want = level - 1;
     if (want < 0 || want >= count) want = LAST_LINE;
+    // A table shorter than 431 lines was reported when it was read; its last line stands in.
     bool pastEnd = want >= count;
     if (pastEnd) want = count - 1;
     std::string why;
-    for (int line = want; line >= 0 && !empty; --line) {
-        auto row = ParseRow(lines[static_cast<size_t>(line)], &why);
-        if (row) {
-            if (line != want || pastEnd)
-                engine::Log("level table " + pathData + ": no valid row for level " + std::to_string(level) +
-                            "; playing line " + std::to_string(line + 1));
-            arrStr = SplitFields(lines[static_cast<size_t>(line)]);
-            return *row;
-        }
-        if (line == want)
-            engine::Log("level table " + pathData + " line " + std::to_string(line + 1) + ": " + why);
+    int chosen = -1;
+    std::optional<LevelRow> row;
+    for (int line = want; line >= 0 && !row; --line) {
+        row = ParseRow(lines[static_cast<size_t>(line)], line == want ? &why : nullptr);
+        if (row) chosen = line;
     }
-    engine::Log("level table " + pathData + ": no valid row for level " + std::to_string(level) +
-                "; playing the built-in row");
+    if (chosen != want && !tableMissing_) {
+        std::string msg = "level table " + engine::Files::AssetPath(TABLE_ASSET).string() + " line " +
+                          std::to_string(want + 1) + ": " + why + "; level " + std::to_string(level) +
+                          (row ? " plays line " + std::to_string(chosen + 1) : " plays the built-in row");
+        engine::Log(msg);
+    }
+    if (row) {
+        arrStr = SplitFields(lines[static_cast<size_t>(chosen)]);
+        return *row;
+    }
     arrStr = {std::to_string(SAFE_ROW.numberMax), std::to_string(SAFE_ROW.numberItemDisplayMax),
               std::to_string(SAFE_ROW.numberMinCoin), std::to_string(SAFE_ROW.numberMaxCoin)};
     return SAFE_ROW;

@@ -98,6 +98,7 @@ private:
     engine::Task Complete();
 
     std::string tableText_;           // the table as read at start, if the working copy fails
+    bool tableMissing_ = false;       // the asset could not be read (reported once)
     bool completing_ = false;         // a completion of this attempt has started
     bool completed_ = false;          // this attempt has completed
 };

@@ -54,6 +54,8 @@ PoolSettings PlayFieldOptions::SmallPools() {
 }
 
 PlayField::PlayField(PlayFieldOptions o) {
+    if (o.captureLog.value_or(o.levelTable.has_value() || o.noLevelTable))
+        log_ = std::make_unique<engine::LogCapture>();
     root_ = UniqueDir();
     data_ = root_ / "data";
     std::filesystem::create_directories(data_);
@@ -85,6 +87,7 @@ PlayField::~PlayField() {
     engine::Prefs::SetCurrent(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
+    log_.reset();
 }
 
 void PlayField::Build(const PlayFieldOptions& o) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/field/Templates.h"
 
@@ -44,6 +45,8 @@ struct PlayFieldOptions {
     /// Number of car templates; car k costs 100 × k coins.
     int cars = 1;
     float delayGenerator = 0.5f;
+    /// Keep log lines off stderr (on for custom level tables, which are short on purpose).
+    std::optional<bool> captureLog;
 
     static PoolSettings SmallPools();
 };
@@ -107,12 +110,15 @@ public:
     std::string Label(const engine::Ref<engine::Text>& label) const;
     /// Automation events captured so far, and those of one kind.
     const std::vector<nlohmann::json>& events() const { return events_; }
+    /// Log lines captured (when the options asked for it), else nullptr.
+    const engine::LogCapture* log() const { return log_.get(); }
     std::vector<nlohmann::json> EventsOf(const std::string& kind) const;
 
 private:
     void Build(const PlayFieldOptions& o);
 
     std::filesystem::path root_, assets_, data_;
+    std::unique_ptr<engine::LogCapture> log_;
     std::unique_ptr<engine::PrefStore> prefs_;
     std::unique_ptr<engine::Engine> engine_;
     std::vector<nlohmann::json> events_;

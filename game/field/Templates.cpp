@@ -110,13 +110,13 @@ engine::Template MakeCoinLabelTemplate(const CoinLabelSettings& s) {
             }};
 }
 
-std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton() {
+std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton(float wheelX, float wheelY) {
     using namespace sdk::skeleton;
     auto data = std::make_shared<SkeletonData>();
     data->bones = {{"body", -1, {0, 0}, 0},
                    {"turret", 0, {0, 0.28f}, 0},
-                   {"wheelL", -1, {-0.3f, -0.3f}, 0},
-                   {"wheelR", -1, {0.3f, -0.3f}, 0}};
+                   {"wheelL", -1, {-wheelX, wheelY}, 0},
+                   {"wheelR", -1, {wheelX, wheelY}, 0}};
     Animation fire;
     fire.name = std::string(PlayerController::FIRE_ANIMATION);
     fire.duration = 0.3f;
@@ -133,7 +133,7 @@ CarPrefab MakeCarTemplate(const CarSettings& s) {
     CarPrefab prefab;
     prefab.name = s.name;
     prefab.coinBuy = s.coinBuy;
-    auto skeleton = MakeCarSkeleton();
+    auto skeleton = MakeCarSkeleton(s.wheelX, s.wheelY);
     prefab.build = [s, skeleton](GameObject& root) {
         root.SetTag("Player");
         root.SetLayer(FieldLayers::CAR);
@@ -148,14 +148,14 @@ CarPrefab MakeCarTemplate(const CarSettings& s) {
         GameObject& w2 = Child(*bones[3], "wheel2", {0, 0, -0.005f});
         AddSprite(w1, s.wheelSprite, engine::Color::White());
         AddSprite(w2, s.wheelSprite, engine::Color::White());
-        bones[2]->transform().SetLocalPosition({-s.wheelX, s.wheelY, 0});
-        bones[3]->transform().SetLocalPosition({s.wheelX, s.wheelY, 0});
-        auto& anim = root.AddComponent<sdk::skeleton::SkeletonAnimation>();
-        anim.skeletonData = skeleton;
+        // Hook order within a frame follows creation: the car reads the touch, then the gun
+        // fires and the skeleton poses, so a touch fires and animates in the frame it begins.
+        auto& car = root.AddComponent<PlayerController>();
         GameObject& muzzle = Child(root, "Gun", {s.muzzle, 0});
         auto& gun = muzzle.AddComponent<Gun>();
+        auto& anim = root.AddComponent<sdk::skeleton::SkeletonAnimation>();
+        anim.skeletonData = skeleton;
         auto& audio = root.AddComponent<engine::AudioSource>();
-        auto& car = root.AddComponent<PlayerController>();
         car.wheel1 = &w1;
         car.wheel2 = &w2;
         car.Gun = &gun;

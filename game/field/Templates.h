@@ -133,8 +133,9 @@ engine::Template MakeEffectTemplate(const EffectSettings& s);
 engine::Template MakeCoinLabelTemplate(const CoinLabelSettings& s);
 /// A car whose skeleton bobs the body, recoils the turret and spins the wheels while firing.
 CarPrefab MakeCarTemplate(const CarSettings& s);
-/// The car skeleton: bones "body", "turret", "wheelL", "wheelR" and the looping "animation".
-std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton();
+/// The car skeleton: bones "body", "turret", "wheelL" and "wheelR" (at ±wheelX, wheelY) and
+/// the looping "animation" (body dip, turret recoil, wheels rocking).
+std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton(float wheelX = 0.3f, float wheelY = -0.3f);
 /// The pool table, entries 0 to 12 (11 is an empty template with no copies).
 std::vector<ObjectPrefabs> MakePoolTable(const PoolSettings& s);
 

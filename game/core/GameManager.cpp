@@ -1,0 +1,507 @@
+#include "game/core/GameManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/automation/Events.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/time/Time.h"
+#include "game/core/AdsManager.h"
+#include "game/core/EventFramework.h"
+#include "game/core/PrefKeys.h"
+#include "game/core/Screens.h"
+#include "game/field/BackGroundFit.h"
+#include "game/field/Coin.h"
+#include "game/field/Gun.h"
+#include "game/field/LevelController.h"
+#include "game/field/ObjectGenerator.h"
+#include "game/field/ObjectPools.h"
+#include "game/field/PlayerController.h"
+#include "game/field/TimeDeactivate.h"
+
+namespace {
+
+constexpr int SPEED_STEP = 1;
+constexpr int DAMAGE_STEP = 10;
+constexpr int PRICE_STEP = 2;
+constexpr float COUNTDOWN_STEP = 0.02f;  // per frame; counts frames, not time
+
+std::string Str(std::string_view s) { return std::string(s); }
+
+int RandomBallPool() { return engine::Random::Range(PoolIndex::BALL_FIRST, PoolIndex::BALL_LAST + 1); }
+
+AdsManager* Ads() { return AdsManager::Instance(); }
+
+// Visits every live object of the loaded scenes, parents before children.
+void ForEachObject(engine::World& world, const std::function<void(engine::GameObject&)>& visit) {
+    std::vector<engine::GameObject*> stack;
+    world.Roots(stack);
+    std::reverse(stack.begin(), stack.end());
+    while (!stack.empty()) {
+        engine::GameObject* o = stack.back();
+        stack.pop_back();
+        visit(*o);
+        const auto& ch = o->children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+    }
+}
+
+}  // namespace
+
+void GameManager::SetGameState(GameState state) {
+    gameState = state;
+    if (engine::Events::Enabled()) engine::Events::Emit("state", {{"value", GameStateName(state)}});
+}
+
+void GameManager::Awake() {
+    strImageSelecter = Str(PrefKeys::ImageSelecter.name);
+    strBestScore = Str(PrefKeys::BestScore.name);
+    strCoin = Str(PrefKeys::Coin.name);
+    strParamSpeed = Str(PrefKeys::ParamSpeed.name);
+    strParamDamage = Str(PrefKeys::ParamDamage.name);
+    strCoinUpgradeSpeed = Str(PrefKeys::CoinUpgradeSpeed.name);
+    strCoinUpgradeDamage = Str(PrefKeys::CoinUpgradeDamage.name);
+    DateRate = Str(PrefKeys::DATERATE.name);
+    Rated = Str(PrefKeys::RATED.name);
+    strHand = Str(PrefKeys::Hand.name);
+    if (engine::Camera* cam = engine::Camera::main()) cam->orthographicSize = BackGroundFit::SizeCamera();
+    PlaceWalls();
+    CreateCar();
+    ReadStoredProgress();
+}
+
+void GameManager::PlaceWalls() {
+    float W = BackGroundFit::HalfWidth();
+    if (auto* q = quad1.Get()) {
+        engine::Vec3 p = q->transform().Position();
+        q->transform().SetPosition({-WALL_MARGIN - W, p.y, p.z});
+    }
+    if (auto* q = quad2.Get()) {
+        engine::Vec3 p = q->transform().Position();
+        q->transform().SetPosition({W + WALL_MARGIN, p.y, p.z});
+    }
+}
+
+void GameManager::CreateCar() {
+    if (carPrefabs.empty()) {
+        engine::Log("GameManager: no car templates; the field has no car");
+        return;
+    }
+    int idx = engine::Prefs::GetInt(strImageSelecter, PrefKeys::ImageSelecter.def);
+    // The shop writes only indices of this list; one from another build must not crash.
+    if (idx < 0 || static_cast<size_t>(idx) >= carPrefabs.size()) idx = 0;
+    engine::Vec3 at = pointCarStart ? pointCarStart->transform().Position() : engine::Vec3{};
+    gameObject().world().Instantiate(carPrefabs[static_cast<size_t>(idx)], at, 0);
+}
+
+void GameManager::ShowUpgradeLabels() {
+    SetLabel(textParamUpgradeSpeed, std::to_string(paramSpeed) + " bps");
+    SetLabel(textParamUpgradeDamage, std::to_string(paramDamage) + "%");
+    SetLabel(textCoinUpgradeSpeed, std::to_string(coinUpgraeSpeed));
+    SetLabel(textCoinUpgradeDamage, std::to_string(coinUpgradeDamage));
+}
+
+void GameManager::ReadStoredProgress() {
+    paramSpeed = engine::Prefs::GetInt(strParamSpeed, PrefKeys::ParamSpeed.def);
+    paramDamage = engine::Prefs::GetInt(strParamDamage, PrefKeys::ParamDamage.def);
+    coinUpgraeSpeed = engine::Prefs::GetInt(strCoinUpgradeSpeed, PrefKeys::CoinUpgradeSpeed.def);
+    coinUpgradeDamage = engine::Prefs::GetInt(strCoinUpgradeDamage, PrefKeys::CoinUpgradeDamage.def);
+    ShowUpgradeLabels();
+    coin = engine::Prefs::GetInt(strCoin, PrefKeys::Coin.def);
+    SetLabel(textCoin, std::to_string(coin));
+    bestScore = engine::Prefs::GetInt(strBestScore, PrefKeys::BestScore.def);
+    SetLabel(textBestScoreMenu, "Best Score: " + std::to_string(bestScore));
+    mTimeStart = 0;
+    if (engine::Prefs::HasKey(PrefKeys::TimeStartReward.name)) {
+        std::string s = engine::Prefs::GetString(PrefKeys::TimeStartReward.name);
+        int64_t v = 0;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec == std::errc() && end == s.data() + s.size() && !s.empty()) mTimeStart = v;
+    }
+}
+
+void GameManager::Start() {
+    SetGameState(GameState::Start);
+    score = 0;
+    SetLabel(textScore, std::to_string(score));
+    EventDispatcherExtension::RegisterListener(this, EventID::OnSetScore, MakeListener<&GameManager::OnScore>(this));
+    // Handles, not pointers: the slots are static and may outlive this session.
+    engine::Ref<GameManager> self(this);
+    AdsManager::OnRewardBasedVideo = [self](int32_t type) {
+        if (auto* gm = self.Get()) gm->OnRewardBasedVideo(type);
+    };
+    AdsManager::OnStartBasedVideo = [self](int32_t type) {
+        if (auto* gm = self.Get()) gm->OnStartBasedVideo(type);
+    };
+    ActivateThong_Bao();
+}
+
+void GameManager::ShowScoreLabel(bool shown) { ShowScreen(LabelObject(textScore), shown); }
+
+void GameManager::StarGame() {
+    PlaySound("ClickButton");
+    SetGameState(GameState::Play);
+    if (auto* gen = ObjectGenerator::Instance()) gen->indexItemPool = RandomBallPool();
+    HideImageUpgrade();
+    ShowScreen(panelGameMenu, false);
+    ShowScreen(imageButtonMenu, false);
+    ShowScreen(Upgrade, false);
+    ShowScreen(sliderGameLevel, true);
+    ShowScoreLabel(true);
+    numberCoinLevel = coin;
+    if (auto* ads = Ads()) ads->RequestAdsFirst();
+}
+
+void GameManager::OnScore() {
+    score += 1;
+    SetLabel(textScore, std::to_string(score));
+    if (engine::Events::Enabled()) engine::Events::Emit("score", {{"score", score}});
+}
+
+void GameManager::OnCoin(int numb) {
+    coin += numb;
+    SetLabel(textCoin, std::to_string(coin));
+    engine::Prefs::SetInt(strCoin, coin);
+    if (engine::Events::Enabled()) engine::Events::Emit("coin", {{"coin", coin}, {"gain", numb}});
+}
+
+void GameManager::GameComplete() {
+    ShowScreen(panelComplete, true);
+    ShowScreen(Upgrade, true);
+    ShowScreen(imageButtonMenu, true);
+    ShowScoreLabel(false);
+    SetLabel(textScoreComplete, std::to_string(score));
+    auto* level = LevelController::Instance();
+    SetLabel(textLevelComplete, "Level " + std::to_string(level ? level->level : 0) + " Clear");
+}
+
+void GameManager::InterstitialPacing() {
+    if (indexShowAds % 2 == 0)
+        if (auto* ads = Ads()) ads->ShowInterstitialAds();
+    indexShowAds += 1;
+}
+
+void GameManager::GameContinue() {
+    PlaySound("ClickButton");
+    SetGameState(GameState::Play);
+    InterstitialPacing();
+    if (auto* gen = ObjectGenerator::Instance()) gen->indexItemPool = RandomBallPool();
+    ShowScreen(imageButtonMenu, false);
+    HideImageUpgrade();
+    ShowScreen(panelComplete, false);
+    ShowScreen(Upgrade, false);
+    ShowScoreLabel(true);
+    if (auto* level = LevelController::Instance()) level->ContinueGame();
+    ContinueGame();
+}
+
+void GameManager::ContinueGame() {
+    HideImageUpgrade();
+    SetLabel(textBestScoreMenu, "Best Score: " + std::to_string(bestScore));
+    ActivateThong_Bao();
+    BackGroundFit::ShowRandom();
+    DecactivateTextImageCoin_ObjectCoin_Effect();
+}
+
+void GameManager::ResetGame() {
+    score = 0;
+    checkShowGameOver2 = true;
+    checkVideoReward_DonateCoin_Over = false;
+    SetLabel(textScore, std::to_string(score));
+    if (auto* level = LevelController::Instance()) level->GetParamLevel();
+    if (auto* car = PlayerController::Instance()) car->ResetParam();
+    if (auto* gen = ObjectGenerator::Instance()) gen->ResetParam();
+}
+
+// ---- Game over and the continue offer ----
+
+void GameManager::GameOver2() {
+    if (!checkShowGameOver2) {
+        HideGameOver2();
+        return;
+    }
+    checkShowGameOver2 = false;
+    ShowScreen(panelGameOver2, true);
+    timeDelayGameOver = timeDelayGameOverDefault;
+    GetDelayGameOver();
+    StartTask("DelayGameOver2", DelayGameOver2());
+    engine::Time::SetTimeScale(0);
+}
+
+void GameManager::GetDelayGameOver() {
+    float f = timeDelayGameOver / timeDelayGameOverDefault;
+    SetFillAmount(imageDelayGameOver2, f);
+    SetLabel(textDelayGameOver2, std::to_string(static_cast<int>(f * 5)));
+}
+
+engine::Task GameManager::DelayGameOver2() {
+    while (timeDelayGameOver > 0) {
+        GetDelayGameOver();
+        timeDelayGameOver -= COUNTDOWN_STEP;
+        co_await engine::NextFrame{};
+    }
+    CloseOffer();
+}
+
+void GameManager::HideGameOver2() {
+    // A control closing the offer stops the countdown first, so game over runs once.
+    StopTask("DelayGameOver2");
+    CloseOffer();
+}
+
+void GameManager::CloseOffer() {
+    ShowScreen(panelGameOver2, false);
+    timeDelayGameOver = -2;
+    SetFillAmount(imageDelayGameOver2, 1);
+    GameOver();
+}
+
+void GameManager::GameOver() {
+    if (auto* ads = Ads()) ads->HideBanner();
+    ShowScreen(panelGameOver, true);
+    ShowScreen(Upgrade, true);
+    numberGameOver += 1;
+    auto* level = LevelController::Instance();
+    float percent = level ? level->GetPercentLevelOver() : 0.0f;
+    SetLabel(textPercentScoreOver, std::to_string(static_cast<int>(percent)) + "%");
+    SetLabel(textScoreOver, std::to_string(score));
+    if (score > bestScore) {
+        bestScore = score;
+        if (engine::Prefs::HasKey(strBestScore)) {
+            PlaySound("BestScore");
+            auto* pools = ObjectPools::Instance();
+            if (pools && static_cast<size_t>(PoolIndex::BEST_SCORE_EFFECT) < pools->listPool.size())
+                pools->GetPooledObject(PoolIndex::BEST_SCORE_EFFECT, {0, 0, 0}, 0);
+            BestScore();
+            ShowScreen(Upgrade, false);
+        }
+    }
+    engine::Prefs::SetInt(strBestScore, bestScore);
+    SetLabel(textBestScoreOver, "BestScore: " + std::to_string(bestScore));
+    if (engine::Prefs::GetInt(strHand, PrefKeys::Hand.def) == 0) ShowScreen(panelHand, true);
+}
+
+void GameManager::BestScore() {
+    ShowScreen(panelBestScore, true);
+    SetLabel(textBestScore_BestScore, std::to_string(bestScore));
+}
+
+void GameManager::HidePanelBestScore() {
+    PlaySound("ClickButton");
+    ShowScreen(panelBestScore, false);
+    ShowScreen(Upgrade, true);
+}
+
+void GameManager::ContinueGame_Over() {
+    engine::Time::SetTimeScale(1);
+    if (engine::Prefs::GetInt(strHand, PrefKeys::Hand.def) == 0) return;
+    PlaySound("ClickButton");
+    InterstitialPacing();
+    if (auto* ads = Ads()) ads->ShowBanner();
+    HideImageUpgrade();
+    ResetGame();
+    ShowScreen(panelGameOver, false);
+    ShowScreen(panelGameMenu, true);
+    ShowScreen(sliderGameLevel, false);
+    ShowScreen(imageButtonMenu, true);
+    ShowScreen(Upgrade, true);
+    ShowScoreLabel(false);
+    ContinueGame();
+}
+
+void GameManager::ShowRewardVideoPlayOver() {
+    PlaySound("ClickButton");
+    if (auto* ads = Ads()) ads->ShowRewardedVideo(CONTINUE_GAME);
+}
+
+void GameManager::OnStartBasedVideo(int32_t type) {
+    if (type != CONTINUE_GAME) return;
+    engine::Time::SetTimeScale(1);
+    StopTask("DelayGameOver2");
+}
+
+void GameManager::OnRewardBasedVideo(int32_t type) {
+    switch (type) {
+        case CONTINUE_GAME:
+            SetGameState(GameState::Play);
+            ShowScreen(panelGameOver2, false);
+            if (auto* gen = ObjectGenerator::Instance()) gen->ContinueGame_VideoReward();
+            break;
+        case XCOIN: {
+            // Upgrades bought before the reward arrives could make the formula take coins
+            // away; the reward never lowers the balance.
+            int64_t tripled = int64_t{3} * coin - int64_t{2} * numberCoinLevel;
+            coin = static_cast<int>(std::clamp<int64_t>(tripled, coin, INT32_MAX));
+            engine::Prefs::SetInt(strCoin, coin);
+            SetLabel(textCoin, std::to_string(coin));
+            checkVideoReward_DonateCoin_Over = true;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// ---- Upgrades ----
+
+void GameManager::HideImageUpgrade() {
+    if (imageUpgradeSpeed && imageUpgradeSpeed->activeSelf()) {
+        ShowScreen(imageUpgradeSpeed, false);
+        isClickUpgradeSpeed = !isClickUpgradeSpeed;
+    }
+    if (imageUpgradeDamage && imageUpgradeDamage->activeSelf()) {
+        ShowScreen(imageUpgradeDamage, false);
+        isClickUpgradeDamage = !isClickUpgradeDamage;
+    }
+}
+
+void GameManager::ClickButtonImageUpgradeSpeed() {
+    if (engine::Prefs::GetInt(strHand, PrefKeys::Hand.def) == 0) {
+        engine::Prefs::SetInt(strHand, 1);
+        ShowScreen(panelHand, false);
+    }
+    PlaySound("ClickButton");
+    isClickUpgradeSpeed = !isClickUpgradeSpeed;
+    ShowScreen(imageUpgradeSpeed, isClickUpgradeSpeed);
+}
+
+void GameManager::ClickButtonImageUpgradeDamage() {
+    PlaySound("ClickButton");
+    isClickUpgradeDamage = !isClickUpgradeDamage;
+    ShowScreen(imageUpgradeDamage, isClickUpgradeDamage);
+}
+
+void GameManager::UpgradeSpeed() {
+    if (coin < coinUpgraeSpeed) return;
+    PlaySound("ClickButton");
+    coin -= coinUpgraeSpeed;
+    SetLabel(textCoin, std::to_string(coin));
+    coinUpgraeSpeed += PRICE_STEP;
+    paramSpeed += SPEED_STEP;
+    ShowUpgradeLabels();
+    engine::Prefs::SetInt(strCoin, coin);
+    engine::Prefs::SetInt(strCoinUpgradeSpeed, coinUpgraeSpeed);
+    engine::Prefs::SetInt(strParamSpeed, paramSpeed);
+    if (auto* gun = Gun::Instance()) gun->GetParamBullet();
+}
+
+void GameManager::UpgradeDamage() {
+    if (coin < coinUpgradeDamage) return;
+    PlaySound("ClickButton");
+    coin -= coinUpgradeDamage;
+    SetLabel(textCoin, std::to_string(coin));
+    coinUpgradeDamage += PRICE_STEP;
+    paramDamage += DAMAGE_STEP;
+    ShowUpgradeLabels();
+    engine::Prefs::SetInt(strCoin, coin);
+    engine::Prefs::SetInt(strCoinUpgradeDamage, coinUpgradeDamage);
+    engine::Prefs::SetInt(strParamDamage, paramDamage);
+    if (auto* gun = Gun::Instance()) gun->GetParamBullet();
+}
+
+// ---- Between rounds ----
+
+bool GameManager::CheckActivateThong_Bao() {
+    for (size_t k = 1; k < carPrefabs.size(); ++k) {
+        if (engine::Prefs::HasKey(PrefKeys::ImageCarKey(static_cast<int>(k) + 1))) continue;
+        if (carPrefabs[k].coinBuy <= static_cast<float>(coin)) return true;
+    }
+    return false;
+}
+
+void GameManager::ActivateThong_Bao() {
+    engine::GameObject* shop = buttonShop.Get();
+    if (!shop || shop->children().empty()) return;
+    ShowScreen(engine::Ref<engine::GameObject>(shop->children().front()), CheckActivateThong_Bao());
+}
+
+void GameManager::DecactivateTextImageCoin_ObjectCoin_Effect() {
+    engine::World& world = gameObject().world();
+    auto* pools = ObjectPools::Instance();
+    auto retire = [pools](engine::GameObject& o) {
+        if (pools)
+            pools->Deactivate(o);
+        else
+            o.SetActive(false);
+    };
+    std::vector<Coin*> coins;
+    world.FindComponents(coins);
+    for (Coin* c : coins) retire(c->gameObject());
+    ForEachObject(world, [&](engine::GameObject& o) {
+        if (o.activeInHierarchy() && o.CompareTag("TextAddCoin")) retire(o);
+    });
+    std::vector<TimeDeactivate*> timed;
+    world.FindComponents(timed);
+    for (TimeDeactivate* t : timed) retire(t->gameObject());
+}
+
+// ---- Pause ----
+
+bool GameManager::Pause() {
+    auto shown = [](const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); };
+    if (isPause || gameState != GameState::Play) return false;
+    if (shown(panelGameOver2) || shown(panelGameOver) || shown(panelComplete) || shown(panelShop)) return false;
+    timeScaleBeforePause_ = engine::Time::TimeScale();
+    engine::Time::SetTimeScale(0);
+    isPause = true;
+    if (auto* car = PlayerController::Instance()) car->StopSteering();
+    ShowScreen(panelPause, true);
+    if (engine::Events::Enabled()) engine::Events::Emit("pause", {{"paused", true}});
+    return true;
+}
+
+void GameManager::Resume() {
+    if (!isPause) return;
+    isPause = false;
+    engine::Time::SetTimeScale(timeScaleBeforePause_);
+    ShowScreen(panelPause, false);
+    if (engine::Events::Enabled()) engine::Events::Emit("pause", {{"paused", false}});
+}
+
+// ---- Automation ----
+
+void GameManager::DumpState(nlohmann::json& out) const {
+    out["gameState"] = GameStateName(gameState);
+    out["score"] = score;
+    out["coin"] = coin;
+    out["bestScore"] = bestScore;
+    out["paramSpeed"] = paramSpeed;
+    out["paramDamage"] = paramDamage;
+    out["coinUpgraeSpeed"] = coinUpgraeSpeed;
+    out["coinUpgradeDamage"] = coinUpgradeDamage;
+    out["numberCoinLevel"] = numberCoinLevel;
+    out["checkShowGameOver2"] = checkShowGameOver2;
+    out["checkVideoReward_DonateCoin_Over"] = checkVideoReward_DonateCoin_Over;
+    out["indexShowAds"] = indexShowAds;
+    out["numberGameOver"] = numberGameOver;
+    out["timeDelayGameOver"] = timeDelayGameOver;
+    out["isClickUpgradeSpeed"] = isClickUpgradeSpeed;
+    out["isClickUpgradeDamage"] = isClickUpgradeDamage;
+    out["mTimeStart"] = mTimeStart;
+    out["isPause"] = isPause;
+}
+
+void GameManager::DumpLabels(nlohmann::json& out) const {
+    out["textScore"] = LabelText(textScore);
+    out["textBestScoreMenu"] = LabelText(textBestScoreMenu);
+    out["textCoin"] = LabelText(textCoin);
+    out["textScoreComplete"] = LabelText(textScoreComplete);
+    out["textLevelComplete"] = LabelText(textLevelComplete);
+    out["textDelayGameOver2"] = LabelText(textDelayGameOver2);
+    out["textPercentScoreOver"] = LabelText(textPercentScoreOver);
+    out["textScoreOver"] = LabelText(textScoreOver);
+    out["textBestScoreOver"] = LabelText(textBestScoreOver);
+    out["textBestScore_BestScore"] = LabelText(textBestScore_BestScore);
+    out["textParamUpgradeSpeed"] = LabelText(textParamUpgradeSpeed);
+    out["textParamUpgradeDamage"] = LabelText(textParamUpgradeDamage);
+    out["textCoinUpgradeSpeed"] = LabelText(textCoinUpgradeSpeed);
+    out["textCoinUpgradeDamage"] = LabelText(textCoinUpgradeDamage);
+    out["textTimeReward"] = LabelText(textTimeReward);
+    out["textRate"] = LabelText(textRate);
+}

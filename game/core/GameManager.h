@@ -1,0 +1,200 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/tasks/Task.h"
+#include "game/core/GameState.h"
+#include "game/core/Singleton.h"
+
+namespace engine {
+class Text;
+class Slider;
+class Image;
+}  // namespace engine
+
+/// A car template with the price its PlayerController carries, so the session can read the
+/// price without making a copy.
+struct CarPrefab : engine::Template {
+    float coinBuy = 0;
+};
+
+/// The game session of the play scene: the state of play, the score, the coin balance and the
+/// best score; it places the side walls and creates the selected car when the scene opens,
+/// starts a game from the menu, counts hits and coins, shows the level-clear panel and starts
+/// the next level, and switches the screens. Scene references are set before the object wakes.
+class GameManager : public Singleton<GameManager> {
+public:
+    /// How far outside the background's left and right edges the side walls stand.
+    static constexpr float WALL_MARGIN = 1.2f;
+
+    std::vector<CarPrefab> carPrefabs;
+    engine::Ref<engine::GameObject> pointCarStart;
+    std::string strImageSelecter = "ImageSelecter";
+    /// Current state; change it through SetGameState so automation hears of it.
+    GameState gameState = GameState::Start;
+    engine::Ref<engine::GameObject> panelGameMenu;
+    engine::Ref<engine::GameObject> sliderGameLevel;
+    int score = 0;
+    engine::Ref<engine::Text> textScore;
+    int bestScore = 0;
+    std::string strBestScore = "BestScore";
+    engine::Ref<engine::Text> textBestScoreMenu;
+    int coin = 0;
+    engine::Ref<engine::Text> textCoin;
+    std::string strCoin = "Coin";
+    engine::Ref<engine::GameObject> imageCoin;
+    engine::Ref<engine::GameObject> buttonShop;
+    bool checkVideoReward_DonateCoin_Over = false;
+    engine::Ref<engine::GameObject> imageButtonMenu;
+    engine::Ref<engine::GameObject> panelShop;
+    engine::Ref<engine::GameObject> buttonPlay;
+    engine::Ref<engine::GameObject> buttonBuyCoin;
+    int indexShowAds = 0;
+    engine::Ref<engine::GameObject> panelComplete;
+    engine::Ref<engine::Text> textScoreComplete;
+    engine::Ref<engine::Text> textLevelComplete;
+    engine::Ref<engine::GameObject> panelGameOver2;
+    engine::Ref<engine::Text> textDelayGameOver2;
+    float timeDelayGameOver = 0;
+    float timeDelayGameOverDefault = 5;
+    engine::Ref<engine::Image> imageDelayGameOver2;
+    int numberCoinLevel = 0;
+    bool checkShowGameOver2 = true;
+    engine::Ref<engine::GameObject> panelGameOver;
+    engine::Ref<engine::Text> textPercentScoreOver;
+    engine::Ref<engine::Text> textScoreOver;
+    engine::Ref<engine::Text> textBestScoreOver;
+    int numberGameOver = 0;
+    engine::Ref<engine::GameObject> panelBestScore;
+    engine::Ref<engine::Text> textBestScore_BestScore;
+    engine::Ref<engine::GameObject> Upgrade;
+    engine::Ref<engine::GameObject> imageUpgradeSpeed;
+    bool isClickUpgradeSpeed = false;
+    engine::Ref<engine::GameObject> imageUpgradeDamage;
+    bool isClickUpgradeDamage = false;
+    /// Fire rate in bullets per second.
+    int paramSpeed = 2;
+    std::string strParamSpeed = "ParamSpeed";
+    /// Bullet damage in hundredths of a point of a ball's number.
+    int paramDamage = 100;
+    std::string strParamDamage = "ParamDamage";
+    engine::Ref<engine::Text> textParamUpgradeSpeed;
+    engine::Ref<engine::Text> textParamUpgradeDamage;
+    std::string strCoinUpgradeSpeed = "CoinUpgradeSpeed";
+    std::string strCoinUpgradeDamage = "CoinUpgradeDamage";
+    int coinUpgraeSpeed = 2;
+    int coinUpgradeDamage = 2;
+    engine::Ref<engine::Text> textCoinUpgradeSpeed;
+    engine::Ref<engine::Text> textCoinUpgradeDamage;
+    engine::Template ButtonOtherApp;
+    engine::Ref<engine::GameObject> GeneratorOtherApp;
+    engine::Ref<engine::GameObject> ScrowviewOtherApp;
+    bool isDisplayOtherApp = false;
+    /// When the timed gift is next available, in ticks.
+    int64_t mTimeStart = 0;
+    engine::Ref<engine::GameObject> positionGeneratorCoinHopQua;
+    int numberCoinHopQua = 0;
+    engine::Ref<engine::Text> textTimeReward;
+    bool isReward = false;
+    engine::Ref<engine::GameObject> buttonReward;
+    engine::Ref<engine::GameObject> imageRewardHide;
+    engine::Ref<engine::GameObject> positionGeneratorCoinBaseVideo;
+    int numberCoinBaseVideo = 0;
+    engine::Ref<engine::GameObject> panelRate;
+    std::string DateRate = "DATERATE";
+    std::string Rated = "RATED";
+    engine::Ref<engine::Text> textRate;
+    engine::Template objectCoin;
+    engine::Ref<engine::GameObject> panelHand;
+    std::string strHand = "Hand";
+    engine::Ref<engine::GameObject> quad1;
+    engine::Ref<engine::GameObject> quad2;
+
+    /// The pause panel, shown while the game is paused (optional).
+    engine::Ref<engine::GameObject> panelPause;
+    /// True while the game is paused; the field stands still and ignores touches.
+    bool isPause = false;
+
+    /// Sets the state of play and reports it to automation ("state").
+    void SetGameState(GameState state);
+
+    /// The menu's play control: starts a game at the current level.
+    void StarGame();
+    /// The level-clear panel's button: starts the next level of the same game.
+    void GameContinue();
+    /// The level controller's completion: shows the level-clear panel.
+    void GameComplete();
+    /// Adds `numb` coins to the balance and stores it at once.
+    void OnCoin(int numb);
+    /// One bullet hit: the score goes up by 1.
+    void OnScore();
+    /// Refreshes the menu-side elements between rounds.
+    void ContinueGame();
+    /// Resets the per-game values and the field.
+    void ResetGame();
+
+    /// A ball touched the car: opens the continue offer once per game, else ends the round.
+    void GameOver2();
+    /// Shows the offer's countdown: the ring's fill and the whole seconds left.
+    void GetDelayGameOver();
+    /// Closes the continue offer and shows the game-over panel.
+    void HideGameOver2();
+    /// Shows the game-over panel with the level progress, the score and the best score.
+    void GameOver();
+    /// The game-over panel's return control: back to the menu with a fresh field.
+    void ContinueGame_Over();
+    /// The continue offer's video control (nothing plays while no network has an ad).
+    void ShowRewardVideoPlayOver();
+    /// The ad layer's callbacks.
+    void OnStartBasedVideo(int32_t type);
+    void OnRewardBasedVideo(int32_t type);
+
+    /// Closes whichever upgrade detail is open.
+    void HideImageUpgrade();
+    /// Toggles the fire-rate detail; completes the first-upgrade hint.
+    void ClickButtonImageUpgradeSpeed();
+    /// Toggles the damage detail.
+    void ClickButtonImageUpgradeDamage();
+    /// Buys one fire-rate step (+1 bullet per second) when the balance allows.
+    void UpgradeSpeed();
+    /// Buys one damage step (+10 percent) when the balance allows.
+    void UpgradeDamage();
+    /// Shows the new-best panel.
+    void BestScore();
+    /// Closes the new-best panel.
+    void HidePanelBestScore();
+    /// Whether the shop notice is due: a car not yet owned is affordable.
+    bool CheckActivateThong_Bao();
+    /// Shows the shop notice exactly when it is due.
+    void ActivateThong_Bao();
+    /// Switches off leftover coins, coin-gain labels and timed effects.
+    void DecactivateTextImageCoin_ObjectCoin_Effect();
+
+    /// Pauses play (time scale 0, pause panel shown). Only during play, never over the
+    /// continue offer or a panel; nothing is stored. False when refused.
+    bool Pause();
+    /// Resumes a pause, restoring the time scale the pause found.
+    void Resume();
+
+    void Awake() override;
+    void Start() override;
+    std::string_view TypeName() const override { return "GameManager"; }
+    void DumpState(nlohmann::json& out) const override;
+    void DumpLabels(nlohmann::json& out) const override;
+
+private:
+    void InterstitialPacing();
+    void PlaceWalls();
+    void CreateCar();
+    void ReadStoredProgress();
+    void ShowScoreLabel(bool shown);
+    void CloseOffer();
+    void ShowUpgradeLabels();
+    engine::Task DelayGameOver2();
+
+    float timeScaleBeforePause_ = 1;
+};

@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+class Text;
+class Slider;
+class Image;
+class AudioSource;
+}  // namespace engine
+
+/// Shows or hides a screen object (a panel, a bar, a label's object) and reports it to
+/// automation as a "screen" event with the object's name. An unset object is ignored.
+void ShowScreen(const engine::Ref<engine::GameObject>& screen, bool shown);
+
+/// Sets the text a UI label shows; an unset label is ignored.
+void SetLabel(const engine::Ref<engine::Text>& label, std::string text);
+/// The text a UI label shows; empty for an unset label.
+std::string LabelText(const engine::Ref<engine::Text>& label);
+/// The object of a UI label (to show or hide it as a screen); unset for an unset label.
+engine::Ref<engine::GameObject> LabelObject(const engine::Ref<engine::Text>& label);
+/// Sets a slider's value (0 to 1); an unset slider is ignored.
+void SetSliderValue(const engine::Ref<engine::Slider>& slider, float value);
+/// A slider's value; 0 for an unset slider.
+float SliderValue(const engine::Ref<engine::Slider>& slider);
+/// Sets an image's fill amount (0 to 1); an unset image is ignored.
+void SetFillAmount(const engine::Ref<engine::Image>& image, float amount);
+
+/// Plays clip `name` on the audio manager's shared source; nothing without an audio manager.
+void PlaySound(std::string_view name);
+/// Plays clip `name` on `source`; nothing without a source or an audio manager.
+void PlaySound(const engine::Ref<engine::AudioSource>& source, std::string_view name);

@@ -1,0 +1,53 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/World.h"
+#include "game/core/Singleton.h"
+
+/// One entry of the pool table: the template whose copies the pool holds and how many copies
+/// are made when the pools are created.
+struct ObjectPrefabs {
+    engine::Template objectPool;
+    int totalObject = 0;
+};
+
+/// Pool indices the game requests.
+namespace PoolIndex {
+inline constexpr int BULLET = 0;
+inline constexpr int BOUNCE_EFFECT = 1;
+inline constexpr int BURST_EFFECT = 2;
+inline constexpr int COIN = 3;
+inline constexpr int COIN_LABEL = 4;
+inline constexpr int BALL_FIRST = 5;
+inline constexpr int BALL_LAST = 9;
+inline constexpr int HIT_EFFECT = 10;
+inline constexpr int BEST_SCORE_EFFECT = 12;
+inline constexpr int COUNT = 13;
+}  // namespace PoolIndex
+
+/// Keeps every short-lived field object in pools of reusable copies, one pool per template.
+/// Nothing pooled is destroyed: a finished object is set inactive and reused by the next
+/// request; a pool grows by one copy when a request finds none free, and never shrinks.
+class ObjectPools : public Singleton<ObjectPools> {
+public:
+    /// The pool table (a scene setting); an entry's position is its pool's index.
+    std::vector<ObjectPrefabs> theObjectPrefabs;
+    /// One list per table entry, in creation order; the copies are children of this object.
+    std::vector<std::vector<engine::GameObject*>> listPool;
+
+    /// The first inactive copy of pool `index`, activated and placed at `position` (world) with
+    /// `rotation` (degrees about z); a new copy when all are in use. Asserts on a bad index.
+    engine::GameObject& GetPooledObject(int index, engine::Vec3 position, float rotation = 0);
+    /// Sets `oj` inactive (retires it); already inactive or null: nothing.
+    void Deactivate(engine::GameObject* oj);
+    void Deactivate(engine::GameObject& oj) { Deactivate(&oj); }
+    /// Sets every active child of the pools' object inactive.
+    void ResetObjectPools();
+    /// Copies in pool `index` (free or not); 0 for a bad index.
+    int PoolSize(int index) const;
+
+    void Awake() override;
+    std::string_view TypeName() const override { return "ObjectPools"; }
+    void DumpState(nlohmann::json& out) const override;
+};

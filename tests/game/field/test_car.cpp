@@ -1,0 +1,261 @@
+// The car, its gun and bullets on the headless field, driven by scripted touches.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/TextMesh.h"
+#include "engine/time/Time.h"
+#include "game/core/GameManager.h"
+#include "game/field/Bullet.h"
+#include "game/field/Coin.h"
+#include "game/field/Gun.h"
+#include "game/field/ItemController.h"
+#include "game/field/LevelController.h"
+#include "game/field/ObjectGenerator.h"
+#include "game/field/ObjectPools.h"
+#include "game/field/PlayerController.h"
+#include "sdk/skeleton/SkeletonAnimation.h"
+#include "tests/support/PlayField.h"
+
+namespace {
+
+// A field in play, spawner held off, with fire rate `S` and damage `D`.
+struct CarField {
+    PlayField f;
+    explicit CarField(int S = 2, int D = 100) : f(Options(S, D)) {
+        f.Frames(1);
+        f.gm().StarGame();
+        f.gen().isItemDisplayEnd = true;
+        f.Frames(1);
+    }
+    static PlayFieldOptions Options(int S, int D) {
+        PlayFieldOptions o;
+        o.storedInts = {{"ParamSpeed", S}, {"ParamDamage", D}};
+        o.pools.bulletCount = 64;
+        return o;
+    }
+    PlayerController& car() { return *f.car(); }
+    float CarX() { return car().transform().Position().x; }
+    int Bullets() { return f.ActiveInPool(PoolIndex::BULLET); }
+};
+
+TEST(Car, TouchFiresAtOnceAndThenOnceEveryHalfSecondAtTwoBulletsPerSecond) {
+    CarField c;
+    c.f.TouchDown({c.CarX(), -2});
+    c.f.Frames(1);
+    EXPECT_TRUE(c.f.gun()->isFiring);
+    EXPECT_TRUE(c.car().isMouse);
+    EXPECT_EQ(c.Bullets(), 1);
+    c.f.Frames(30);  // exactly 0.5 s later: not yet
+    EXPECT_EQ(c.Bullets(), 1);
+    c.f.Frames(1);
+    EXPECT_EQ(c.Bullets(), 2);
+}
+
+TEST(Car, FollowsTheFingerOnlyWhenItMovesAndKeepsItsOffset) {
+    CarField c;
+    float start = c.CarX();
+    c.f.TouchDown({start + 1, -2});
+    c.f.Frames(5);
+    EXPECT_NEAR(c.CarX(), start, 1e-4);
+    EXPECT_NEAR(c.car().offsetX, -1, 1e-3);
+    c.f.TouchMove({start + 1.5f, -2});
+    c.f.Frames(1);
+    EXPECT_NEAR(c.CarX(), start + 0.5f, 1e-3);
+    // 250 degrees of wheel turn per unit of travel, clockwise when going right.
+    EXPECT_NEAR(c.car().wheel1->transform().LocalRotation(), -125, 0.1f);
+    EXPECT_NEAR(c.car().wheel2->transform().LocalRotation(), -125, 0.1f);
+}
+
+TEST(Car, DraggingFarRightStopsShortOfTheBackgroundEdge) {
+    CarField c;
+    c.f.TouchDown({c.CarX(), -2});
+    c.f.Frames(1);
+    c.f.TouchMove({40, -2});
+    c.f.Frames(2);
+    EXPECT_NEAR(c.CarX(), c.car().sizeXBg - 0.3f, 1e-4);
+    c.f.TouchMove({-40, -2});
+    c.f.Frames(2);
+    EXPECT_NEAR(c.CarX(), 0.3f - c.car().sizeXBg, 1e-4);
+}
+
+TEST(Car, LiftingTheFingerStopsTheGunFromTheNextFrame) {
+    CarField c;
+    c.f.TouchDown({c.CarX(), -2});
+    c.f.Frames(3);
+    c.f.TouchUp();
+    c.f.Frames(1);
+    EXPECT_TRUE(c.f.gun()->isFiring);  // the finger's last frame
+    c.f.Frames(1);
+    EXPECT_FALSE(c.f.gun()->isFiring);
+    EXPECT_FALSE(c.car().isMouse);
+}
+
+TEST(Car, TouchBegunBeforePlayDoesNotSteer) {
+    PlayField f(CarField::Options(2, 100));
+    f.Frames(1);
+    f.TouchDown({0, -2});
+    f.Frames(2);
+    f.gm().StarGame();
+    f.Frames(5);
+    EXPECT_FALSE(f.gun()->isFiring);
+    f.TouchUp();
+    f.Frames(2);
+    f.TouchDown({0, -2});
+    f.Frames(1);
+    EXPECT_TRUE(f.gun()->isFiring);
+}
+
+TEST(Car, SkeletonAnimatesWhileFiringAndRestsWhenLifted) {
+    CarField c;
+    auto* anim = c.car().skeAnim;
+    ASSERT_NE(anim, nullptr);
+    engine::GameObject* turret = anim->Bone("turret");
+    ASSERT_NE(turret, nullptr);
+    engine::Vec3 rest = turret->transform().LocalPosition();
+    c.f.TouchDown({c.CarX(), -2});
+    c.f.Frames(2);
+    const auto* track = anim->state().GetCurrent(0);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->animation->name, "animation");
+    EXPECT_TRUE(track->loop);
+    EXPECT_LT(turret->transform().LocalPosition().y, rest.y);  // the recoil
+    c.f.TouchUp();
+    c.f.Frames(2);
+    EXPECT_EQ(anim->state().GetCurrent(0), nullptr);
+    EXPECT_EQ(turret->transform().LocalPosition(), rest);
+}
+
+TEST(Gun, VolleysAboveTwentyBulletsPerSecond) {
+    {
+        CarField c(120);  // base volley 6: the five shifts
+        c.f.TouchDown({0, -2});
+        c.f.Frames(1);
+        ASSERT_EQ(c.Bullets(), 5);
+        std::vector<float> shifts;
+        for (auto* o : c.f.pools().listPool[PoolIndex::BULLET])
+            if (o->activeSelf()) shifts.push_back(o->GetComponent<Bullet>()->pointChangeX.x);
+        EXPECT_EQ(shifts, (std::vector<float>{0, 0.2f, -0.2f, 0.4f, -0.4f}));
+        c.f.Frames(5);  // 0.1 s between volleys
+        EXPECT_EQ(c.Bullets(), 5);
+        c.f.Frames(2);
+        EXPECT_EQ(c.Bullets(), 10);
+    }
+    {
+        CarField c(40);
+        c.f.TouchDown({0, -2});
+        for (int v = 0; v < 5; ++v) {
+            c.f.Frames(7);
+            EXPECT_EQ(c.f.gun()->numberBullet, 2);
+        }
+    }
+    {
+        CarField c(30);
+        c.f.TouchDown({0, -2});
+        int twos = 0, volleys = 0;
+        for (int i = 0; i < 60 * 20; ++i) {
+            float before = c.f.gun()->timeCurrent;
+            c.f.Frames(1);
+            if (c.f.gun()->timeCurrent != before) {
+                ++volleys;
+                twos += c.f.gun()->numberBullet == 2 ? 1 : 0;
+                EXPECT_GE(c.f.gun()->numberBullet, 1);
+                EXPECT_LE(c.f.gun()->numberBullet, 2);
+            }
+            c.f.pools().ResetObjectPools();
+        }
+        EXPECT_LE(volleys, 20 * 10 + 1);  // at most ten volleys a second
+        EXPECT_NEAR(static_cast<double>(twos) / volleys, 0.5, 0.1);
+    }
+}
+
+TEST(Gun, DamageDrawsFromTheDamageUpgrade) {
+    for (auto [D, lo, hi, share] : {std::tuple{200, 2, 2, 0.0}, {130, 1, 2, 0.3}, {250, 2, 3, 0.5}}) {
+        CarField c(20, D);
+        c.f.TouchDown({0, -2});
+        int extra = 0, n = 0;
+        for (int i = 0; i < 600; ++i) {
+            c.f.Frames(1);
+            for (auto* o : c.f.pools().listPool[PoolIndex::BULLET]) {
+                if (!o->activeSelf()) continue;
+                int d = o->GetComponent<Bullet>()->damage;
+                EXPECT_GE(d, lo);
+                EXPECT_LE(d, hi);
+                extra += d == hi && hi != lo ? 1 : 0;
+                ++n;
+                c.f.pools().Deactivate(o);
+            }
+        }
+        ASSERT_GT(n, 100);
+        EXPECT_NEAR(static_cast<double>(extra) / n, share, 0.07) << D;
+    }
+}
+
+TEST(Bullets, DriftSidewaysByTheirShiftWhileClimbing) {
+    CarField c;
+    Bullet& b = c.f.PlaceBullet({1, -2, 0}, 1);
+    b.pointChangeX = {-0.2f, 0, 0};
+    b.GetPositionChange();
+    EXPECT_FLOAT_EQ(b.Xmin, 0.8f);
+    EXPECT_FLOAT_EQ(b.Xmax, 1);
+    c.f.Frames(6);  // 0.1 s: half the drift
+    EXPECT_NEAR(b.transform().Position().x, 0.9f, 1e-3);
+    EXPECT_NEAR(b.transform().Position().y, -2 + b.speed * 0.1f, 1e-3);
+    c.f.Frames(30);
+    EXPECT_NEAR(b.transform().Position().x, 0.8f, 1e-4);
+}
+
+TEST(Bullets, BoundaryRetiresBulletsOnly) {
+    CarField c;
+    Bullet& b = c.f.PlaceBullet({0, 5, 0}, 1);
+    c.f.Seconds(0.5);
+    EXPECT_FALSE(b.gameObject().activeSelf());
+    ItemController& ball = c.f.PlaceBall({2, FieldSettings{}.boundY, 0}, 3, 5);
+    ball.body()->SetGravityScale(0);
+    c.f.Frames(3);
+    EXPECT_TRUE(ball.gameObject().activeSelf());
+}
+
+TEST(Car, CollectsACoinAndShowsItsValueAboveTheCar) {
+    PlayFieldOptions o = CarField::Options(2, 100);
+    o.levelTable = "1000,2,2,3";  // every coin is worth 4
+    PlayField f(o);
+    f.Frames(1);
+    f.gm().StarGame();
+    f.gen().isItemDisplayEnd = true;
+    int before = f.gm().coin;
+    engine::Vec3 carAt = f.car()->transform().Position();
+    engine::GameObject& coinObj = f.pools().GetPooledObject(PoolIndex::COIN, carAt + engine::Vec3{0, 0.2f, 0});
+    coinObj.GetComponent<Coin>()->GetParam();
+    f.Frames(2);
+    EXPECT_FALSE(coinObj.activeSelf());
+    EXPECT_EQ(f.gm().coin, before + 4);
+    EXPECT_EQ(engine::Prefs::GetInt("Coin"), before + 4);
+    ASSERT_EQ(f.ActiveInPool(PoolIndex::COIN_LABEL), 1);
+    for (auto* l : f.pools().listPool[PoolIndex::COIN_LABEL]) {
+        if (!l->activeSelf()) continue;
+        EXPECT_EQ(l->GetComponentInChildren<engine::TextMesh>()->text, "+4");
+        EXPECT_NEAR(l->transform().Position().y, carAt.y + 1, 1e-4);
+        EXPECT_NEAR(l->transform().Position().x, carAt.x, 1e-4);
+    }
+}
+
+TEST(Car, BallTouchingTheCarEndsTheRound) {
+    CarField c;
+    c.f.TouchDown({c.CarX(), -2});
+    c.f.Frames(2);
+    engine::Vec3 carAt = c.car().transform().Position();
+    c.f.PlaceBall(carAt + engine::Vec3{0, 0.5f, 0}, 3, 5);
+    c.f.Frames(2);
+    EXPECT_EQ(c.f.gm().gameState, GameState::GameOver);
+    EXPECT_FALSE(c.f.gun()->isFiring);
+    EXPECT_FALSE(c.car().isMouse);
+    EXPECT_EQ(c.car().skeAnim->state().GetCurrent(0), nullptr);
+    // The first death of a game opens the continue offer over a frozen field.
+    EXPECT_TRUE(c.f.gm().panelGameOver2->activeSelf());
+    EXPECT_EQ(engine::Time::TimeScale(), 0);
+}
+
+}  // namespace

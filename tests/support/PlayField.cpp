@@ -1,0 +1,283 @@
+#include "tests/support/PlayField.h"
+
+#include <atomic>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/automation/Events.h"
+#include "engine/core/Random.h"
+#include "engine/files/Files.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/core/AdsManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/Screens.h"
+#include "game/field/Bullet.h"
+#include "game/field/CameraController.h"
+#include "game/field/Gun.h"
+#include "game/field/ItemController.h"
+#include "game/field/LevelController.h"
+#include "game/field/ObjectGenerator.h"
+#include "game/field/ObjectPools.h"
+#include "game/field/PlayerController.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+
+using engine::GameObject;
+
+namespace {
+
+std::filesystem::path UniqueDir() {
+    static std::atomic<int> counter{0};
+    auto dir = std::filesystem::temp_directory_path() /
+               ("vormix_field_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+PoolSettings PlayFieldOptions::SmallPools() {
+    PoolSettings s;
+    s.bulletCount = 16;
+    s.effectCount = 4;
+    s.coinCount = 4;
+    s.ballCount = 6;
+    return s;
+}
+
+PlayField::PlayField(PlayFieldOptions o) {
+    if (o.captureLog.value_or(o.levelTable.has_value() || o.noLevelTable))
+        log_ = std::make_unique<engine::LogCapture>();
+    root_ = UniqueDir();
+    data_ = root_ / "data";
+    std::filesystem::create_directories(data_);
+    if (o.levelTable || o.noLevelTable) {
+        assets_ = root_ / "assets";
+        std::filesystem::create_directories(assets_);
+        if (o.levelTable) std::ofstream(assets_ / "Level.bytes", std::ios::binary) << *o.levelTable;
+    } else {
+        assets_ = VORMIX_TEST_ASSETS;
+    }
+    engine::Files::SetFolders(assets_, data_);
+    prefs_ = engine::PrefStore::OpenInMemory();
+    engine::Prefs::SetCurrent(prefs_.get());
+    for (auto& [key, value] : o.storedInts) prefs_->SetInt(key, value);
+    engine::Random::Seed(o.seed);
+    engine::Screen::SetSize(o.screenWidth, o.screenHeight);
+    engine::Events::SetSink([this](const nlohmann::json& line) { events_.push_back(line); });
+    engine_ = std::make_unique<engine::Engine>();
+    FieldLayers::Apply();
+    Build(o);
+}
+
+PlayField::~PlayField() {
+    engine::Input::CancelAll();
+    engine_.reset();
+    AdsManager::OnRewardBasedVideo = nullptr;
+    AdsManager::OnStartBasedVideo = nullptr;
+    engine::Events::SetSink(nullptr);
+    engine::Prefs::SetCurrent(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    log_.reset();
+}
+
+void PlayField::Build(const PlayFieldOptions& o) {
+    engine::World& world = engine_->world();
+    // The screens: the menu shown, everything of play and the panels hidden.
+    GameObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<engine::Canvas>();
+    auto panel = [&](const char* name, bool shown, GameObject* parent = nullptr) -> GameObject& {
+        GameObject& p = world.CreateObject(name, parent ? parent : &canvas);
+        p.SetActive(shown);
+        return p;
+    };
+    auto label = [&](const char* name, GameObject& parent, bool shown = true) -> engine::Text& {
+        GameObject& l = world.CreateObject(name, &parent);
+        l.SetActive(shown);
+        return l.AddComponent<engine::Text>("");
+    };
+    GameObject& menu = panel("panelGameMenu", true);
+    GameObject& buttons = panel("imageButtonMenu", true);
+    GameObject& upgrade = panel("Upgrade", true);
+    GameObject& sliderObj = panel("sliderGameLevel", false);
+    auto& slider = sliderObj.AddComponent<engine::Slider>();
+    slider.interactable = false;
+    engine::Text& textScore = label("textScore", canvas, false);
+    engine::Text& textBest = label("textBestScoreMenu", menu);
+    engine::Text& textCoin = label("textCoin", canvas);
+    engine::Text& textLevel = label("textLevel", sliderObj);
+    engine::Text& textNextLevel = label("textNextLevel", sliderObj);
+    GameObject& shop = panel("buttonShop", true, &menu);
+    panel("notice", false, &shop);
+    GameObject& complete = panel("panelComplete", false);
+    engine::Text& textScoreComplete = label("textScoreComplete", complete);
+    engine::Text& textLevelComplete = label("textLevelComplete", complete);
+    GameObject& offer = panel("panelGameOver2", false);
+    engine::Text& textDelay = label("textDelayGameOver2", offer);
+    auto& ring = world.CreateObject("imageDelayGameOver2", &offer).AddComponent<engine::Image>();
+    GameObject& over = panel("panelGameOver", false);
+    engine::Text& textPercent = label("textPercentScoreOver", over);
+    engine::Text& textScoreOver = label("textScoreOver", over);
+    engine::Text& textBestOver = label("textBestScoreOver", over);
+    GameObject& best = panel("panelBestScore", false);
+    engine::Text& textBestBest = label("textBestScore_BestScore", best);
+    GameObject& hand = panel("panelHand", false);
+    GameObject& pause = panel("panelPause", false);
+    GameObject& speedDetail = panel("imageUpgradeSpeed", false, &upgrade);
+    GameObject& damageDetail = panel("imageUpgradeDamage", false, &upgrade);
+    engine::Text& textParamSpeed = label("textParamUpgradeSpeed", upgrade);
+    engine::Text& textParamDamage = label("textParamUpgradeDamage", upgrade);
+    engine::Text& textCoinSpeed = label("textCoinUpgradeSpeed", upgrade);
+    engine::Text& textCoinDamage = label("textCoinUpgradeDamage", upgrade);
+
+    std::vector<ObjectPrefabs> table = MakePoolTable(o.pools);
+    std::vector<CarPrefab> cars;
+    for (int k = 0; k < o.cars; ++k) {
+        CarSettings cs;
+        cs.name = "Car" + std::to_string(k + 1);
+        cs.coinBuy = 100.0f * static_cast<float>(k);
+        cars.push_back(MakeCarTemplate(cs));
+    }
+    // Built as one template so every component wakes after all scene references are set.
+    engine::Template scene{"PlayScene", [&](GameObject& root) {
+        GameObject& cam = world.CreateObject("Main Camera", &root);
+        cam.transform().SetPosition({0, 0, -10});
+        cam.AddComponent<engine::Camera>();
+        cam.AddComponent<CameraController>();
+        MakeGround(world, o.field, &root);
+        GameObject& q1 = MakeWall(world, o.field, "quad1", -5, &root);
+        GameObject& q2 = MakeWall(world, o.field, "quad2", 5, &root);
+        MakeBulletBound(world, o.field, &root);
+        GameObject& start = world.CreateObject("pointCarStart", &root);
+        start.transform().SetPosition({o.field.carStart, 0});
+        world.CreateObject("ObjectPools", &root).AddComponent<ObjectPools>().theObjectPrefabs = table;
+        auto& gen = world.CreateObject("ObjectGenerator", &root).AddComponent<ObjectGenerator>();
+        gen.delayGenerator = o.delayGenerator;
+        auto& lc = world.CreateObject("LevelController", &root).AddComponent<LevelController>();
+        lc.textLevel = &textLevel;
+        lc.textNextLevel = &textNextLevel;
+        lc.sliderLevel = &slider;
+        world.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
+        auto& gm = world.CreateObject("GameManager", &root).AddComponent<GameManager>();
+        gm.carPrefabs = cars;
+        gm.pointCarStart = &start;
+        gm.quad1 = &q1;
+        gm.quad2 = &q2;
+        gm.panelGameMenu = &menu;
+        gm.imageButtonMenu = &buttons;
+        gm.Upgrade = &upgrade;
+        gm.sliderGameLevel = &sliderObj;
+        gm.textScore = &textScore;
+        gm.textBestScoreMenu = &textBest;
+        gm.textCoin = &textCoin;
+        gm.buttonShop = &shop;
+        gm.panelComplete = &complete;
+        gm.textScoreComplete = &textScoreComplete;
+        gm.textLevelComplete = &textLevelComplete;
+        gm.panelGameOver2 = &offer;
+        gm.textDelayGameOver2 = &textDelay;
+        gm.imageDelayGameOver2 = &ring;
+        gm.panelGameOver = &over;
+        gm.textPercentScoreOver = &textPercent;
+        gm.textScoreOver = &textScoreOver;
+        gm.textBestScoreOver = &textBestOver;
+        gm.panelBestScore = &best;
+        gm.textBestScore_BestScore = &textBestBest;
+        gm.panelHand = &hand;
+        gm.panelPause = &pause;
+        gm.imageUpgradeSpeed = &speedDetail;
+        gm.imageUpgradeDamage = &damageDetail;
+        gm.textParamUpgradeSpeed = &textParamSpeed;
+        gm.textParamUpgradeDamage = &textParamDamage;
+        gm.textCoinUpgradeSpeed = &textCoinSpeed;
+        gm.textCoinUpgradeDamage = &textCoinDamage;
+    }};
+    world.Instantiate(scene);
+}
+
+GameManager& PlayField::gm() const { return *GameManager::Instance(); }
+LevelController& PlayField::level() const { return *LevelController::Instance(); }
+ObjectGenerator& PlayField::gen() const { return *ObjectGenerator::Instance(); }
+ObjectPools& PlayField::pools() const { return *ObjectPools::Instance(); }
+AdsManager& PlayField::ads() const { return *AdsManager::Instance(); }
+CameraController& PlayField::cameraShake() const { return *CameraController::Instance(); }
+engine::Camera& PlayField::camera() const { return *engine::Camera::main(); }
+PlayerController* PlayField::car() const { return PlayerController::Instance(); }
+Gun* PlayField::gun() const { return Gun::Instance(); }
+
+void PlayField::Frames(int n) {
+    for (int i = 0; i < n; ++i) engine_->Frame(FRAME);
+}
+
+void PlayField::Seconds(double seconds) { Frames(static_cast<int>(seconds / FRAME + 0.5)); }
+
+void PlayField::TouchDown(engine::Vec2 world) {
+    engine::Vec3 s = camera().WorldToScreenPoint({world, 0});
+    engine::Input::FingerDown(0, s.xy());
+    fingerDown_ = true;
+}
+
+void PlayField::TouchMove(engine::Vec2 world) {
+    engine::Vec3 s = camera().WorldToScreenPoint({world, 0});
+    engine::Input::FingerMove(0, s.xy());
+}
+
+void PlayField::TouchUp() {
+    engine::Input::FingerUp(0, {0, 0});
+    fingerDown_ = false;
+}
+
+ItemController& PlayField::PlaceBall(engine::Vec3 at, int indexScale, int number, bool entering, int pool) {
+    ObjectGenerator& g = gen();
+    engine::GameObject& obj = pools().GetPooledObject(pool, at, 0);
+    auto* ball = obj.GetComponent<ItemController>();
+    g.listItemDisPlay.push_back(ball);
+    ball->isCollisionBullet_WhenDeactivate = false;
+    ball->indexItemLevel = ++g.indexItemLevel;
+    ball->getScaleItem(indexScale);
+    ball->index = ball->indexDefault = number;
+    ball->GetTextIndex();
+    if (entering) {
+        ball->itemState = ItemState::Start;
+        ball->body()->SetGravityScale(0);
+        ball->circle()->SetTrigger(true);
+    } else {
+        ball->itemState = ItemState::Play;
+        ball->body()->SetGravityScale(ball->gravityScaleDefault);
+        ball->circle()->SetTrigger(false);
+    }
+    return *ball;
+}
+
+Bullet& PlayField::PlaceBullet(engine::Vec3 at, int damage) {
+    engine::GameObject& obj = pools().GetPooledObject(PoolIndex::BULLET, at, 0);
+    auto* b = obj.GetComponent<Bullet>();
+    b->pointChangeX = {};
+    b->GetPositionChange();
+    b->damage = damage;
+    return *b;
+}
+
+int PlayField::ActiveInPool(int index) const {
+    int n = 0;
+    for (auto* o : pools().listPool[static_cast<size_t>(index)]) n += o->activeSelf() ? 1 : 0;
+    return n;
+}
+
+std::string PlayField::Label(const engine::Ref<engine::Text>& label) const { return LabelText(label); }
+
+std::vector<nlohmann::json> PlayField::EventsOf(const std::string& kind) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& e : events_)
+        if (e.value("event", "") == kind) out.push_back(e);
+    return out;
+}

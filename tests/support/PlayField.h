@@ -1,0 +1,126 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/field/Templates.h"
+
+class GameManager;
+class LevelController;
+class ObjectGenerator;
+class ObjectPools;
+class PlayerController;
+class Gun;
+class AdsManager;
+class CameraController;
+class ItemController;
+class Bullet;
+namespace engine {
+class Text;
+class Camera;
+}  // namespace engine
+
+/// What a test play field is built with.
+struct PlayFieldOptions {
+    /// Contents written as the assets' "Level.bytes"; nullopt: the table the game ships.
+    std::optional<std::string> levelTable;
+    /// No "Level.bytes" in the assets at all.
+    bool noLevelTable = false;
+    uint64_t seed = 1;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    /// Integers stored before the scene is built (key, value).
+    std::vector<std::pair<std::string, int>> storedInts;
+    PoolSettings pools = SmallPools();
+    FieldSettings field;
+    /// Number of car templates; car k costs 100 × k coins.
+    int cars = 1;
+    float delayGenerator = 0.5f;
+    /// Keep log lines off stderr (on for custom level tables, which are short on purpose).
+    std::optional<bool> captureLog;
+
+    static PoolSettings SmallPools();
+};
+
+/// A minimal play scene built from code, headless, on the real engine loop and Box2D: camera,
+/// ground, walls, bullet boundary, pools from the game's templates, the session with its
+/// screens and labels, the level controller, the spawner, the ad stand-in and a car. Frames
+/// run at a fixed 1/60 s; the random source is seeded; touches are fed to engine::Input.
+class PlayField {
+public:
+    explicit PlayField(PlayFieldOptions options = {});
+    ~PlayField();
+    PlayField(const PlayField&) = delete;
+    PlayField& operator=(const PlayField&) = delete;
+
+    static constexpr double FRAME = 1.0 / 60.0;
+
+    engine::Engine& engine() { return *engine_; }
+    engine::PrefStore& prefs() { return *prefs_; }
+    const std::filesystem::path& dataDir() const { return data_; }
+
+    GameManager& gm() const;
+    LevelController& level() const;
+    ObjectGenerator& gen() const;
+    ObjectPools& pools() const;
+    AdsManager& ads() const;
+    CameraController& cameraShake() const;
+    engine::Camera& camera() const;
+    /// The current car (nullptr when there is none).
+    PlayerController* car() const;
+    Gun* gun() const;
+
+    /// Runs `n` frames of 1/60 s.
+    void Frames(int n);
+    /// Runs frames until `seconds` of frame time have passed.
+    void Seconds(double seconds);
+    /// Runs frames until `done()` holds or `maxFrames` ran; returns whether it held.
+    template <class F>
+    bool RunUntil(F done, int maxFrames = 6000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            Frames(1);
+        }
+        return done();
+    }
+
+    /// Finger 0 goes down / moves / lifts at a world point (converted by the main camera).
+    void TouchDown(engine::Vec2 world);
+    void TouchMove(engine::Vec2 world);
+    void TouchUp();
+
+    /// Takes a ball from ball pool `pool` at `at`, as the spawner does (listed on the field,
+    /// a family of its own), already in play (solid, falling) unless `entering`.
+    ItemController& PlaceBall(engine::Vec3 at, int indexScale, int number, bool entering = false, int pool = 5);
+    /// Takes a bullet from the pool at `at` with `damage`, no sideways shift.
+    Bullet& PlaceBullet(engine::Vec3 at, int damage);
+    /// Active objects of pool `index`.
+    int ActiveInPool(int index) const;
+
+    /// A label's text, by the name of the session or level controller field.
+    std::string Label(const engine::Ref<engine::Text>& label) const;
+    /// Automation events captured so far, and those of one kind.
+    const std::vector<nlohmann::json>& events() const { return events_; }
+    /// Log lines captured (when the options asked for it), else nullptr.
+    const engine::LogCapture* log() const { return log_.get(); }
+    std::vector<nlohmann::json> EventsOf(const std::string& kind) const;
+
+private:
+    void Build(const PlayFieldOptions& o);
+
+    std::filesystem::path root_, assets_, data_;
+    std::unique_ptr<engine::LogCapture> log_;
+    std::unique_ptr<engine::PrefStore> prefs_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::vector<nlohmann::json> events_;
+    bool fingerDown_ = false;
+};

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Writes the level table assets/Level.bytes.
+
+One row per level, line k - 1 for level k: "quota,families,minCoin,maxCoin".
+Rows are joined by a single line feed and the file has no final line feed (a final
+line feed would add an empty, invalid last line). Line 430 is also the row of every
+level past the table, so the table ends on its hardest row.
+
+Run from anywhere:  python3 tools/level/generate.py [--out PATH] [--check]
+"""
+
+import argparse
+import math
+import pathlib
+import sys
+
+LINES = 431
+
+# Quota in units (a largest ball is 8 units): from one largest ball to about seven.
+QUOTA_START = 8
+QUOTA_END = 56
+QUOTA_RATE = 110.0  # levels for the quota to cover about 63% of its rise
+
+
+def quota(level: int) -> int:
+    rise = (QUOTA_END - QUOTA_START) * (1.0 - math.exp(-(level - 1) / QUOTA_RATE))
+    q = QUOTA_START + int(round(rise))
+    # Every tenth level is a longer one; the next level steps back so the curve breathes.
+    if level % 10 == 0:
+        q += 4
+    return q
+
+
+def families(level: int) -> int:
+    # Ball families allowed on the field at once: 1 while the player learns, up to 4.
+    if level <= 3:
+        base = 1
+    elif level <= 25:
+        base = 2
+    elif level <= 140:
+        base = 3
+    else:
+        base = 4
+    if level % 10 == 0 and level > 3:
+        base += 1
+    return min(base, 4)
+
+
+# Coin-value index range [lo, hi): index 0, 1, 2, 3 is worth 1, 2, 4, 8 coins.
+COIN_STEPS = [
+    (10, (0, 1)),
+    (40, (0, 2)),
+    (100, (0, 3)),
+    (180, (1, 3)),
+    (260, (1, 4)),
+    (340, (2, 4)),
+    (LINES, (3, 4)),
+]
+
+
+def coins(level: int) -> tuple:
+    for last, rng in COIN_STEPS:
+        if level <= last:
+            return rng
+    return COIN_STEPS[-1][1]
+
+
+def row(level: int) -> str:
+    lo, hi = coins(level)
+    return f"{quota(level)},{families(level)},{lo},{hi}"
+
+
+def table() -> str:
+    return "\n".join(row(level) for level in range(1, LINES + 1))
+
+
+def check(text: str) -> list:
+    """Returns the problems of a table text (empty when it is valid)."""
+    problems = []
+    lines = text.split("\n")
+    if len(lines) < LINES:
+        problems.append(f"{len(lines)} lines, need at least {LINES}")
+    for i, line in enumerate(lines):
+        fields = [f.strip() for f in line.split(",")]
+        try:
+            q, fam, lo, hi = (int(f) for f in fields[:4])
+        except ValueError:
+            problems.append(f"line {i + 1}: not four integers: {line!r}")
+            continue
+        if q < 1:
+            problems.append(f"line {i + 1}: quota {q} below 1")
+        if not 1 <= fam <= 4:
+            problems.append(f"line {i + 1}: families {fam} outside 1..4")
+        if not (0 <= lo <= 3 and lo <= hi <= 4):
+            problems.append(f"line {i + 1}: coin range {lo}..{hi} invalid")
+    return problems
+
+
+def main() -> int:
+    root = pathlib.Path(__file__).resolve().parents[2]
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", type=pathlib.Path, default=root / "assets" / "Level.bytes")
+    parser.add_argument("--check", action="store_true", help="only check the existing file")
+    args = parser.parse_args()
+    if args.check:
+        problems = check(args.out.read_text(encoding="ascii"))
+    else:
+        text = table()
+        problems = check(text)
+        if not problems:
+            args.out.write_bytes(text.encode("ascii"))
+    for p in problems:
+        print(p, file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

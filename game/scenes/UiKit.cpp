@@ -1,5 +1,7 @@
 #include "game/scenes/UiKit.h"
 
+#include <algorithm>
+
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -10,8 +12,10 @@ namespace UiKit {
 
 namespace {
 // Outline width in canvas units per canvas unit of font size: a title keeps a firm dark rim
-// at every size without closing up its counters.
+// at every size; capped, because a thick rim pokes into the narrow notches of big digits.
 constexpr float OUTLINE_SHARE = 0.075f;
+constexpr float OUTLINE_MIN = 1.5f;
+constexpr float OUTLINE_MAX = 4.0f;
 // The round buttons' glyph sits a little above the centre (the lip is at the bottom).
 constexpr float ICON_LIFT = 4;
 }  // namespace
@@ -29,7 +33,7 @@ engine::Text& Label(engine::GameObject& parent, std::string name, std::string te
     t.font = title ? GameContent::TitleFont() : GameContent::TextFont();
     t.shrinkToFit = true;
     if (title) {
-        t.outlineWidth = std::max(1.5f, size * OUTLINE_SHARE);
+        t.outlineWidth = std::clamp(size * OUTLINE_SHARE, OUTLINE_MIN, OUTLINE_MAX);
         t.outlineColor = Palette::INK;
     }
     return t;

@@ -163,7 +163,12 @@ void ItemController::OnCollisionEnter2D(const engine::Collision2D& collision) {
     const engine::GameObject& other = *collision.gameObject;
     if (other.CompareTag("BackGround")) {
         timeStayBackGround = 0;
-        engine::Vec2 v = lastFrameVelocity.xy().Normalized() * speedBound;
+        engine::Vec2 dir = lastFrameVelocity.xy().Normalized();
+        // No velocity recorded yet (a split child born touching the ground, a ball taken again
+        // from its pool): a zero bounce would leave it lying there, kicked by nothing forever.
+        // It bounces as if it had fallen straight down.
+        if (dir == engine::Vec2{}) dir = {0, -1};
+        engine::Vec2 v = dir * speedBound;
         vtStayBackGround = {v.x, v.y, 0};
         if (collision.contactCount > 0)
             cp = {collision.contacts[0].point, collision.contacts[0].normal};

@@ -63,17 +63,11 @@ int LevelController::MaxIndexItem(int L, int S, int D) {
     return static_cast<int>(std::clamp<int64_t>(M, INT32_MIN, INT32_MAX));
 }
 
-std::optional<std::vector<int>> LevelController::ItemEndSizes(int shortfall) {
-    switch (shortfall) {
-        case 1: return std::vector<int>{3};
-        case 2: return std::vector<int>{2};
-        case 3: return std::vector<int>{3, 2};
-        case 4: return std::vector<int>{1};
-        case 5: return std::vector<int>{3, 1};
-        case 6: return std::vector<int>{2, 1};
-        case 7: return std::vector<int>{3, 2, 1};
-        default: return std::nullopt;
-    }
+std::span<const int> LevelController::ItemEndSizes(int shortfall) {
+    static constexpr int SIZES[7][3] = {{3}, {2}, {3, 2}, {1}, {3, 1}, {2, 1}, {3, 2, 1}};
+    static constexpr size_t COUNTS[7] = {1, 1, 2, 1, 2, 2, 3};
+    if (shortfall < 1 || shortfall > 7) return {};
+    return {SIZES[shortfall - 1], COUNTS[shortfall - 1]};
 }
 
 std::vector<std::string_view> LevelController::SplitLines(std::string_view text) {
@@ -251,9 +245,9 @@ void LevelController::GetItemBlock(ItemController&) {
 
 void LevelController::GetItemEnd(int indexScaleItem) {
     auto sizes = ItemEndSizes(indexScaleItem);
-    if (!sizes) return;
-    auto* gen = ObjectGenerator::Instance();
-    gen->listIndexScaleItemEnd.assign(sizes->begin(), sizes->end());
+    if (sizes.empty()) return;
+    // Assigned into the kept list, so the closing sequence allocates nothing during play.
+    ObjectGenerator::Instance()->listIndexScaleItemEnd.assign(sizes.begin(), sizes.end());
 }
 
 float LevelController::GetPercentLevelOver() const { return number / numberMax * 100.0f; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,8 +75,8 @@ public:
 
     /// M from level L, fire rate S (bullets/s) and damage D (percent), 32-bit integer maths.
     static int MaxIndexItem(int L, int S, int D);
-    /// The closing sizes for a shortfall of 1 to 7 units (smallest first); nullopt otherwise.
-    static std::optional<std::vector<int>> ItemEndSizes(int shortfall);
+    /// The closing sizes for a shortfall of 1 to 7 units (smallest first); empty otherwise.
+    static std::span<const int> ItemEndSizes(int shortfall);
     /// Splits table text into lines at every "\n" (a final line feed gives an empty last line).
     static std::vector<std::string_view> SplitLines(std::string_view text);
     /// Reads a row: at least four comma-separated decimal integers (white space around each

@@ -163,6 +163,20 @@ TEST(Session, ThreeLevelClearsInOneGameKeepTheScoreGrowing) {
     EXPECT_EQ(engine::Prefs::GetInt("Level"), 10);
 }
 
+TEST(Session, MovingOnClearsLeftoverCoinsLabelsAndEffects) {
+    PlayField f;
+    f.Frames(1);
+    f.gm().StarGame();
+    ClearLevel(f);
+    auto& coin = f.pools().GetPooledObject(PoolIndex::COIN, {2, 0, 0});
+    auto& label = f.pools().GetPooledObject(PoolIndex::COIN_LABEL, {0, 0, 0});
+    auto& fx = f.pools().GetPooledObject(PoolIndex::BURST_EFFECT, {0, 0, 0});
+    f.gm().GameContinue();
+    EXPECT_FALSE(coin.activeSelf());
+    EXPECT_FALSE(label.activeSelf());
+    EXPECT_FALSE(fx.activeSelf());
+}
+
 TEST(Session, InterstitialAtEveryOtherMoveOnCountingBothKinds) {
     PlayFieldOptions o;
     o.storedInts = {{"Hand", 1}};

@@ -252,6 +252,19 @@ TEST(Balls, StayKickRelaunchesABallRestingOnTheGroundInAnyState) {
     EXPECT_EQ(ball.timeStayBackGround, 0);
 }
 
+TEST(Balls, BallTakenOntoTheGroundWithNoRecordedVelocityBouncesUp) {
+    QuietField q;
+    float groundTop = FieldSettings{}.groundY;
+    // A split child born touching the ground has no velocity recorded yet.
+    ItemController& ball = q.f.PlaceBall({2, groundTop + 0.29f, 0}, 3, 8);
+    ASSERT_EQ(ball.lastFrameVelocity, (engine::Vec3{}));
+    q.f.Frames(1);
+    float expected = ball.speedBound * (2 * ball.mag * ball.mag - 1);
+    EXPECT_NEAR(ball.body()->velocity().y, expected, 0.2f);
+    q.f.Frames(20);
+    EXPECT_GT(ball.transform().Position().y, groundTop + 1);
+}
+
 TEST(Balls, HitsAreIgnoredOutsidePlay) {
     QuietField q;
     q.f.gm().SetGameState(GameState::GameComplete);

@@ -73,14 +73,13 @@ TEST(ItemEnd, ShortfallsOneToSevenSmallestFirst) {
     const std::vector<int> expected[] = {{3}, {2}, {3, 2}, {1}, {3, 1}, {2, 1}, {3, 2, 1}};
     for (int s = 1; s <= 7; ++s) {
         auto sizes = LevelController::ItemEndSizes(s);
-        ASSERT_TRUE(sizes) << s;
-        EXPECT_EQ(*sizes, expected[s - 1]) << s;
+        EXPECT_EQ(std::vector<int>(sizes.begin(), sizes.end()), expected[s - 1]) << s;
         int units = 0;
-        for (int k : *sizes) units += 8 >> k;
+        for (int k : sizes) units += 8 >> k;
         EXPECT_EQ(units, s);
     }
-    EXPECT_FALSE(LevelController::ItemEndSizes(0));
-    EXPECT_FALSE(LevelController::ItemEndSizes(8));
+    EXPECT_TRUE(LevelController::ItemEndSizes(0).empty());
+    EXPECT_TRUE(LevelController::ItemEndSizes(8).empty());
 }
 
 TEST(GunParams, CadenceVolleysAndDamage) {

@@ -23,6 +23,7 @@
 #include "engine/files/Files.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Offscreen.h"
 #include "engine/time/Clock.h"
@@ -147,13 +148,14 @@ int App::Init(int argc, const char* const* argv) {
 int App::Setup() {
     // Everything that can be wrong with the command line is found before anything is written.
     if (int s = LoadInputs(); s != CONTINUE) return s;
-    if (!options_.headless) {
-        engine::Log("window mode is not available yet; use --headless");
-        return 2;
-    }
     if (int s = OpenOutputs(); s != CONTINUE) return s;
     if (int s = OpenStores(); s != CONTINUE) return s;
+    if (!options_.headless) {
+        window_ = engine::SdlPlatform::Create({"Vormix", options_.width, options_.height, false, true});
+        if (!window_) return 1;  // the platform logged why
+    }
     StartEngine();
+    if (window_) engine_->SetPlatform(window_.get());
     return CONTINUE;
 }
 
@@ -362,6 +364,18 @@ void App::Pace(double frameSeconds) {
 
 bool App::Iterate() {
     if (RunOver()) return false;
+    if (window_) {
+        // In the background (minimized) the game runs no frames, as a phone app pauses.
+        if (window_->Paused()) {
+            if (!window_->PumpEvents()) engine_->Quit();
+            window_->WaitWhilePaused();
+            return !RunOver();
+        }
+        engine_->Frame(window_->FrameSeconds());
+        ++framesRun_;
+        if (events_) events_->Flush();
+        return !RunOver();
+    }
     double frameSeconds = 1.0 / options_.fps;
     if (options_.realtime) Pace(frameSeconds);
     engine_->Frame(frameSeconds);

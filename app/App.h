@@ -13,6 +13,11 @@
 #include "app/automation/Script.h"
 
 namespace engine {
+class SdlPlatform;
+}
+
+namespace engine {
+class SdlPlatform;
 class Engine;
 class PrefStore;
 class World;
@@ -104,6 +109,7 @@ private:
     std::optional<ScriptCursor> script_;
     std::unique_ptr<EventLog> events_;
     std::unique_ptr<engine::PrefStore> prefs_;
+    std::unique_ptr<engine::SdlPlatform> window_;  // the desktop window; none when headless
     std::unique_ptr<engine::Engine> engine_;
     std::filesystem::path assetsFolder_;
     int64_t framesRun_ = 0;

@@ -29,8 +29,7 @@ Font::Font(std::filesystem::path file) : file_(std::move(file)), id_(nextFontId+
 
 Font::~Font() {
     // Fonts can outlive TTF_Quit at shutdown; closing then would touch freed state.
-    if (!TTF_WasInit()) return;
-    for (auto& [size, f] : sizes_) TTF_CloseFont(f);
+    if (font_ && TTF_WasInit()) TTF_CloseFont(font_);
 }
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& file) {
@@ -57,12 +56,17 @@ bool Font::SetDefault(const std::filesystem::path& file) {
 
 TTF_Font* Font::AtSize(int pixelSize) {
     pixelSize = pixelSize < 1 ? 1 : (pixelSize > 512 ? 512 : pixelSize);
-    if (auto it = sizes_.find(pixelSize); it != sizes_.end()) return it->second;
-    if (!EnsureTtf()) return nullptr;
-    TTF_Font* f = TTF_OpenFont(file_.string().c_str(), pixelSize);
-    if (!f) Log("font: cannot open " + file_.string() + ": " + TTF_GetError());
-    sizes_[pixelSize] = f;  // a failure is kept so it is reported once
-    return f;
+    if (failed_) return nullptr;
+    if (!font_) {
+        if (!EnsureTtf()) return nullptr;
+        font_ = TTF_OpenFont(file_.string().c_str(), pixelSize);
+        failed_ = font_ == nullptr;  // reported once
+        if (failed_) Log("font: cannot open " + file_.string() + ": " + TTF_GetError());
+        size_ = pixelSize;
+        return font_;
+    }
+    if (pixelSize != size_ && TTF_SetFontSize(font_, pixelSize) == 0) size_ = pixelSize;
+    return font_;
 }
 
 }  // namespace engine

@@ -1,14 +1,14 @@
 #pragma once
 #include <filesystem>
-#include <map>
 #include <memory>
 
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
-/// A TrueType font file, opened at each pixel size it is asked for (SDL2_ttf). Shared by the
-/// labels that use it; the renderers cache what it draws.
+/// A TrueType font file (SDL2_ttf), opened once and switched to each pixel size it is asked
+/// for. Shared by the labels that use it; the renderers cache what it draws, so the font is
+/// touched only when something new is drawn.
 class Font {
 public:
     /// Opens `file`; nullptr and a log line when it cannot be read.
@@ -22,7 +22,8 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    /// The font at `pixelSize` (clamped to 1..512), opened on first use; nullptr on failure.
+    /// The font set to `pixelSize` (clamped to 1..512), opened on first use; nullptr on
+    /// failure. Valid until the next call (one size at a time).
     TTF_Font* AtSize(int pixelSize);
     /// Distinguishes fonts in caches (never reused in a run).
     uint32_t id() const { return id_; }
@@ -32,7 +33,9 @@ private:
     explicit Font(std::filesystem::path file);
     std::filesystem::path file_;
     uint32_t id_;
-    std::map<int, TTF_Font*> sizes_;
+    TTF_Font* font_ = nullptr;
+    int size_ = 0;
+    bool failed_ = false;
 };
 
 }  // namespace engine

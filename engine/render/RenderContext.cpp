@@ -101,6 +101,11 @@ TextTexture RenderContext::Text(Font& font, int pixelSize, int outline, int wrap
 GlyphTexture RenderContext::Glyph(Font& font, int pixelSize, uint32_t codepoint) {
     uint64_t key = (uint64_t(font.id()) << 40) | (uint64_t(pixelSize & 0xffff) << 24) | (codepoint & 0xffffff);
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+    if (glyphs_.size() >= GLYPH_CACHE_LIMIT) {
+        // Many sizes seen (a scaling animation): start over rather than grow without bound.
+        for (auto& [k, old] : glyphs_) SDL_DestroyTexture(old.texture);
+        glyphs_.clear();
+    }
     GlyphTexture g;
     if (TTF_Font* f = font.AtSize(pixelSize)) {
         SDL_Surface* s = TTF_RenderGlyph32_Blended(f, codepoint, SDL_Color{255, 255, 255, 255});

@@ -34,6 +34,7 @@ struct GlyphTexture {
 class RenderContext {
 public:
     static constexpr size_t TEXT_CACHE_LIMIT = 512;
+    static constexpr size_t GLYPH_CACHE_LIMIT = 4096;
 
     /// Draws with `renderer` (not owned) on an area of `width` × `height` pixels.
     RenderContext(SDL_Renderer* renderer, int width, int height);

@@ -67,7 +67,7 @@ void Canvas::CollectDrawOrder(std::vector<Canvas*>& out) {
     out.clear();
     for (Canvas* c : Registry())
         if (c->isActiveAndEnabled() && !c->gameObject().IsDestroying()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->serial() < b->serial();
     });
 }

@@ -1,6 +1,7 @@
 #include "engine/ui/FillGeometry.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace engine {
@@ -50,7 +51,9 @@ void RadialFillFan(const UiRect& rect, float amount, FillOrigin360 origin, bool 
         float d = Wrap360((corner - start) * dir);
         if (d > 0 && d < sweep) along[n++] = d;
     }
-    std::sort(along, along + n);
+    // At most four corners: an insertion sort (std::sort on a tiny array trips GCC's bounds warning).
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && along[j - 1] > along[j]; --j) std::swap(along[j - 1], along[j]);
     for (int i = 0; i < n; ++i) out.push_back(toRect(SquareEdge(start + dir * along[i])));
     out.push_back(toRect(SquareEdge(start + dir * sweep)));
 }

@@ -1,6 +1,7 @@
 #include "engine/ui/Image.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/RenderContext.h"
 #include "engine/scene/GameObject.h"
@@ -57,6 +58,14 @@ void Image::Draw(UiDrawState& state) {
     if (type == Type::Filled && fillMethod == FillMethod::Radial360) {
         RadialFillFan(r, fillAmount, fillOrigin, fillClockwise, state.polygon);
         state.DrawFan(tex, state.polygon, r, full, shown->picture->width(), shown->picture->height(), xf, c);
+    } else if (type == Type::Filled && shown->IsSliced() && xf.rotation == 0) {
+        // A sliced bar keeps its rounded ends: draw it whole, clipped to the filled part.
+        UiRect part = HorizontalFillRect(r, fillAmount, fillFromLeft);
+        Vec2 a = xf.Apply({part.x, part.y}), b = xf.Apply({part.xMax(), part.yMax()});
+        float h = static_cast<float>(state.context->height());
+        int x0 = static_cast<int>(std::round(std::min(a.x, b.x))), x1 = static_cast<int>(std::round(std::max(a.x, b.x)));
+        int y0 = static_cast<int>(std::round(h - std::max(a.y, b.y))), y1 = static_cast<int>(std::round(h - std::min(a.y, b.y)));
+        if (part.width > 0) state.WithinClip({x0, y0, x1 - x0, y1 - y0}, [&] { DrawSliced(state, *shown, r, xf); });
     } else if (type == Type::Filled) {
         UiRect part = HorizontalFillRect(r, fillAmount, fillFromLeft);
         if (part.width > 0) state.DrawLocalRect(tex, SubRegion(reg, r, part), part, xf, c);
@@ -86,7 +95,10 @@ void Image::DrawSliced(UiDrawState& state, const Sprite& s, const UiRect& r, con
         for (int col = 0; col < 3; ++col) {
             UiRect piece{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
             SDL_Rect src{us[col], vs[row + 1], us[col + 1] - us[col], vs[row] - vs[row + 1]};
-            if (src.w <= 0 || src.h <= 0 || piece.width <= 0 || piece.height <= 0) continue;
+            if (piece.width <= 0 || piece.height <= 0) continue;
+            // Borders that meet leave no middle in the picture: stretch the pixel where they meet.
+            if (src.w <= 0) src = {std::min(src.x, g.x + g.w - 1), src.y, 1, src.h};
+            if (src.h <= 0) src = {src.x, std::min(src.y, g.y + g.h - 1), src.w, 1};
             state.DrawLocalRect(tex, src, piece, xf, c);
         }
 }

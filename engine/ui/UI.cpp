@@ -257,6 +257,7 @@ void UI::Draw(RenderContext& context) {
     static std::vector<Canvas*> order;
     order = canvasScratch;
     Clip current;  // what the renderer clips to now
+    drawState.clipped = false;
     for (Canvas* canvas : order) {
         drawState.canvasScale = canvas->ScaleFactor();
         WalkShown(canvas->gameObject(), Clip{}, [&](Graphic& g, const Clip& clip) {
@@ -264,15 +265,14 @@ void UI::Draw(RenderContext& context) {
             if (clip.all != current.all || clip.x0 != current.x0 || clip.y0 != current.y0 || clip.x1 != current.x1 ||
                 clip.y1 != current.y1) {
                 current = clip;
-                if (clip.all) {
-                    context.SetClip(nullptr);
-                } else {
+                drawState.clipped = !clip.all;
+                if (!clip.all) {
                     float h = static_cast<float>(context.height());
-                    SDL_Rect r{static_cast<int>(std::floor(clip.x0)), static_cast<int>(std::floor(h - clip.y1)),
-                               std::max(0, static_cast<int>(std::ceil(clip.x1 - clip.x0))),
-                               std::max(0, static_cast<int>(std::ceil(clip.y1 - clip.y0)))};
-                    context.SetClip(&r);
+                    drawState.clip = {static_cast<int>(std::floor(clip.x0)), static_cast<int>(std::floor(h - clip.y1)),
+                                      std::max(0, static_cast<int>(std::ceil(clip.x1 - clip.x0))),
+                                      std::max(0, static_cast<int>(std::ceil(clip.y1 - clip.y0)))};
                 }
+                SetRendererClip(context, drawState.clipped, drawState.clip);
             }
             g.Draw(drawState);
         });

@@ -21,6 +21,10 @@ UiXform UiXform::Of(const Transform& t) {
     return x;
 }
 
+void SetRendererClip(RenderContext& context, bool clipped, const SDL_Rect& clip) {
+    context.SetClip(clipped ? &clip : nullptr);
+}
+
 void UiDrawState::DrawLocalRect(SDL_Texture* texture, const SDL_Rect& src, const UiRect& local, const UiXform& xf,
                                 Color color) {
     if (!texture || local.width <= 0 || local.height <= 0) return;
@@ -30,6 +34,10 @@ void UiDrawState::DrawLocalRect(SDL_Texture* texture, const SDL_Rect& src, const
     float y0 = xf.origin.y + local.y * xf.sy, y1 = xf.origin.y + local.yMax() * xf.sy;
     float left = std::min(x0, x1), right = std::max(x0, x1);
     float top = h - std::max(y0, y1), bottom = h - std::min(y0, y1);
+    if (xf.rotation == 0) {
+        // Whole-pixel edges: pieces that share an edge (9-slice) meet without a seam.
+        left = std::round(left), right = std::round(right), top = std::round(top), bottom = std::round(bottom);
+    }
     SDL_FRect dst{left, top, right - left, bottom - top};
     if (dst.w < 0.01f || dst.h < 0.01f) return;
     int flip = (xf.sx < 0 ? SDL_FLIP_HORIZONTAL : 0) | (xf.sy < 0 ? SDL_FLIP_VERTICAL : 0);

@@ -32,6 +32,12 @@ struct UiDrawState {
     float canvasScale = 1;  ///< pixels per canvas unit
     std::vector<SDL_Vertex> vertices;  // reused between draws
     std::vector<Vec2> polygon;
+    bool clipped = false;  ///< the renderer clips to `clip` now
+    SDL_Rect clip{};
+
+    /// Clips to `rect` within the current clip while `draw` runs, then restores the clip.
+    template <class F>
+    void WithinClip(SDL_Rect rect, F&& draw);
 
     /// Draws `src` of `texture` into the local rectangle `local` of `xf`, tinted.
     void DrawLocalRect(SDL_Texture* texture, const SDL_Rect& src, const UiRect& local, const UiXform& xf,
@@ -41,5 +47,17 @@ struct UiDrawState {
     void DrawFan(SDL_Texture* texture, const std::vector<Vec2>& fan, const UiRect& uvRect, const SDL_Rect& src,
                  int texW, int texH, const UiXform& xf, Color color);
 };
+
+void SetRendererClip(RenderContext& context, bool clipped, const SDL_Rect& clip);
+
+template <class F>
+void UiDrawState::WithinClip(SDL_Rect rect, F&& draw) {
+    SDL_Rect inner = rect;
+    if (clipped && !SDL_IntersectRect(&rect, &clip, &inner)) return;
+    if (inner.w <= 0 || inner.h <= 0) return;
+    SetRendererClip(*context, true, inner);
+    draw();
+    SetRendererClip(*context, clipped, clip);
+}
 
 }  // namespace engine

@@ -101,13 +101,16 @@ TEST_F(AppTest, BadInputExitsWithOneLineAndLeavesTheDataFolderAlone) {
     }
 }
 
-TEST_F(AppTest, WindowModeIsRefusedUntilTheWindowBackendExists) {
-    std::vector<std::string> args{"--assets", assets.string(), "--data-dir", data.string()};
-    engine::LogCapture log;
+TEST_F(AppTest, WindowModeRunsFramesThroughTheWindowBackend) {
+    // SDL's dummy video driver (set for every test) gives a window without a display.
+    std::vector<std::string> args{"--assets", assets.string(), "--data-dir", data.string(),
+                                  "--frames", "3"};
     app::App a(Scene([](engine::World&) {}));
-    EXPECT_EQ(a.Init(args), 2);
-    EXPECT_EQ(log.Text(), "window mode is not available yet; use --headless");
-    EXPECT_FALSE(fs::exists(data));
+    ASSERT_EQ(a.Init(args), app::App::CONTINUE);
+    int frames = 0;
+    while (a.Iterate()) ++frames;
+    EXPECT_EQ(a.framesRun(), 3);
+    EXPECT_EQ(a.Quit(), 0);
 }
 
 }  // namespace

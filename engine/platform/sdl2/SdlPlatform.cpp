@@ -179,6 +179,10 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
             if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) ToggleFullscreen();
             break;
         }
+        case SDL_RENDER_DEVICE_RESET:
+            // Every texture is gone with the device: start the caches afresh.
+            impl_->context = std::make_unique<RenderContext>(impl_->renderer, area_.width, area_.height);
+            break;
         case SDL_APP_WILLENTERBACKGROUND: minimized_ = true; break;
         case SDL_APP_DIDENTERFOREGROUND: minimized_ = false; lastCounter_ = 0; break;
         case SDL_WINDOWEVENT:
@@ -245,6 +249,11 @@ std::shared_ptr<Picture> SdlPlatform::CaptureFrame(World& world) {
         return nullptr;
     }
     return Picture::FromSurface(s);
+}
+
+std::string SdlPlatform::rendererName() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(impl_->renderer, &info) == 0 && info.name ? info.name : "";
 }
 
 void SdlPlatform::ToggleFullscreen() {

@@ -53,6 +53,8 @@ public:
     Letterbox area() const { return area_; }
     /// True when the renderer is an accelerated one.
     bool accelerated() const { return accelerated_; }
+    /// SDL's name of the renderer in use ("opengl", "software", ...).
+    std::string rendererName() const;
 
 private:
     struct Impl;

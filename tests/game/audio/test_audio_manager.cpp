@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioDevice.h"
+#include "tests/support/WavFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
@@ -27,27 +28,7 @@ namespace {
 
 constexpr double DT = 1.0 / 60;
 
-void WriteWav(const fs::path& file, double seconds) {
-    const uint32_t rate = 22050;
-    const auto n = static_cast<uint32_t>(seconds * rate);
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out << "RIFF";
-    u32(36 + n * 2);
-    out << "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out << "data";
-    u32(n * 2);
-    for (uint32_t i = 0; i < n; ++i)
-        u16(static_cast<uint16_t>(static_cast<int16_t>(800 * std::sin(i * 0.05))));
-}
+using testsupport::WriteWav;
 
 // What a scene sets up: the manager with two effect sources and a looping music source, all
 // on the manager's object so they travel with it.

@@ -1,0 +1,165 @@
+// Cost of drawing one frame: 300 sprites and 50 labels (plus 40 ball numbers that change every
+// frame), through SDL's software renderer into an offscreen surface, and through the desktop
+// backend's renderer when the machine offers an accelerated one.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/sdl2/SdlPlatform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Offscreen.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
+
+namespace {
+std::atomic<long long> allocations{0};
+std::atomic<bool> counting{false};
+}
+
+// Counts heap allocations made while a frame is drawn, so a steady frame can be shown to
+// allocate nothing (SDL's own buffers come from malloc and are not counted).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    if (counting) ++allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+using namespace engine;
+
+namespace {
+
+constexpr int SPRITES = 300;
+constexpr int LABELS = 50;
+constexpr int NUMBERS = 40;
+
+std::shared_ptr<Sprite> BallSprite() {
+    // 200 ppu art, as the game's sprites are authored.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            float d = std::hypot(x - 99.5f, y - 99.5f);
+            auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4;
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<Uint8>(std::fmin(1.0f, std::fmax(0.0f, 100 - d)) * 255);
+        }
+    return Sprite::Create(Picture::FromSurface(s), 200);
+}
+
+struct Scene {
+    Engine engine;
+    std::vector<TextMesh*> numbers;
+    explicit Scene(bool rotated = true) {
+        World& w = engine.world();
+        GameObject& cam = w.CreateObject("camera");
+        cam.transform().SetPosition({0, 0, -10});
+        cam.AddComponent<Camera>().orthographicSize = 5;
+        auto ball = BallSprite();
+        for (int i = 0; i < SPRITES; ++i) {
+            GameObject& o = w.CreateObject("sprite");
+            o.transform().SetPosition({std::sin(i * 0.7f) * 2.5f, std::cos(i * 1.3f) * 4.5f, static_cast<float>(i % 7)});
+            if (rotated) o.transform().SetLocalRotation(static_cast<float>(i * 17 % 360));
+            float s = 0.3f + 0.1f * static_cast<float>(i % 5);
+            o.transform().SetLocalScale({s, s, 1});
+            o.AddComponent<SpriteRenderer>(ball, Color(0.5f + 0.5f * std::sin(i * 1.0f), 0.6f, 0.8f));
+            if (i < NUMBERS) {
+                GameObject& n = w.CreateObject("number", &o);
+                numbers.push_back(&n.AddComponent<TextMesh>(std::to_string(i), 0.4f));
+            }
+        }
+        Canvas& canvas = UI::CreateCanvas(w);
+        for (int i = 0; i < LABELS; ++i) {
+            Text& t = UI::CreateText(canvas.gameObject(), "label", "Label " + std::to_string(i * 37), 30,
+                                     {{0.5f, 0.5f}, {-240.0f + 240.0f * (i % 3), -560.0f + 23.0f * i}, {220, 40}});
+            if (i % 5 == 0) t.outlineWidth = 2;
+        }
+    }
+    // The ball numbers change each frame, as bullets hit.
+    void Step(int64_t frame) {
+        for (size_t i = 0; i < numbers.size(); ++i) numbers[i]->text = std::to_string((frame * 7 + static_cast<int64_t>(i)) % 400);
+    }
+};
+
+template <class DrawFrame>
+void Measure(benchmark::State& state, Scene& scene, DrawFrame&& draw) {
+    int64_t frame = 0;
+    // Fill the caches first: every digit at every size the numbers are drawn at.
+    for (TextMesh* n : scene.numbers) n->text = "0123456789";
+    for (int i = 0; i < 10; ++i) draw(frame++);
+    allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.Step(frame);  // the game's own string work is not the drawing's
+        state.ResumeTiming();
+        counting = true;
+        draw(frame++);
+        counting = false;
+    }
+    long long allocs = allocations.load();
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_DrawSoftwareOffscreen(benchmark::State& state) {
+    int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Screen::SetSize(w, h);
+    Scene scene(state.range(2) != 0);
+    auto target = OffscreenTarget::Create(w, h);
+    if (!target) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    Measure(state, scene, [&](int64_t) { target->Draw(scene.engine.world()); });
+}
+// Third argument: 1 when the sprites (and so their numbers) are rotated.
+BENCHMARK(BM_DrawSoftwareOffscreen)
+    ->Args({540, 960, 1})
+    ->Args({540, 960, 0})
+    ->Args({1080, 1920, 1})
+    ->Args({1080, 1920, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The desktop backend's own path (draw + present). Tries the configured video driver first,
+// then SDL's offscreen (EGL) driver, which can give a GL renderer without a display.
+void BM_DrawAccelerated(benchmark::State& state) {
+    int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    LogCapture quiet;
+    std::unique_ptr<SdlPlatform> platform;
+    for (const char* driver : {static_cast<const char*>(nullptr), "offscreen"}) {
+        if (driver) setenv("SDL_VIDEODRIVER", driver, 1);
+        platform = SdlPlatform::Create({"bench", w, h, false, false});
+        if (platform && platform->accelerated()) break;
+        platform.reset();
+    }
+    if (!platform) {
+        state.SkipWithError("no accelerated renderer on this machine");
+        return;
+    }
+    state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + "/" + platform->rendererName());
+    Scene scene;
+    scene.engine.SetPlatform(platform.get());
+    platform->PumpEvents();
+    Measure(state, scene, [&](int64_t) { platform->Draw(scene.engine.world()); });
+    scene.engine.SetPlatform(nullptr);
+}
+BENCHMARK(BM_DrawAccelerated)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -15,6 +15,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "game/audio/AudioManager.h"
 #include "game/core/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/Screens.h"
@@ -167,6 +170,12 @@ void PlayField::Build(const PlayFieldOptions& o) {
         lc.textNextLevel = &textNextLevel;
         lc.sliderLevel = &slider;
         world.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
+        GameObject& audioObj = world.CreateObject("AudioManager", &root);
+        auto& shared = audioObj.AddComponent<engine::AudioSource>();
+        auto& audio = audioObj.AddComponent<AudioManager>();
+        for (const char* clip : {"ClickButton", "HitItem", "ItemNo", "Coin", "GameOver", "GameComplete", "BestScore"})
+            audio.audioClips.push_back(engine::AudioClip::Silent(clip));
+        audio.audioSources = {&shared};
         auto& gm = world.CreateObject("GameManager", &root).AddComponent<GameManager>();
         gm.carPrefabs = cars;
         gm.pointCarStart = &start;
@@ -274,6 +283,13 @@ int PlayField::ActiveInPool(int index) const {
 }
 
 std::string PlayField::Label(const engine::Ref<engine::Text>& label) const { return LabelText(label); }
+
+int PlayField::Sounds(const std::string& clip) const {
+    int n = 0;
+    for (const auto& e : events_)
+        if (e.value("event", "") == "sound" && e.value("clip", "") == clip) ++n;
+    return n;
+}
 
 std::vector<nlohmann::json> PlayField::EventsOf(const std::string& kind) const {
     std::vector<nlohmann::json> out;

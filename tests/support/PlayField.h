@@ -113,6 +113,8 @@ public:
     /// Log lines captured (when the options asked for it), else nullptr.
     const engine::LogCapture* log() const { return log_.get(); }
     std::vector<nlohmann::json> EventsOf(const std::string& kind) const;
+    /// How many times clip `clip` was played (the audio device's "sound" events).
+    int Sounds(const std::string& clip) const;
 
 private:
     void Build(const PlayFieldOptions& o);

@@ -87,6 +87,8 @@ TEST(Balls, SplitGivesTwoSmallerBallsWithHalfTheStartingNumber) {
     EXPECT_GT(list[1]->body()->velocity().y, 0);
     EXPECT_LT(list[0]->transform().Position().z, list[1]->transform().Position().z);
     EXPECT_EQ(EventCounts::sound, 1);
+    EXPECT_EQ(q.f.Sounds("ItemNo"), 1);  // the car heard the burst once
+    EXPECT_EQ(q.f.Sounds("HitItem"), 1);
     EXPECT_EQ(EventCounts::slider, 0);
     EXPECT_EQ(q.f.level().number, 0);
     EXPECT_EQ(q.f.ActiveInPool(PoolIndex::BURST_EFFECT), 1);

@@ -232,6 +232,7 @@ TEST(Car, CollectsACoinAndShowsItsValueAboveTheCar) {
     f.Frames(2);
     EXPECT_FALSE(coinObj.activeSelf());
     EXPECT_EQ(f.gm().coin, before + 4);
+    EXPECT_EQ(f.Sounds("Coin"), 1);
     EXPECT_EQ(engine::Prefs::GetInt("Coin"), before + 4);
     ASSERT_EQ(f.ActiveInPool(PoolIndex::COIN_LABEL), 1);
     for (auto* l : f.pools().listPool[PoolIndex::COIN_LABEL]) {
@@ -250,6 +251,7 @@ TEST(Car, BallTouchingTheCarEndsTheRound) {
     c.f.PlaceBall(carAt + engine::Vec3{0, 0.5f, 0}, 3, 5);
     c.f.Frames(2);
     EXPECT_EQ(c.f.gm().gameState, GameState::GameOver);
+    EXPECT_EQ(c.f.Sounds("GameOver"), 1);
     EXPECT_FALSE(c.f.gun()->isFiring);
     EXPECT_FALSE(c.car().isMouse);
     EXPECT_EQ(c.car().skeAnim->state().GetCurrent(0), nullptr);

@@ -217,6 +217,7 @@ TEST(LevelProgress, QuotaCompletesTwoSecondsLaterOnceAndStoresTheNextLevel) {
     EXPECT_EQ(l.f.gm().gameState, GameState::Play);
     l.f.Frames(8);
     EXPECT_EQ(l.f.gm().gameState, GameState::GameComplete);
+    EXPECT_EQ(l.f.Sounds("GameComplete"), 1);
     EXPECT_EQ(l.f.level().level, 2);
     EXPECT_EQ(engine::Prefs::GetInt("Level", 1), 2);
     EXPECT_TRUE(l.f.gm().panelComplete->activeSelf());

@@ -49,11 +49,21 @@ std::atomic<uint64_t> newCalls{0};
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](size_t n) { return operator new(n); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void* operator new[](size_t n) {
+    return operator new(n);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
 #endif
 
 namespace {
@@ -110,27 +120,31 @@ struct HeavyField {
         FieldSettings fs;
         auto table = MakePoolTable(ps);
         std::vector<CarPrefab> cars{MakeCarTemplate(CarSettings{})};
-        engine::Template scene{"Heavy", [&](engine::GameObject& root) {
-            auto& cam = w.CreateObject("Main Camera", &root);
-            cam.transform().SetPosition({0, 0, -10});
-            cam.AddComponent<engine::Camera>();
-            cam.AddComponent<CameraController>();
-            MakeGround(w, fs, &root);
-            auto& q1 = MakeWall(w, fs, "quad1", -5, &root);
-            auto& q2 = MakeWall(w, fs, "quad2", 5, &root);
-            MakeBulletBound(w, fs, &root);
-            auto& start = w.CreateObject("pointCarStart", &root);
-            start.transform().SetPosition({fs.carStart, 0});
-            w.CreateObject("ObjectPools", &root).AddComponent<ObjectPools>().theObjectPrefabs = table;
-            w.CreateObject("ObjectGenerator", &root).AddComponent<ObjectGenerator>().delayGenerator = 0.3f;
-            w.CreateObject("LevelController", &root).AddComponent<LevelController>();
-            w.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
-            auto& gm = w.CreateObject("GameManager", &root).AddComponent<GameManager>();
-            gm.carPrefabs = cars;
-            gm.pointCarStart = &start;
-            gm.quad1 = &q1;
-            gm.quad2 = &q2;
-        }};
+        engine::Template scene{
+            "Heavy", [&](engine::GameObject& root) {
+                auto& cam = w.CreateObject("Main Camera", &root);
+                cam.transform().SetPosition({0, 0, -10});
+                cam.AddComponent<engine::Camera>();
+                cam.AddComponent<CameraController>();
+                MakeGround(w, fs, &root);
+                auto& q1 = MakeWall(w, fs, "quad1", -5, &root);
+                auto& q2 = MakeWall(w, fs, "quad2", 5, &root);
+                MakeBulletBound(w, fs, &root);
+                auto& start = w.CreateObject("pointCarStart", &root);
+                start.transform().SetPosition({fs.carStart, 0});
+                w.CreateObject("ObjectPools", &root).AddComponent<ObjectPools>().theObjectPrefabs =
+                    table;
+                w.CreateObject("ObjectGenerator", &root)
+                    .AddComponent<ObjectGenerator>()
+                    .delayGenerator = 0.3f;
+                w.CreateObject("LevelController", &root).AddComponent<LevelController>();
+                w.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
+                auto& gm = w.CreateObject("GameManager", &root).AddComponent<GameManager>();
+                gm.carPrefabs = cars;
+                gm.pointCarStart = &start;
+                gm.quad1 = &q1;
+                gm.quad2 = &q2;
+            }};
         w.Instantiate(scene);
     }
 
@@ -145,10 +159,13 @@ struct HeavyField {
         engine->Frame(FRAME);
     }
 
-    int Families() { return ObjectGenerator::Instance()->NumberListItemDisPlayOtherIndexItemLevel(); }
+    int Families() {
+        return ObjectGenerator::Instance()->NumberListItemDisPlayOtherIndexItemLevel();
+    }
     int ActiveBullets() {
         int n = 0;
-        for (auto* o : ObjectPools::Instance()->listPool[PoolIndex::BULLET]) n += o->activeSelf() ? 1 : 0;
+        for (auto* o : ObjectPools::Instance()->listPool[PoolIndex::BULLET])
+            n += o->activeSelf() ? 1 : 0;
         return n;
     }
 };
@@ -165,7 +182,8 @@ void BM_HeaviestFieldFrame(benchmark::State& state) {
         balls += static_cast<int>(ObjectGenerator::Instance()->listItemDisPlay.size());
     }
     double n = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = VX_COUNT_HEAP ? static_cast<double>(newCalls.load() - before) / n : -1;
+    state.counters["allocs_per_frame"] =
+        VX_COUNT_HEAP ? static_cast<double>(newCalls.load() - before) / n : -1;
     state.counters["bullets"] = bullets / n;
     state.counters["balls"] = balls / n;
     state.counters["families"] = f.Families();
@@ -214,10 +232,14 @@ void BM_BareBox2DStep(benchmark::State& state) {
         b->CreateFixture(&fd);
         return b;
     };
-    for (int i = 0; i < balls; ++i) circle(b2_dynamicBody, {-2.0f + 1.3f * static_cast<float>(i), 1}, 0.6f, false);
+    for (int i = 0; i < balls; ++i)
+        circle(b2_dynamicBody, {-2.0f + 1.3f * static_cast<float>(i), 1}, 0.6f, false);
     std::vector<b2Body*> shots;
     for (int i = 0; i < bullets; ++i)
-        shots.push_back(circle(b2_kinematicBody, {0.1f * static_cast<float>(i % 9) - 0.4f, -3 + 0.23f * static_cast<float>(i)}, 0.08f, true));
+        shots.push_back(
+            circle(b2_kinematicBody,
+                   {0.1f * static_cast<float>(i % 9) - 0.4f, -3 + 0.23f * static_cast<float>(i)},
+                   0.08f, true));
     int step = 0;
     for (auto _ : state) {
         for (b2Body* s : shots) {

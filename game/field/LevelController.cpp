@@ -25,7 +25,9 @@ constexpr std::string_view WORKING_COPY = "Level";
 constexpr double COMPLETE_DELAY = 2.0;
 
 std::string_view Trim(std::string_view s) {
-    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    auto ws = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
     while (!s.empty() && ws(s.front())) s.remove_prefix(1);
     while (!s.empty() && ws(s.back())) s.remove_suffix(1);
     return s;
@@ -114,8 +116,8 @@ void LevelController::Awake() {
 
 void LevelController::Start() {
     GetPathData();
-    EventDispatcherExtension::RegisterListener(this, EventID::OnSliderLevel,
-                                               MakeListener<&LevelController::GetSliderLevel>(this));
+    EventDispatcherExtension::RegisterListener(
+        this, EventID::OnSliderLevel, MakeListener<&LevelController::GetSliderLevel>(this));
     GetParamLevel();
 }
 
@@ -160,9 +162,10 @@ LevelRow LevelController::ChooseRow() {
         if (row) chosen = line;
     }
     if (chosen != want && !tableMissing_) {
-        std::string msg = "level table " + engine::Files::AssetPath(TABLE_ASSET).string() + " line " +
-                          std::to_string(want + 1) + ": " + why + "; level " + std::to_string(level) +
-                          (row ? " plays line " + std::to_string(chosen + 1) : " plays the built-in row");
+        std::string msg =
+            "level table " + engine::Files::AssetPath(TABLE_ASSET).string() + " line " +
+            std::to_string(want + 1) + ": " + why + "; level " + std::to_string(level) +
+            (row ? " plays line " + std::to_string(chosen + 1) : " plays the built-in row");
         engine::Log(msg);
     }
     if (row) {
@@ -194,9 +197,11 @@ void LevelController::GetParamLevel() {
     numberMaxCoin = row.numberMaxCoin;
     indexMaxItemLevel = GetMaxIndexItem_Level();
     if (engine::Events::Enabled())
-        engine::Events::Emit("level", {{"level", level}, {"numberMax", row.numberMax},
+        engine::Events::Emit("level", {{"level", level},
+                                       {"numberMax", row.numberMax},
                                        {"numberItemDisplayMax", numberItemDisplayMax},
-                                       {"numberMinCoin", numberMinCoin}, {"numberMaxCoin", numberMaxCoin},
+                                       {"numberMinCoin", numberMinCoin},
+                                       {"numberMaxCoin", numberMaxCoin},
                                        {"indexMaxItemLevel", indexMaxItemLevel}});
 }
 
@@ -250,7 +255,9 @@ void LevelController::GetItemEnd(int indexScaleItem) {
     ObjectGenerator::Instance()->listIndexScaleItemEnd.assign(sizes.begin(), sizes.end());
 }
 
-float LevelController::GetPercentLevelOver() const { return number / numberMax * 100.0f; }
+float LevelController::GetPercentLevelOver() const {
+    return number / numberMax * 100.0f;
+}
 
 void LevelController::GetSliderLevel() {
     number += 1;
@@ -276,7 +283,8 @@ engine::Task LevelController::Complete() {
     gm->GameComplete();
     level += 1;
     engine::Prefs::SetInt(strLevel, level);
-    if (engine::Events::Enabled()) engine::Events::Emit("level", {{"completed", level - 1}, {"level", level}});
+    if (engine::Events::Enabled())
+        engine::Events::Emit("level", {{"completed", level - 1}, {"level", level}});
     gm->SetGameState(GameState::GameComplete);
 }
 

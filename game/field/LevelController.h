@@ -29,7 +29,7 @@ struct LevelRow {
 /// with the right sizes, counts the smallest balls that burst and completes the level at its
 /// quota (once per attempt).
 class LevelController : public Singleton<LevelController> {
-public:
+  public:
     /// Lines the table must hold; line 430 is the row of every level past the table.
     static constexpr int TABLE_LINES = 431;
     static constexpr int LAST_LINE = 430;
@@ -90,7 +90,7 @@ public:
     void DumpState(nlohmann::json& out) const override;
     void DumpLabels(nlohmann::json& out) const override;
 
-private:
+  private:
     void GetTextLevel();
     void GetPathData();
     int GetMaxIndexItem_Level() const;
@@ -98,8 +98,8 @@ private:
     LevelRow ChooseRow();
     engine::Task Complete();
 
-    std::string tableText_;           // the table as read at start, if the working copy fails
-    bool tableMissing_ = false;       // the asset could not be read (reported once)
-    bool completing_ = false;         // a completion of this attempt has started
-    bool completed_ = false;          // this attempt has completed
+    std::string tableText_;      // the table as read at start, if the working copy fails
+    bool tableMissing_ = false;  // the asset could not be read (reported once)
+    bool completing_ = false;    // a completion of this attempt has started
+    bool completed_ = false;     // this attempt has completed
 };

@@ -249,7 +249,8 @@ TEST(Balls, StayKickRelaunchesABallRestingOnTheGroundInAnyState) {
     float mag = ball.mag;
     ASSERT_TRUE(q.f.RunUntil([&] { return ball.body()->velocity().y > 1; }, 240));
     EXPECT_NEAR(ball.body()->velocity().y, 6 * (2 * mag * mag - 1), 0.2f);
-    EXPECT_NEAR(q.f.cameraShake().timeDeShake, 0.1f - 1.0f / 60, 1e-5);  // set, then one frame of shake
+    EXPECT_NEAR(q.f.cameraShake().timeDeShake, 0.1f - 1.0f / 60,
+                1e-5);  // set, then one frame of shake
     EXPECT_EQ(q.f.ActiveInPool(PoolIndex::BOUNCE_EFFECT), 1);
     EXPECT_EQ(ball.timeStayBackGround, 0);
 }

@@ -172,7 +172,8 @@ TEST(Gun, VolleysAboveTwentyBulletsPerSecond) {
 }
 
 TEST(Gun, DamageDrawsFromTheDamageUpgrade) {
-    for (auto [D, lo, hi, share] : {std::tuple{200, 2, 2, 0.0}, {130, 1, 2, 0.3}, {250, 2, 3, 0.5}}) {
+    for (auto [D, lo, hi, share] :
+         {std::tuple{200, 2, 2, 0.0}, {130, 1, 2, 0.3}, {250, 2, 3, 0.5}}) {
         CarField c(20, D);
         c.f.TouchDown({0, -2});
         int extra = 0, n = 0;
@@ -227,7 +228,8 @@ TEST(Car, CollectsACoinAndShowsItsValueAboveTheCar) {
     f.gen().isItemDisplayEnd = true;
     int before = f.gm().coin;
     engine::Vec3 carAt = f.car()->transform().Position();
-    engine::GameObject& coinObj = f.pools().GetPooledObject(PoolIndex::COIN, carAt + engine::Vec3{0, 0.2f, 0});
+    engine::GameObject& coinObj =
+        f.pools().GetPooledObject(PoolIndex::COIN, carAt + engine::Vec3{0, 0.2f, 0});
     coinObj.GetComponent<Coin>()->GetParam();
     f.Frames(2);
     EXPECT_FALSE(coinObj.activeSelf());

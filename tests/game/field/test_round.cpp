@@ -45,11 +45,13 @@ TEST(Round, FromStarGameToLevelClearWithScriptedTouches) {
     f.gm().StarGame();
     EXPECT_EQ(f.gm().gameState, GameState::Play);
     f.TouchDown({0, -3});
-    bool cleared = f.RunUntil([&] {
-        if (f.gm().gameState != GameState::Play) return true;
-        ChaseLowestBall(f);
-        return false;
-    }, 60 * 90);
+    bool cleared = f.RunUntil(
+        [&] {
+            if (f.gm().gameState != GameState::Play) return true;
+            ChaseLowestBall(f);
+            return false;
+        },
+        60 * 90);
     ASSERT_TRUE(cleared);
     ASSERT_EQ(f.gm().gameState, GameState::GameComplete) << "score " << f.gm().score;
     EXPECT_EQ(f.level().level, 2);

@@ -53,11 +53,12 @@ TEST(SkeletonAnimation, PosesBoneObjectsAndAttachedSpritesFollow) {
     engine::Engine eng;
     engine::World& w = eng.world();
     auto data = TwoBones();
-    engine::Template t{"Rig", [&](engine::GameObject& root) {
-        auto bones = SkeletonAnimation::BuildBones(root, *data);
-        w.CreateObject("hand", bones[1]).transform().SetLocalPosition({0.5f, 0, 0});
-        root.AddComponent<SkeletonAnimation>().skeletonData = data;
-    }};
+    engine::Template t{
+        "Rig", [&](engine::GameObject& root) {
+            auto bones = SkeletonAnimation::BuildBones(root, *data);
+            w.CreateObject("hand", bones[1]).transform().SetLocalPosition({0.5f, 0, 0});
+            root.AddComponent<SkeletonAnimation>().skeletonData = data;
+        }};
     engine::GameObject& rig = w.Instantiate(t, {0, 0, 0});
     auto* anim = rig.GetComponent<SkeletonAnimation>();
     engine::GameObject* arm = anim->Bone("arm");

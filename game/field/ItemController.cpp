@@ -281,4 +281,7 @@ void ItemController::DumpState(nlohmann::json& out) const {
     out["indexScale"] = indexScale;
     out["indexItemLevel"] = indexItemLevel;
     out["itemState"] = itemState == ItemState::Play ? "Play" : "Start";
+    engine::Vec3 p = transform().Position();
+    out["x"] = p.x;
+    out["y"] = p.y;
 }

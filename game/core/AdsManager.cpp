@@ -2,9 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-void AdsManager::RequestAdsFirst() { ++requestAdsFirstCalls; }
+void AdsManager::RequestAdsFirst() {
+    ++requestAdsFirstCalls;
+}
 
-void AdsManager::ShowInterstitialAds() { ++showInterstitialCalls; }
+void AdsManager::ShowInterstitialAds() {
+    ++showInterstitialCalls;
+}
 
 void AdsManager::ShowRewardedVideo(int32_t type) {
     typeReward = type;
@@ -16,7 +20,9 @@ void AdsManager::ShowBanner() {
     RequestBannerAds();
 }
 
-void AdsManager::HideBanner() { isShowBanner = false; }
+void AdsManager::HideBanner() {
+    isShowBanner = false;
+}
 
 void AdsManager::RequestBannerAds() {}
 

@@ -19,7 +19,7 @@ using DelegateRewardBasedVideo = std::function<void(int32_t)>;
 /// requests are counted (for tests and the state dump) and nothing is shown, so no reward
 /// callback is ever raised. The mediation replaces the bodies, not the interface.
 class AdsManager : public Singleton<AdsManager> {
-public:
+  public:
     /// Whether the game currently wants the banner on screen.
     bool isShowBanner = false;
     /// The reason (AdsType) of the latest rewarded-video request.

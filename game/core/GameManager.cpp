@@ -32,11 +32,17 @@ constexpr int DAMAGE_STEP = 10;
 constexpr int PRICE_STEP = 2;
 constexpr float COUNTDOWN_STEP = 0.02f;  // per frame; counts frames, not time
 
-std::string Str(std::string_view s) { return std::string(s); }
+std::string Str(std::string_view s) {
+    return std::string(s);
+}
 
-int RandomBallPool() { return engine::Random::Range(PoolIndex::BALL_FIRST, PoolIndex::BALL_LAST + 1); }
+int RandomBallPool() {
+    return engine::Random::Range(PoolIndex::BALL_FIRST, PoolIndex::BALL_LAST + 1);
+}
 
-AdsManager* Ads() { return AdsManager::Instance(); }
+AdsManager* Ads() {
+    return AdsManager::Instance();
+}
 
 // Visits every live object of the loaded scenes, parents before children.
 void ForEachObject(engine::World& world, const std::function<void(engine::GameObject&)>& visit) {
@@ -70,7 +76,8 @@ void GameManager::Awake() {
     DateRate = Str(PrefKeys::DATERATE.name);
     Rated = Str(PrefKeys::RATED.name);
     strHand = Str(PrefKeys::Hand.name);
-    if (engine::Camera* cam = engine::Camera::main()) cam->orthographicSize = BackGroundFit::SizeCamera();
+    if (engine::Camera* cam = engine::Camera::main())
+        cam->orthographicSize = BackGroundFit::SizeCamera();
     PlaceWalls();
     CreateCar();
     ReadStoredProgress();
@@ -111,7 +118,8 @@ void GameManager::ReadStoredProgress() {
     paramSpeed = engine::Prefs::GetInt(strParamSpeed, PrefKeys::ParamSpeed.def);
     paramDamage = engine::Prefs::GetInt(strParamDamage, PrefKeys::ParamDamage.def);
     coinUpgraeSpeed = engine::Prefs::GetInt(strCoinUpgradeSpeed, PrefKeys::CoinUpgradeSpeed.def);
-    coinUpgradeDamage = engine::Prefs::GetInt(strCoinUpgradeDamage, PrefKeys::CoinUpgradeDamage.def);
+    coinUpgradeDamage =
+        engine::Prefs::GetInt(strCoinUpgradeDamage, PrefKeys::CoinUpgradeDamage.def);
     ShowUpgradeLabels();
     coin = engine::Prefs::GetInt(strCoin, PrefKeys::Coin.def);
     SetLabel(textCoin, std::to_string(coin));
@@ -130,7 +138,8 @@ void GameManager::Start() {
     SetGameState(GameState::Start);
     score = 0;
     SetLabel(textScore, std::to_string(score));
-    EventDispatcherExtension::RegisterListener(this, EventID::OnSetScore, MakeListener<&GameManager::OnScore>(this));
+    EventDispatcherExtension::RegisterListener(this, EventID::OnSetScore,
+                                               MakeListener<&GameManager::OnScore>(this));
     // Handles, not pointers: the slots are static and may outlive this session.
     engine::Ref<GameManager> self(this);
     AdsManager::OnRewardBasedVideo = [self](int32_t type) {
@@ -142,7 +151,9 @@ void GameManager::Start() {
     ActivateThong_Bao();
 }
 
-void GameManager::ShowScoreLabel(bool shown) { ShowScreen(LabelObject(textScore), shown); }
+void GameManager::ShowScoreLabel(bool shown) {
+    ShowScreen(LabelObject(textScore), shown);
+}
 
 void GameManager::StarGame() {
     PlaySound("ClickButton");
@@ -444,9 +455,12 @@ void GameManager::DecactivateTextImageCoin_ObjectCoin_Effect() {
 // ---- Pause ----
 
 bool GameManager::Pause() {
-    auto shown = [](const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); };
+    auto shown = [](const engine::Ref<engine::GameObject>& o) {
+        return o && o->activeInHierarchy();
+    };
     if (isPause || gameState != GameState::Play) return false;
-    if (shown(panelGameOver2) || shown(panelGameOver) || shown(panelComplete) || shown(panelShop)) return false;
+    if (shown(panelGameOver2) || shown(panelGameOver) || shown(panelComplete) || shown(panelShop))
+        return false;
     timeScaleBeforePause_ = engine::Time::TimeScale();
     engine::Time::SetTimeScale(0);
     isPause = true;

@@ -27,7 +27,7 @@ struct CarPrefab : engine::Template {
 /// starts a game from the menu, counts hits and coins, shows the level-clear panel and starts
 /// the next level, and switches the screens. Scene references are set before the object wakes.
 class GameManager : public Singleton<GameManager> {
-public:
+  public:
     /// How far outside the background's left and right edges the side walls stand.
     static constexpr float WALL_MARGIN = 1.2f;
 
@@ -186,7 +186,7 @@ public:
     void DumpState(nlohmann::json& out) const override;
     void DumpLabels(nlohmann::json& out) const override;
 
-private:
+  private:
     void InterstitialPacing();
     void PlaceWalls();
     void CreateCar();

@@ -13,10 +13,14 @@ enum class GameState : int32_t {
 /// The value's name as declared ("Start", "Play", "GameOver", "GameComplete"); "?" otherwise.
 constexpr std::string_view GameStateName(GameState s) {
     switch (s) {
-        case GameState::Start: return "Start";
-        case GameState::Play: return "Play";
-        case GameState::GameOver: return "GameOver";
-        case GameState::GameComplete: return "GameComplete";
+        case GameState::Start:
+            return "Start";
+        case GameState::Play:
+            return "Play";
+        case GameState::GameOver:
+            return "GameOver";
+        case GameState::GameComplete:
+            return "GameComplete";
     }
     return "?";
 }

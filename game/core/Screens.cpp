@@ -8,12 +8,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
-#if __has_include("game/audio/AudioManager.h")
 #include "game/audio/AudioManager.h"
-#define VORMIX_HAS_AUDIO 1
-#else
-#define VORMIX_HAS_AUDIO 0
-#endif
 
 void ShowScreen(const engine::Ref<engine::GameObject>& screen, bool shown) {
     engine::GameObject* obj = screen.Get();
@@ -45,7 +40,6 @@ void SetFillAmount(const engine::Ref<engine::Image>& image, float amount) {
     if (auto* i = image.Get()) i->fillAmount = amount;
 }
 
-#if VORMIX_HAS_AUDIO
 void PlaySound(std::string_view name) {
     if (auto* a = AudioManager::Instance()) a->Play(name);
 }
@@ -53,7 +47,3 @@ void PlaySound(const engine::Ref<engine::AudioSource>& source, std::string_view 
     auto* a = AudioManager::Instance();
     if (a && source) a->Play(source.Get(), name);
 }
-#else
-void PlaySound(std::string_view) {}
-void PlaySound(const engine::Ref<engine::AudioSource>&, std::string_view) {}
-#endif

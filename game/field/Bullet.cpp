@@ -12,7 +12,9 @@ void Bullet::Awake() {
     VX_ASSERT(rb_ != nullptr);
 }
 
-void Bullet::Start() { GetPositionChange(); }
+void Bullet::Start() {
+    GetPositionChange();
+}
 
 void Bullet::GetPositionChange() {
     engine::Vec3 p = transform().Position();
@@ -27,7 +29,9 @@ void Bullet::GetPositionChange() {
     }
 }
 
-void Bullet::ResetParam() { pointChangeX = {}; }
+void Bullet::ResetParam() {
+    pointChangeX = {};
+}
 
 void Bullet::FixedUpdate() {
     float dt = engine::Time::FixedDeltaTime();

@@ -10,7 +10,7 @@ class SpriteRenderer;
 /// A pooled bullet: climbs at `speed` while drifting sideways at 1 unit per second until it has
 /// moved by its shift, which spreads a volley. Moved by position in each physics step.
 class Bullet : public engine::Component {
-public:
+  public:
     /// Upward speed, units per second (a template setting).
     float speed = 12;
     /// Subtracted from a ball's number on contact.
@@ -33,7 +33,7 @@ public:
     void Start() override;
     void FixedUpdate() override;
 
-private:
+  private:
     engine::Rigidbody2D* rb_ = nullptr;
     engine::SpriteRenderer* sr_ = nullptr;
 };

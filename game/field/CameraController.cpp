@@ -11,7 +11,9 @@ constexpr float SHAKE_RADIUS = 0.02f;
 constexpr float CAMERA_DEPTH = -10;
 }  // namespace
 
-void CameraController::Start() { positionDefault = transform().Position(); }
+void CameraController::Start() {
+    positionDefault = transform().Position();
+}
 
 void CameraController::Update() {
     float dt = engine::Time::DeltaTime();

@@ -6,7 +6,7 @@
 
 /// A short random camera jitter, started by the balls on each ground contact.
 class CameraController : public Singleton<CameraController> {
-public:
+  public:
     /// Shake time left, seconds.
     float timeDeShake = 0;
     /// The camera's position at start.

@@ -22,8 +22,10 @@ void Coin::GetParam() {
     int hi = level ? level->numberMaxCoin : 1;
     // The table is checked when it is read; the clamp only keeps a bad range from reading
     // past the four values.
-    int k = std::clamp(engine::Random::Range(lo, hi), 0, static_cast<int>(listNumberCoin.size()) - 1);
-    if (sr_ && static_cast<size_t>(k) < spriteCoin.size()) sr_->sprite = spriteCoin[static_cast<size_t>(k)];
+    int k =
+        std::clamp(engine::Random::Range(lo, hi), 0, static_cast<int>(listNumberCoin.size()) - 1);
+    if (sr_ && static_cast<size_t>(k) < spriteCoin.size())
+        sr_->sprite = spriteCoin[static_cast<size_t>(k)];
     numberCoin = listNumberCoin[static_cast<size_t>(k)];
 }
 

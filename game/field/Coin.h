@@ -13,7 +13,7 @@ struct Sprite;
 /// A coin dropped by a bursting smallest ball: takes a value and sprite from the level's coin
 /// range and lies on the field for `timeDeactivateDefault` seconds unless the car collects it.
 class Coin : public engine::Component {
-public:
+  public:
     /// One sprite per coin-value index 0 to 3 (a scene setting).
     std::vector<std::shared_ptr<engine::Sprite>> spriteCoin;
     /// The coin's value in coins.
@@ -33,6 +33,6 @@ public:
     void Awake() override;
     void Update() override;
 
-private:
+  private:
     engine::SpriteRenderer* sr_ = nullptr;
 };

@@ -12,6 +12,10 @@ void RetireBullet(engine::GameObject* obj) {
 }
 }  // namespace
 
-void DestroyObject::OnCollisionEnter2D(const engine::Collision2D& collision) { RetireBullet(collision.gameObject); }
+void DestroyObject::OnCollisionEnter2D(const engine::Collision2D& collision) {
+    RetireBullet(collision.gameObject);
+}
 
-void DestroyObject::OnTriggerEnter2D(engine::Collider2D& other) { RetireBullet(&other.gameObject()); }
+void DestroyObject::OnTriggerEnter2D(engine::Collider2D& other) {
+    RetireBullet(&other.gameObject());
+}

@@ -3,7 +3,7 @@
 
 /// A boundary that retires every bullet touching it; anything else passes untouched.
 class DestroyObject : public engine::Component {
-public:
+  public:
     void OnCollisionEnter2D(const engine::Collision2D& collision) override;
     void OnTriggerEnter2D(engine::Collider2D& other) override;
 };

@@ -35,11 +35,31 @@ GunParams Gun::ComputeParams(int S, int D) {
 
 int Gun::Shifts(int count, float out[5]) {
     switch (count) {
-        case 1: out[0] = 0; return 1;
-        case 2: out[0] = 0.1f; out[1] = -0.1f; return 2;
-        case 3: out[0] = 0; out[1] = 0.2f; out[2] = -0.2f; return 3;
-        case 4: out[0] = 0.1f; out[1] = -0.1f; out[2] = 0.3f; out[3] = -0.3f; return 4;
-        default: out[0] = 0; out[1] = 0.2f; out[2] = -0.2f; out[3] = 0.4f; out[4] = -0.4f; return 5;
+        case 1:
+            out[0] = 0;
+            return 1;
+        case 2:
+            out[0] = 0.1f;
+            out[1] = -0.1f;
+            return 2;
+        case 3:
+            out[0] = 0;
+            out[1] = 0.2f;
+            out[2] = -0.2f;
+            return 3;
+        case 4:
+            out[0] = 0.1f;
+            out[1] = -0.1f;
+            out[2] = 0.3f;
+            out[3] = -0.3f;
+            return 4;
+        default:
+            out[0] = 0;
+            out[1] = 0.2f;
+            out[2] = -0.2f;
+            out[3] = 0.4f;
+            out[4] = -0.4f;
+            return 5;
     }
 }
 
@@ -57,7 +77,9 @@ void Gun::GetParamBullet() {
     damageDefault = p.damageDefault;
 }
 
-void Gun::Start() { GetParamBullet(); }
+void Gun::Start() {
+    GetParamBullet();
+}
 
 void Gun::Update() {
     if (isFiring && engine::Time::TimeSinceLevelLoad() - timeCurrent > delayFiring) Firing();
@@ -65,8 +87,9 @@ void Gun::Update() {
 
 void Gun::GetNumberBullet() {
     int r = engine::Random::Range(1, 101);
-    numberBullet = static_cast<float>(r) > percenNumberBulletNext * 100.0f ? numberBulletDefault
-                                                                          : numberBulletDefault + 1;
+    numberBullet = static_cast<float>(r) > percenNumberBulletNext * 100.0f
+                       ? numberBulletDefault
+                       : numberBulletDefault + 1;
 }
 
 void Gun::Firing() {

@@ -16,7 +16,7 @@ struct GunParams {
 /// The car's gun, on the object that marks the muzzle: fires volleys from the bullet pool while
 /// `isFiring` is set, at most one volley per frame and one per `delayFiring` seconds.
 class Gun : public Singleton<Gun> {
-public:
+  public:
     bool isFiring = false;
     /// Time since the scene loaded at the last volley.
     float timeCurrent = -10;

@@ -24,12 +24,12 @@
 
 namespace {
 
-constexpr float ENTRY_SPEED = 2.0f;   // sideways drift while floating in, units per second
-constexpr float ENTRY_EDGE = 1.8f;    // the ball turns solid this close to the centre line
-constexpr float SHAKE_TIME = 0.1f;    // camera shake per ground contact, seconds
-constexpr float SPLIT_FORCE = 200.0f; // one-step force on each split child
-constexpr float SPLIT_DEPTH = 0.001f; // children sit just in front of and behind the parent
-constexpr int COIN_DRAW_MAX = 100;    // coin draw 1..99; 41 or more drops a coin
+constexpr float ENTRY_SPEED = 2.0f;    // sideways drift while floating in, units per second
+constexpr float ENTRY_EDGE = 1.8f;     // the ball turns solid this close to the centre line
+constexpr float SHAKE_TIME = 0.1f;     // camera shake per ground contact, seconds
+constexpr float SPLIT_FORCE = 200.0f;  // one-step force on each split child
+constexpr float SPLIT_DEPTH = 0.001f;  // children sit just in front of and behind the parent
+constexpr int COIN_DRAW_MAX = 100;     // coin draw 1..99; 41 or more drops a coin
 constexpr int COIN_DRAW_MIN_DROP = 41;
 
 bool InPlay() {
@@ -68,19 +68,27 @@ int ItemController::SpriteIndexFor(int i, int d) {
 
 int ItemController::GetNumberScale() const {
     switch (indexScale) {
-        case 0: return 8;
-        case 1: return 4;
-        case 2: return 2;
-        default: return 1;
+        case 0:
+            return 8;
+        case 1:
+            return 4;
+        case 2:
+            return 2;
+        default:
+            return 1;
     }
 }
 
 int ItemController::GetIndexScale(int numberScale) {
     switch (numberScale) {
-        case 8: return 0;
-        case 4: return 1;
-        case 2: return 2;
-        default: return 3;
+        case 8:
+            return 0;
+        case 4:
+            return 1;
+        case 2:
+            return 2;
+        default:
+            return 3;
     }
 }
 
@@ -103,7 +111,9 @@ void ItemController::GetTextIndex() {
     if (auto* t = textIndex.Get()) t->text = std::to_string(index);
 }
 
-void ItemController::GetIndexItem(int Index) { index = indexDefault = Index; }
+void ItemController::GetIndexItem(int Index) {
+    index = indexDefault = Index;
+}
 
 void ItemController::ResetParam() {
     itemState = ItemState::Start;
@@ -130,7 +140,9 @@ void ItemController::OnEnable() {
     lastFrameVelocity = {};
 }
 
-void ItemController::SetVelocity(engine::Vec2 v) { rb_->SetVelocity(v); }
+void ItemController::SetVelocity(engine::Vec2 v) {
+    rb_->SetVelocity(v);
+}
 
 void ItemController::TakeEffect(int pool, engine::Vec3 at) {
     if (auto* pools = ObjectPools::Instance()) pools->GetPooledObject(pool, at, 0);
@@ -163,7 +175,12 @@ void ItemController::OnCollisionEnter2D(const engine::Collision2D& collision) {
     const engine::GameObject& other = *collision.gameObject;
     if (other.CompareTag("BackGround")) {
         timeStayBackGround = 0;
-        engine::Vec2 v = lastFrameVelocity.xy().Normalized() * speedBound;
+        engine::Vec2 dir = lastFrameVelocity.xy().Normalized();
+        // No velocity recorded yet (a split child born touching the ground, a ball taken again
+        // from its pool): a zero bounce would leave it lying there, kicked by nothing forever.
+        // It bounces as if it had fallen straight down.
+        if (dir == engine::Vec2{}) dir = {0, -1};
+        engine::Vec2 v = dir * speedBound;
         vtStayBackGround = {v.x, v.y, 0};
         if (collision.contactCount > 0)
             cp = {collision.contacts[0].point, collision.contacts[0].normal};
@@ -214,8 +231,8 @@ void ItemController::Burst(engine::GameObject&) {
     if (indexScale <= 2) GeneratorTwoItem();
     if (indexScale == 3) {
         if (engine::Random::Range(1, COIN_DRAW_MAX) >= COIN_DRAW_MIN_DROP) {
-            engine::GameObject& coinObj =
-                ObjectPools::Instance()->GetPooledObject(PoolIndex::COIN, transform().Position(), 0);
+            engine::GameObject& coinObj = ObjectPools::Instance()->GetPooledObject(
+                PoolIndex::COIN, transform().Position(), 0);
             if (auto* coin = coinObj.GetComponent<Coin>()) {
                 coin->GetParam();
                 if (coin->rb) coin->rb->SetVelocity(rb_->velocity());
@@ -264,4 +281,7 @@ void ItemController::DumpState(nlohmann::json& out) const {
     out["indexScale"] = indexScale;
     out["indexItemLevel"] = indexItemLevel;
     out["itemState"] = itemState == ItemState::Play ? "Play" : "Start";
+    engine::Vec3 p = transform().Position();
+    out["x"] = p.x;
+    out["y"] = p.y;
 }

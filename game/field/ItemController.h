@@ -41,7 +41,7 @@ struct ItemContact {
 /// the three larger sizes split into two smaller balls, the smallest counts one unit of level
 /// progress and may drop a coin. Pooled; retired, never destroyed.
 class ItemController : public engine::Component {
-public:
+  public:
     int index = 0;
     int indexDefault = 0;
     int indexScale = 0;
@@ -96,7 +96,7 @@ public:
     /// Writes the ball's number, starting number, size class and family (for state dumps).
     void DumpState(nlohmann::json& out) const override;
 
-private:
+  private:
     void GeneratorTwoItem();
     void Burst(engine::GameObject& bullet);
     void SpawnChild(float side);

@@ -25,7 +25,9 @@ constexpr std::string_view WORKING_COPY = "Level";
 constexpr double COMPLETE_DELAY = 2.0;
 
 std::string_view Trim(std::string_view s) {
-    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    auto ws = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
     while (!s.empty() && ws(s.front())) s.remove_prefix(1);
     while (!s.empty() && ws(s.back())) s.remove_suffix(1);
     return s;
@@ -63,17 +65,11 @@ int LevelController::MaxIndexItem(int L, int S, int D) {
     return static_cast<int>(std::clamp<int64_t>(M, INT32_MIN, INT32_MAX));
 }
 
-std::optional<std::vector<int>> LevelController::ItemEndSizes(int shortfall) {
-    switch (shortfall) {
-        case 1: return std::vector<int>{3};
-        case 2: return std::vector<int>{2};
-        case 3: return std::vector<int>{3, 2};
-        case 4: return std::vector<int>{1};
-        case 5: return std::vector<int>{3, 1};
-        case 6: return std::vector<int>{2, 1};
-        case 7: return std::vector<int>{3, 2, 1};
-        default: return std::nullopt;
-    }
+std::span<const int> LevelController::ItemEndSizes(int shortfall) {
+    static constexpr int SIZES[7][3] = {{3}, {2}, {3, 2}, {1}, {3, 1}, {2, 1}, {3, 2, 1}};
+    static constexpr size_t COUNTS[7] = {1, 1, 2, 1, 2, 2, 3};
+    if (shortfall < 1 || shortfall > 7) return {};
+    return {SIZES[shortfall - 1], COUNTS[shortfall - 1]};
 }
 
 std::vector<std::string_view> LevelController::SplitLines(std::string_view text) {
@@ -120,8 +116,8 @@ void LevelController::Awake() {
 
 void LevelController::Start() {
     GetPathData();
-    EventDispatcherExtension::RegisterListener(this, EventID::OnSliderLevel,
-                                               MakeListener<&LevelController::GetSliderLevel>(this));
+    EventDispatcherExtension::RegisterListener(
+        this, EventID::OnSliderLevel, MakeListener<&LevelController::GetSliderLevel>(this));
     GetParamLevel();
 }
 
@@ -166,9 +162,10 @@ LevelRow LevelController::ChooseRow() {
         if (row) chosen = line;
     }
     if (chosen != want && !tableMissing_) {
-        std::string msg = "level table " + engine::Files::AssetPath(TABLE_ASSET).string() + " line " +
-                          std::to_string(want + 1) + ": " + why + "; level " + std::to_string(level) +
-                          (row ? " plays line " + std::to_string(chosen + 1) : " plays the built-in row");
+        std::string msg =
+            "level table " + engine::Files::AssetPath(TABLE_ASSET).string() + " line " +
+            std::to_string(want + 1) + ": " + why + "; level " + std::to_string(level) +
+            (row ? " plays line " + std::to_string(chosen + 1) : " plays the built-in row");
         engine::Log(msg);
     }
     if (row) {
@@ -200,9 +197,11 @@ void LevelController::GetParamLevel() {
     numberMaxCoin = row.numberMaxCoin;
     indexMaxItemLevel = GetMaxIndexItem_Level();
     if (engine::Events::Enabled())
-        engine::Events::Emit("level", {{"level", level}, {"numberMax", row.numberMax},
+        engine::Events::Emit("level", {{"level", level},
+                                       {"numberMax", row.numberMax},
                                        {"numberItemDisplayMax", numberItemDisplayMax},
-                                       {"numberMinCoin", numberMinCoin}, {"numberMaxCoin", numberMaxCoin},
+                                       {"numberMinCoin", numberMinCoin},
+                                       {"numberMaxCoin", numberMaxCoin},
                                        {"indexMaxItemLevel", indexMaxItemLevel}});
 }
 
@@ -251,12 +250,14 @@ void LevelController::GetItemBlock(ItemController&) {
 
 void LevelController::GetItemEnd(int indexScaleItem) {
     auto sizes = ItemEndSizes(indexScaleItem);
-    if (!sizes) return;
-    auto* gen = ObjectGenerator::Instance();
-    gen->listIndexScaleItemEnd.assign(sizes->begin(), sizes->end());
+    if (sizes.empty()) return;
+    // Assigned into the kept list, so the closing sequence allocates nothing during play.
+    ObjectGenerator::Instance()->listIndexScaleItemEnd.assign(sizes.begin(), sizes.end());
 }
 
-float LevelController::GetPercentLevelOver() const { return number / numberMax * 100.0f; }
+float LevelController::GetPercentLevelOver() const {
+    return number / numberMax * 100.0f;
+}
 
 void LevelController::GetSliderLevel() {
     number += 1;
@@ -282,7 +283,8 @@ engine::Task LevelController::Complete() {
     gm->GameComplete();
     level += 1;
     engine::Prefs::SetInt(strLevel, level);
-    if (engine::Events::Enabled()) engine::Events::Emit("level", {{"completed", level - 1}, {"level", level}});
+    if (engine::Events::Enabled())
+        engine::Events::Emit("level", {{"completed", level - 1}, {"level", level}});
     gm->SetGameState(GameState::GameComplete);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,7 @@ struct LevelRow {
 /// with the right sizes, counts the smallest balls that burst and completes the level at its
 /// quota (once per attempt).
 class LevelController : public Singleton<LevelController> {
-public:
+  public:
     /// Lines the table must hold; line 430 is the row of every level past the table.
     static constexpr int TABLE_LINES = 431;
     static constexpr int LAST_LINE = 430;
@@ -74,8 +75,8 @@ public:
 
     /// M from level L, fire rate S (bullets/s) and damage D (percent), 32-bit integer maths.
     static int MaxIndexItem(int L, int S, int D);
-    /// The closing sizes for a shortfall of 1 to 7 units (smallest first); nullopt otherwise.
-    static std::optional<std::vector<int>> ItemEndSizes(int shortfall);
+    /// The closing sizes for a shortfall of 1 to 7 units (smallest first); empty otherwise.
+    static std::span<const int> ItemEndSizes(int shortfall);
     /// Splits table text into lines at every "\n" (a final line feed gives an empty last line).
     static std::vector<std::string_view> SplitLines(std::string_view text);
     /// Reads a row: at least four comma-separated decimal integers (white space around each
@@ -89,7 +90,7 @@ public:
     void DumpState(nlohmann::json& out) const override;
     void DumpLabels(nlohmann::json& out) const override;
 
-private:
+  private:
     void GetTextLevel();
     void GetPathData();
     int GetMaxIndexItem_Level() const;
@@ -97,8 +98,8 @@ private:
     LevelRow ChooseRow();
     engine::Task Complete();
 
-    std::string tableText_;           // the table as read at start, if the working copy fails
-    bool tableMissing_ = false;       // the asset could not be read (reported once)
-    bool completing_ = false;         // a completion of this attempt has started
-    bool completed_ = false;          // this attempt has completed
+    std::string tableText_;      // the table as read at start, if the working copy fails
+    bool tableMissing_ = false;  // the asset could not be read (reported once)
+    bool completing_ = false;    // a completion of this attempt has started
+    bool completed_ = false;     // this attempt has completed
 };

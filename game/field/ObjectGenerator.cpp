@@ -63,7 +63,8 @@ ItemController* ObjectGenerator::GeneratorItem() {
     ++indexItemLevel;
     float x = engine::Random::Range(1, 11) > 5 ? pointX1 : pointX2;
     float y = engine::Random::Range(pointYmin, pointYmax);
-    engine::GameObject& obj = ObjectPools::Instance()->GetPooledObject(indexItemPool, {x, y, indexOrderItem}, 0);
+    engine::GameObject& obj =
+        ObjectPools::Instance()->GetPooledObject(indexItemPool, {x, y, indexOrderItem}, 0);
     auto* ball = obj.GetComponent<ItemController>();
     VX_ASSERT(ball != nullptr);
     listItemDisPlay.push_back(ball);
@@ -79,7 +80,8 @@ ItemController* ObjectGenerator::GeneratorItem() {
 int ObjectGenerator::NumberListItemDisPlayOtherIndexItemLevel() {
     familyScratch_.clear();
     for (const ItemController* b : listItemDisPlay)
-        if (std::find(familyScratch_.begin(), familyScratch_.end(), b->indexItemLevel) == familyScratch_.end())
+        if (std::find(familyScratch_.begin(), familyScratch_.end(), b->indexItemLevel) ==
+            familyScratch_.end())
             familyScratch_.push_back(b->indexItemLevel);
     return static_cast<int>(familyScratch_.size());
 }

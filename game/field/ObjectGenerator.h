@@ -11,7 +11,7 @@ class ItemController;
 /// the field, and near the end of a level spawns exactly the sizes that make up the rest of
 /// the quota. It keeps the list of every ball on the field.
 class ObjectGenerator : public Singleton<ObjectGenerator> {
-public:
+  public:
     /// Pool index (5 to 9) of the ball template for new balls and split children.
     int indexItemPool = 5;
     float pointX1 = -5;
@@ -53,7 +53,7 @@ public:
     std::string_view TypeName() const override { return "ObjectGenerator"; }
     void DumpState(nlohmann::json& out) const override;
 
-private:
+  private:
     void Spawn();
     std::vector<int> familyScratch_;  // reused by the family count, so spawning allocates nothing
 };

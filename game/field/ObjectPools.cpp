@@ -11,7 +11,8 @@ void ObjectPools::Awake() {
         const ObjectPrefabs& entry = theObjectPrefabs[i];
         listPool[i].reserve(static_cast<size_t>(entry.totalObject > 0 ? entry.totalObject : 0));
         for (int n = 0; n < entry.totalObject; ++n) {
-            engine::GameObject& copy = world.Instantiate(entry.objectPool, {0, 0, 0}, 0, &gameObject());
+            engine::GameObject& copy =
+                world.Instantiate(entry.objectPool, {0, 0, 0}, 0, &gameObject());
             copy.SetActive(false);
             listPool[i].push_back(&copy);
         }

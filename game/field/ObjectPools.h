@@ -30,7 +30,7 @@ inline constexpr int COUNT = 13;
 /// Nothing pooled is destroyed: a finished object is set inactive and reused by the next
 /// request; a pool grows by one copy when a request finds none free, and never shrinks.
 class ObjectPools : public Singleton<ObjectPools> {
-public:
+  public:
     /// The pool table (a scene setting); an entry's position is its pool's index.
     std::vector<ObjectPrefabs> theObjectPrefabs;
     /// One list per table entry, in creation order; the copies are children of this object.

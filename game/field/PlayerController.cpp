@@ -60,7 +60,8 @@ void PlayerController::FixedUpdate() {
     if (phase == engine::TouchPhase::Stationary) {
         offsetX = transform().Position().x - TouchWorldX();
     } else if (phase == engine::TouchPhase::Moved) {
-        float target = engine::Clamp(TouchWorldX() + offsetX, EDGE_MARGIN - sizeXBg, sizeXBg - EDGE_MARGIN);
+        float target =
+            engine::Clamp(TouchWorldX() + offsetX, EDGE_MARGIN - sizeXBg, sizeXBg - EDGE_MARGIN);
         engine::Vec3 p = transform().Position();
         transform().SetPosition({target, p.y, p.z});
         float dt = engine::Time::FixedDeltaTime();
@@ -71,7 +72,8 @@ void PlayerController::FixedUpdate() {
 }
 
 void PlayerController::TurnWheel(const engine::Ref<engine::GameObject>& wheel, float degrees) {
-    if (auto* w = wheel.Get()) w->transform().SetLocalRotation(w->transform().LocalRotation() + degrees);
+    if (auto* w = wheel.Get())
+        w->transform().SetLocalRotation(w->transform().LocalRotation() + degrees);
 }
 
 void PlayerController::OnTriggerEnter2D(engine::Collider2D& other) {
@@ -95,7 +97,8 @@ void PlayerController::CollectCoin(engine::GameObject& coinObj) {
     if (coin) coin->timeDeactivate = 0;
     engine::GameObject& label = ObjectPools::Instance()->GetPooledObject(
         PoolIndex::COIN_LABEL, transform().Position() + engine::Vec3{0, 1, 0}, 0);
-    if (auto* text = label.GetComponentInChildren<engine::TextMesh>()) text->text = "+" + std::to_string(value);
+    if (auto* text = label.GetComponentInChildren<engine::TextMesh>())
+        text->text = "+" + std::to_string(value);
     if (auto* gm = GameManager::Instance()) gm->OnCoin(value);
     ObjectPools::Instance()->Deactivate(coinObj);
 }
@@ -111,7 +114,9 @@ void PlayerController::ResetParam() {
     transform().SetPosition(positionDefault);
 }
 
-void PlayerController::OnSoundBrak() { PlaySound(audioSource, "ItemNo"); }
+void PlayerController::OnSoundBrak() {
+    PlaySound(audioSource, "ItemNo");
+}
 
 void PlayerController::DumpState(nlohmann::json& out) const {
     engine::Vec3 p = transform().Position();

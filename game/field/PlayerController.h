@@ -20,7 +20,7 @@ class Gun;
 /// while the finger is down, turns its wheels as it moves, plays its skeletal animation while
 /// firing, collects coins and ends the round when a ball touches it.
 class PlayerController : public Singleton<PlayerController> {
-public:
+  public:
     /// The animation played on track 0 while firing.
     static constexpr std::string_view FIRE_ANIMATION = "animation";
     /// How close the car may come to either edge of the background, world units.
@@ -55,7 +55,7 @@ public:
     std::string_view TypeName() const override { return "PlayerController"; }
     void DumpState(nlohmann::json& out) const override;
 
-private:
+  private:
     float TouchWorldX() const;
     void CollectCoin(engine::GameObject& coinObj);
     void TurnWheel(const engine::Ref<engine::GameObject>& wheel, float degrees);

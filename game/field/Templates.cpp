@@ -18,9 +18,10 @@ using engine::GameObject;
 
 namespace FieldLayers {
 void Apply() {
-    const std::pair<int, int> pairs[] = {{BALL, BALL},     {COIN, BALL},  {COIN, COIN},  {BULLET, FIELD},
-                                         {BULLET, BULLET}, {BULLET, COIN}, {BULLET, CAR}, {CAR, FIELD},
-                                         {CAR, BOUND},     {BALL, BOUND},  {COIN, BOUND}};
+    const std::pair<int, int> pairs[] = {{BALL, BALL},    {COIN, BALL},     {COIN, COIN},
+                                         {BULLET, FIELD}, {BULLET, BULLET}, {BULLET, COIN},
+                                         {BULLET, CAR},   {CAR, FIELD},     {CAR, BOUND},
+                                         {BALL, BOUND},   {COIN, BOUND}};
     for (auto [a, b] : pairs) engine::Physics2D::IgnoreLayerCollision(a, b, true);
     engine::PhysicsWorld::Current().SetDeliverToRetiredObjects(true);
 }
@@ -86,7 +87,8 @@ engine::Template MakeCoinTemplate(const CoinSettings& s) {
                 rb.SetGravityScale(s.gravityScale);
                 rb.SetMass(s.mass);
                 root.AddComponent<engine::CircleCollider2D>(s.radius);
-                AddSprite(root, s.spriteCoin.empty() ? nullptr : s.spriteCoin.front(), engine::Color::White());
+                AddSprite(root, s.spriteCoin.empty() ? nullptr : s.spriteCoin.front(),
+                          engine::Color::White());
                 auto& coin = root.AddComponent<Coin>();
                 coin.spriteCoin = s.spriteCoin;
                 coin.timeDeactivateDefault = s.timeDeactivateDefault;
@@ -122,7 +124,8 @@ std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton(float wheelX,
     fire.duration = 0.3f;
     // The body dips and the turret kicks back once per cycle; the wheels rock under the recoil.
     fire.timelines.push_back({0, {{0, 0, {0, 0}}, {0.08f, 0, {0, -0.035f}}, {0.3f, 0, {0, 0}}}});
-    fire.timelines.push_back({1, {{0, 0, {0, 0}}, {0.04f, 0, {0, -0.09f}}, {0.16f, 0, {0, 0}}, {0.3f, 0, {0, 0}}}});
+    fire.timelines.push_back(
+        {1, {{0, 0, {0, 0}}, {0.04f, 0, {0, -0.09f}}, {0.16f, 0, {0, 0}}, {0.3f, 0, {0, 0}}}});
     fire.timelines.push_back({2, {{0, 0, {}}, {0.15f, -30, {}}, {0.3f, 0, {}}}});
     fire.timelines.push_back({3, {{0, 0, {}}, {0.15f, -30, {}}, {0.3f, 0, {}}}});
     data->animations.push_back(std::move(fire));
@@ -168,9 +171,10 @@ CarPrefab MakeCarTemplate(const CarSettings& s) {
 }
 
 PoolSettings::PoolSettings() {
-    const engine::Color tints[5] = {engine::Color::Bytes(235, 87, 87), engine::Color::Bytes(242, 153, 74),
-                                    engine::Color::Bytes(111, 207, 151), engine::Color::Bytes(86, 204, 242),
-                                    engine::Color::Bytes(187, 107, 217)};
+    const engine::Color tints[5] = {
+        engine::Color::Bytes(235, 87, 87), engine::Color::Bytes(242, 153, 74),
+        engine::Color::Bytes(111, 207, 151), engine::Color::Bytes(86, 204, 242),
+        engine::Color::Bytes(187, 107, 217)};
     for (int i = 0; i < 5; ++i) {
         balls[static_cast<size_t>(i)].name = "Item" + std::to_string(i + 1);
         balls[static_cast<size_t>(i)].tint = tints[i];
@@ -185,8 +189,8 @@ std::vector<ObjectPrefabs> MakePoolTable(const PoolSettings& s) {
     table[PoolIndex::COIN] = {MakeCoinTemplate(s.coin), s.coinCount};
     table[PoolIndex::COIN_LABEL] = {MakeCoinLabelTemplate(s.coinLabel), s.coinCount / 2};
     for (int i = 0; i < 5; ++i)
-        table[static_cast<size_t>(PoolIndex::BALL_FIRST + i)] = {MakeBallTemplate(s.balls[static_cast<size_t>(i)]),
-                                                                  s.ballCount};
+        table[static_cast<size_t>(PoolIndex::BALL_FIRST + i)] = {
+            MakeBallTemplate(s.balls[static_cast<size_t>(i)]), s.ballCount};
     table[PoolIndex::HIT_EFFECT] = {MakeEffectTemplate(s.hitEffect), s.effectCount};
     table[11] = {engine::Template{"Unused", [](GameObject&) {}}, 0};
     table[PoolIndex::BEST_SCORE_EFFECT] = {MakeEffectTemplate(s.bestScoreEffect), 1};
@@ -202,13 +206,15 @@ GameObject& MakeGround(engine::World& world, const FieldSettings& s, GameObject*
     return g;
 }
 
-GameObject& MakeWall(engine::World& world, const FieldSettings& s, const char* name, float x, GameObject* parent) {
+GameObject& MakeWall(engine::World& world, const FieldSettings& s, const char* name, float x,
+                     GameObject* parent) {
     GameObject& w = world.CreateObject(name, parent);
     w.SetTag("Quad");
     w.SetLayer(FieldLayers::FIELD);
     w.transform().SetPosition({x, 0, 0});
     // The wall's inner face stands on the background's edge once the session has placed it.
-    w.AddComponent<engine::BoxCollider2D>(engine::Vec2{2 * GameManager::WALL_MARGIN, s.wallHeight}).SetFriction(0);
+    w.AddComponent<engine::BoxCollider2D>(engine::Vec2{2 * GameManager::WALL_MARGIN, s.wallHeight})
+        .SetFriction(0);
     return w;
 }
 

@@ -37,15 +37,16 @@ void Apply();
 struct BallSettings {
     std::string name = "Item";
     /// Size classes 0 (largest) to 3: scale and bounce factor (mag above 1/√2).
-    std::array<ScaleItem, 4> scaleItem{{{1.5f, 0.98f}, {1.15f, 0.96f}, {0.85f, 0.93f}, {0.6f, 0.9f}}};
+    std::array<ScaleItem, 4> scaleItem{
+        {{1.5f, 0.98f}, {1.15f, 0.96f}, {0.85f, 0.93f}, {0.6f, 0.9f}}};
     /// Six sprites by how much of the number is left (0: nearly gone .. 5: untouched).
     std::vector<std::shared_ptr<engine::Sprite>> spriteItem;
     engine::Color tint;
     float speedBound = 9;
     float gravityScale = 1;
     float mass = 1;
-    float radius = 0.5f;   ///< collider radius at scale 1
-    float textSize = 0.5f; ///< height of the number, world units at scale 1
+    float radius = 0.5f;    ///< collider radius at scale 1
+    float textSize = 0.5f;  ///< height of the number, world units at scale 1
     engine::Color textColor = engine::Color::White();
 };
 
@@ -95,7 +96,7 @@ struct CarSettings {
     engine::Vec2 colliderOffset{0, 0.05f};
     engine::Vec2 muzzle{0, 0.75f};  ///< the gun's position relative to the car
     engine::Vec2 turret{0, 0.28f};  ///< the turret bone's pivot relative to the body bone
-    float wheelX = 0.3f;             ///< wheels at ±wheelX, wheelY
+    float wheelX = 0.3f;            ///< wheels at ±wheelX, wheelY
     float wheelY = -0.3f;
 };
 
@@ -103,13 +104,15 @@ struct CarSettings {
 struct PoolSettings {
     BulletSettings bullet;
     EffectSettings bounceEffect{"BounceEffect", nullptr, engine::Color(1, 1, 1, 0.7f), 0.25f, 0.5f};
-    EffectSettings burstEffect{"BurstEffect", nullptr, engine::Color(1, 0.8f, 0.3f, 0.9f), 0.4f, 1.2f};
+    EffectSettings burstEffect{"BurstEffect", nullptr, engine::Color(1, 0.8f, 0.3f, 0.9f), 0.4f,
+                               1.2f};
     CoinSettings coin;
     CoinLabelSettings coinLabel;
     /// Five ball looks for pools 5 to 9 (tints differ when no sprites are given).
     std::array<BallSettings, 5> balls;
     EffectSettings hitEffect{"HitEffect", nullptr, engine::Color(1, 1, 1, 0.8f), 0.15f, 0.3f};
-    EffectSettings bestScoreEffect{"BestScoreEffect", nullptr, engine::Color(1, 0.9f, 0.2f, 1), 1.5f, 3};
+    EffectSettings bestScoreEffect{"BestScoreEffect", nullptr, engine::Color(1, 0.9f, 0.2f, 1),
+                                   1.5f, 3};
     int bulletCount = 120;
     int effectCount = 12;
     int coinCount = 12;
@@ -119,10 +122,10 @@ struct PoolSettings {
 
 /// The field's fixed geometry.
 struct FieldSettings {
-    float groundY = -4.2f;       ///< top of the ground
+    float groundY = -4.2f;  ///< top of the ground
     float groundWidth = 40;
     float wallHeight = 40;
-    float boundY = 7.5f;         ///< the bullet boundary's centre, above the view
+    float boundY = 7.5f;  ///< the bullet boundary's centre, above the view
     float boundWidth = 40;
     engine::Vec2 carStart{0, -3.7f};
 };
@@ -136,15 +139,18 @@ engine::Template MakeCoinLabelTemplate(const CoinLabelSettings& s);
 CarPrefab MakeCarTemplate(const CarSettings& s);
 /// The car skeleton: bones "body", "turret" (at `turret` on the body), "wheelL" and "wheelR"
 /// (at ±wheelX, wheelY) and the looping "animation" (body dip, turret recoil, wheels rocking).
-std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton(float wheelX = 0.3f, float wheelY = -0.3f,
+std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton(float wheelX = 0.3f,
+                                                                   float wheelY = -0.3f,
                                                                    engine::Vec2 turret = {0, 0.28f});
 /// The pool table, entries 0 to 12 (11 is an empty template with no copies).
 std::vector<ObjectPrefabs> MakePoolTable(const PoolSettings& s);
 
 /// The ground (tag "BackGround"), centred at x 0 with its top at `s.groundY`.
-engine::GameObject& MakeGround(engine::World& world, const FieldSettings& s, engine::GameObject* parent = nullptr);
+engine::GameObject& MakeGround(engine::World& world, const FieldSettings& s,
+                               engine::GameObject* parent = nullptr);
 /// A side wall (tag "Quad"); the session moves it beside the background at creation.
-engine::GameObject& MakeWall(engine::World& world, const FieldSettings& s, const char* name, float x,
-                             engine::GameObject* parent = nullptr);
+engine::GameObject& MakeWall(engine::World& world, const FieldSettings& s, const char* name,
+                             float x, engine::GameObject* parent = nullptr);
 /// The bullet boundary above the view (DestroyObject).
-engine::GameObject& MakeBulletBound(engine::World& world, const FieldSettings& s, engine::GameObject* parent = nullptr);
+engine::GameObject& MakeBulletBound(engine::World& world, const FieldSettings& s,
+                                    engine::GameObject* parent = nullptr);

@@ -16,4 +16,6 @@ void TimeDeactivate::Update() {
 }
 
 // Retired by anyone (a clean-up, the pools' reset): the next use gets its whole life time.
-void TimeDeactivate::OnDisable() { timeDeactivate = 0; }
+void TimeDeactivate::OnDisable() {
+    timeDeactivate = 0;
+}

@@ -4,7 +4,7 @@
 /// Retires its own object after `timeDefaulDeactivate` seconds of play (short-lived effects).
 /// Outside play the count stands still.
 class TimeDeactivate : public engine::Component {
-public:
+  public:
     /// Play time counted since the object was last retired or created.
     float timeDeactivate = 0;
     /// Life time of the object, seconds (a scene setting).

@@ -20,10 +20,11 @@ struct TrackEntry {
 /// The tracks of a skeleton: each plays at most one animation; later tracks add their bone
 /// motion on top of earlier ones. Main thread only.
 class AnimationState {
-public:
+  public:
     static constexpr int MAX_TRACKS = 4;
 
-    explicit AnimationState(std::shared_ptr<const SkeletonData> data = nullptr) : data_(std::move(data)) {}
+    explicit AnimationState(std::shared_ptr<const SkeletonData> data = nullptr)
+        : data_(std::move(data)) {}
     void SetData(std::shared_ptr<const SkeletonData> data);
 
     /// Plays animation `name` on `track` from its start, replacing what the track played.
@@ -39,7 +40,7 @@ public:
     void Update(float seconds);
     const std::array<TrackEntry, MAX_TRACKS>& tracks() const { return tracks_; }
 
-private:
+  private:
     std::shared_ptr<const SkeletonData> data_;
     std::array<TrackEntry, MAX_TRACKS> tracks_{};
 };

@@ -8,8 +8,8 @@ namespace sdk::skeleton {
 namespace {
 
 // Finds bone `index` by name under its parent's object (or the root), making it when absent.
-engine::GameObject* EnsureBone(engine::GameObject& root, const std::vector<engine::GameObject*>& made,
-                               const BoneData& bone) {
+engine::GameObject* EnsureBone(engine::GameObject& root,
+                               const std::vector<engine::GameObject*>& made, const BoneData& bone) {
     engine::GameObject* parent = bone.parent >= 0 ? made[static_cast<size_t>(bone.parent)] : &root;
     for (engine::GameObject* child : parent->children())
         if (child->name() == bone.name) return child;
@@ -32,7 +32,8 @@ std::vector<engine::GameObject*> SkeletonAnimation::BuildBones(engine::GameObjec
 engine::GameObject* SkeletonAnimation::Bone(std::string_view name) const {
     if (!skeletonData) return nullptr;
     int i = skeletonData->FindBone(name);
-    return i >= 0 && static_cast<size_t>(i) < bones_.size() ? bones_[static_cast<size_t>(i)] : nullptr;
+    return i >= 0 && static_cast<size_t>(i) < bones_.size() ? bones_[static_cast<size_t>(i)]
+                                                            : nullptr;
 }
 
 void SkeletonAnimation::Awake() {
@@ -44,7 +45,8 @@ void SkeletonAnimation::ApplyPose() {
     if (!skeletonData) return;
     const auto& bones = skeletonData->bones;
     for (size_t i = 0; i < bones_.size(); ++i) {
-        bones_[i]->transform().SetLocalPosition({bones[i].position, bones_[i]->transform().LocalPosition().z});
+        bones_[i]->transform().SetLocalPosition(
+            {bones[i].position, bones_[i]->transform().LocalPosition().z});
         bones_[i]->transform().SetLocalRotation(bones[i].rotation);
     }
     for (const TrackEntry& e : state_.tracks()) {

@@ -18,7 +18,7 @@ namespace sdk::skeleton {
 /// they move with it. Set `skeletonData` before the object wakes (in the template); the bone
 /// objects are found by name under the component's object, and made when missing.
 class SkeletonAnimation : public engine::Component {
-public:
+  public:
     std::shared_ptr<const SkeletonData> skeletonData;
     /// Multiplies the (scaled) frame time the animation advances by.
     float timeScale = 1;
@@ -31,14 +31,15 @@ public:
 
     /// Makes the bone objects of `data` under `root` in setup pose (parents first) and returns
     /// them by bone index; templates call it to attach sprites to bones before the object wakes.
-    static std::vector<engine::GameObject*> BuildBones(engine::GameObject& root, const SkeletonData& data);
+    static std::vector<engine::GameObject*> BuildBones(engine::GameObject& root,
+                                                       const SkeletonData& data);
     /// Puts every bone at the pose of the state's tracks at their current times.
     void ApplyPose();
 
     void Awake() override;
     void Update() override;
 
-private:
+  private:
     AnimationState state_;
     std::vector<engine::GameObject*> bones_;  // children of this object, live as long as it
 };

@@ -39,7 +39,8 @@ Keyframe SampleTimeline(const BoneTimeline& timeline, float time) {
     const Keyframe& b = keys[k];
     float span = b.time - a.time;
     float t = span > 0 ? (time - a.time) / span : 1.0f;
-    return {time, engine::Lerp(a.rotation, b.rotation, t),
+    return {time,
+            engine::Lerp(a.rotation, b.rotation, t),
             {engine::Lerp(a.offset.x, b.offset.x, t), engine::Lerp(a.offset.y, b.offset.y, t)}};
 }
 

@@ -15,9 +15,12 @@ struct EventCounts {
     /// Registers the counters (once per dispatcher) and zeroes them.
     static void Listen() {
         slider = score = sound = 0;
-        EventDispatcherExtension::RegisterListener(nullptr, EventID::OnSliderLevel, MakeListener<&Slider>());
-        EventDispatcherExtension::RegisterListener(nullptr, EventID::OnSetScore, MakeListener<&Score>());
-        EventDispatcherExtension::RegisterListener(nullptr, EventID::OnSoundBreak, MakeListener<&Sound>());
+        EventDispatcherExtension::RegisterListener(nullptr, EventID::OnSliderLevel,
+                                                   MakeListener<&Slider>());
+        EventDispatcherExtension::RegisterListener(nullptr, EventID::OnSetScore,
+                                                   MakeListener<&Score>());
+        EventDispatcherExtension::RegisterListener(nullptr, EventID::OnSoundBreak,
+                                                   MakeListener<&Sound>());
     }
 };
 

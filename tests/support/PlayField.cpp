@@ -1,13 +1,17 @@
 #include "tests/support/PlayField.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
-#include <unistd.h>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Random.h"
 #include "engine/files/Files.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
@@ -15,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/audio/AudioManager.h"
 #include "game/core/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/Screens.h"
@@ -26,8 +31,6 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
-#include "engine/physics/Collider2D.h"
-#include "engine/physics/Rigidbody2D.h"
 
 using engine::GameObject;
 
@@ -148,77 +151,107 @@ void PlayField::Build(const PlayFieldOptions& o) {
         cars.push_back(MakeCarTemplate(cs));
     }
     // Built as one template so every component wakes after all scene references are set.
-    engine::Template scene{"PlayScene", [&](GameObject& root) {
-        GameObject& cam = world.CreateObject("Main Camera", &root);
-        cam.transform().SetPosition({0, 0, -10});
-        cam.AddComponent<engine::Camera>();
-        cam.AddComponent<CameraController>();
-        MakeGround(world, o.field, &root);
-        GameObject& q1 = MakeWall(world, o.field, "quad1", -5, &root);
-        GameObject& q2 = MakeWall(world, o.field, "quad2", 5, &root);
-        MakeBulletBound(world, o.field, &root);
-        GameObject& start = world.CreateObject("pointCarStart", &root);
-        start.transform().SetPosition({o.field.carStart, 0});
-        world.CreateObject("ObjectPools", &root).AddComponent<ObjectPools>().theObjectPrefabs = table;
-        auto& gen = world.CreateObject("ObjectGenerator", &root).AddComponent<ObjectGenerator>();
-        gen.delayGenerator = o.delayGenerator;
-        auto& lc = world.CreateObject("LevelController", &root).AddComponent<LevelController>();
-        lc.textLevel = &textLevel;
-        lc.textNextLevel = &textNextLevel;
-        lc.sliderLevel = &slider;
-        world.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
-        auto& gm = world.CreateObject("GameManager", &root).AddComponent<GameManager>();
-        gm.carPrefabs = cars;
-        gm.pointCarStart = &start;
-        gm.quad1 = &q1;
-        gm.quad2 = &q2;
-        gm.panelGameMenu = &menu;
-        gm.imageButtonMenu = &buttons;
-        gm.Upgrade = &upgrade;
-        gm.sliderGameLevel = &sliderObj;
-        gm.textScore = &textScore;
-        gm.textBestScoreMenu = &textBest;
-        gm.textCoin = &textCoin;
-        gm.buttonShop = &shop;
-        gm.panelComplete = &complete;
-        gm.textScoreComplete = &textScoreComplete;
-        gm.textLevelComplete = &textLevelComplete;
-        gm.panelGameOver2 = &offer;
-        gm.textDelayGameOver2 = &textDelay;
-        gm.imageDelayGameOver2 = &ring;
-        gm.panelGameOver = &over;
-        gm.textPercentScoreOver = &textPercent;
-        gm.textScoreOver = &textScoreOver;
-        gm.textBestScoreOver = &textBestOver;
-        gm.panelBestScore = &best;
-        gm.textBestScore_BestScore = &textBestBest;
-        gm.panelHand = &hand;
-        gm.panelPause = &pause;
-        gm.imageUpgradeSpeed = &speedDetail;
-        gm.imageUpgradeDamage = &damageDetail;
-        gm.textParamUpgradeSpeed = &textParamSpeed;
-        gm.textParamUpgradeDamage = &textParamDamage;
-        gm.textCoinUpgradeSpeed = &textCoinSpeed;
-        gm.textCoinUpgradeDamage = &textCoinDamage;
-    }};
+    engine::Template scene{
+        "PlayScene", [&](GameObject& root) {
+            GameObject& cam = world.CreateObject("Main Camera", &root);
+            cam.transform().SetPosition({0, 0, -10});
+            cam.AddComponent<engine::Camera>();
+            cam.AddComponent<CameraController>();
+            MakeGround(world, o.field, &root);
+            GameObject& q1 = MakeWall(world, o.field, "quad1", -5, &root);
+            GameObject& q2 = MakeWall(world, o.field, "quad2", 5, &root);
+            MakeBulletBound(world, o.field, &root);
+            GameObject& start = world.CreateObject("pointCarStart", &root);
+            start.transform().SetPosition({o.field.carStart, 0});
+            world.CreateObject("ObjectPools", &root).AddComponent<ObjectPools>().theObjectPrefabs =
+                table;
+            auto& gen =
+                world.CreateObject("ObjectGenerator", &root).AddComponent<ObjectGenerator>();
+            gen.delayGenerator = o.delayGenerator;
+            auto& lc = world.CreateObject("LevelController", &root).AddComponent<LevelController>();
+            lc.textLevel = &textLevel;
+            lc.textNextLevel = &textNextLevel;
+            lc.sliderLevel = &slider;
+            world.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
+            GameObject& audioObj = world.CreateObject("AudioManager", &root);
+            auto& shared = audioObj.AddComponent<engine::AudioSource>();
+            auto& audio = audioObj.AddComponent<AudioManager>();
+            for (const char* clip : {"ClickButton", "HitItem", "ItemNo", "Coin", "GameOver",
+                                     "GameComplete", "BestScore"})
+                audio.audioClips.push_back(engine::AudioClip::Silent(clip));
+            audio.audioSources = {&shared};
+            auto& gm = world.CreateObject("GameManager", &root).AddComponent<GameManager>();
+            gm.carPrefabs = cars;
+            gm.pointCarStart = &start;
+            gm.quad1 = &q1;
+            gm.quad2 = &q2;
+            gm.panelGameMenu = &menu;
+            gm.imageButtonMenu = &buttons;
+            gm.Upgrade = &upgrade;
+            gm.sliderGameLevel = &sliderObj;
+            gm.textScore = &textScore;
+            gm.textBestScoreMenu = &textBest;
+            gm.textCoin = &textCoin;
+            gm.buttonShop = &shop;
+            gm.panelComplete = &complete;
+            gm.textScoreComplete = &textScoreComplete;
+            gm.textLevelComplete = &textLevelComplete;
+            gm.panelGameOver2 = &offer;
+            gm.textDelayGameOver2 = &textDelay;
+            gm.imageDelayGameOver2 = &ring;
+            gm.panelGameOver = &over;
+            gm.textPercentScoreOver = &textPercent;
+            gm.textScoreOver = &textScoreOver;
+            gm.textBestScoreOver = &textBestOver;
+            gm.panelBestScore = &best;
+            gm.textBestScore_BestScore = &textBestBest;
+            gm.panelHand = &hand;
+            gm.panelPause = &pause;
+            gm.imageUpgradeSpeed = &speedDetail;
+            gm.imageUpgradeDamage = &damageDetail;
+            gm.textParamUpgradeSpeed = &textParamSpeed;
+            gm.textParamUpgradeDamage = &textParamDamage;
+            gm.textCoinUpgradeSpeed = &textCoinSpeed;
+            gm.textCoinUpgradeDamage = &textCoinDamage;
+        }};
     world.Instantiate(scene);
 }
 
-GameManager& PlayField::gm() const { return *GameManager::Instance(); }
-LevelController& PlayField::level() const { return *LevelController::Instance(); }
-ObjectGenerator& PlayField::gen() const { return *ObjectGenerator::Instance(); }
-ObjectPools& PlayField::pools() const { return *ObjectPools::Instance(); }
-AdsManager& PlayField::ads() const { return *AdsManager::Instance(); }
-CameraController& PlayField::cameraShake() const { return *CameraController::Instance(); }
-engine::Camera& PlayField::camera() const { return *engine::Camera::main(); }
-PlayerController* PlayField::car() const { return PlayerController::Instance(); }
-Gun* PlayField::gun() const { return Gun::Instance(); }
+GameManager& PlayField::gm() const {
+    return *GameManager::Instance();
+}
+LevelController& PlayField::level() const {
+    return *LevelController::Instance();
+}
+ObjectGenerator& PlayField::gen() const {
+    return *ObjectGenerator::Instance();
+}
+ObjectPools& PlayField::pools() const {
+    return *ObjectPools::Instance();
+}
+AdsManager& PlayField::ads() const {
+    return *AdsManager::Instance();
+}
+CameraController& PlayField::cameraShake() const {
+    return *CameraController::Instance();
+}
+engine::Camera& PlayField::camera() const {
+    return *engine::Camera::main();
+}
+PlayerController* PlayField::car() const {
+    return PlayerController::Instance();
+}
+Gun* PlayField::gun() const {
+    return Gun::Instance();
+}
 
 void PlayField::Frames(int n) {
     for (int i = 0; i < n; ++i) engine_->Frame(FRAME);
 }
 
-void PlayField::Seconds(double seconds) { Frames(static_cast<int>(seconds / FRAME + 0.5)); }
+void PlayField::Seconds(double seconds) {
+    Frames(static_cast<int>(seconds / FRAME + 0.5));
+}
 
 void PlayField::TouchDown(engine::Vec2 world) {
     engine::Vec3 s = camera().WorldToScreenPoint({world, 0});
@@ -236,7 +269,8 @@ void PlayField::TouchUp() {
     fingerDown_ = false;
 }
 
-ItemController& PlayField::PlaceBall(engine::Vec3 at, int indexScale, int number, bool entering, int pool) {
+ItemController& PlayField::PlaceBall(engine::Vec3 at, int indexScale, int number, bool entering,
+                                     int pool) {
     ObjectGenerator& g = gen();
     engine::GameObject& obj = pools().GetPooledObject(pool, at, 0);
     auto* ball = obj.GetComponent<ItemController>();
@@ -273,7 +307,16 @@ int PlayField::ActiveInPool(int index) const {
     return n;
 }
 
-std::string PlayField::Label(const engine::Ref<engine::Text>& label) const { return LabelText(label); }
+std::string PlayField::Label(const engine::Ref<engine::Text>& label) const {
+    return LabelText(label);
+}
+
+int PlayField::Sounds(const std::string& clip) const {
+    int n = 0;
+    for (const auto& e : events_)
+        if (e.value("event", "") == "sound" && e.value("clip", "") == clip) ++n;
+    return n;
+}
 
 std::vector<nlohmann::json> PlayField::EventsOf(const std::string& kind) const {
     std::vector<nlohmann::json> out;

@@ -56,7 +56,7 @@ struct PlayFieldOptions {
 /// screens and labels, the level controller, the spawner, the ad stand-in and a car. Frames
 /// run at a fixed 1/60 s; the random source is seeded; touches are fed to engine::Input.
 class PlayField {
-public:
+  public:
     explicit PlayField(PlayFieldOptions options = {});
     ~PlayField();
     PlayField(const PlayField&) = delete;
@@ -100,7 +100,8 @@ public:
 
     /// Takes a ball from ball pool `pool` at `at`, as the spawner does (listed on the field,
     /// a family of its own), already in play (solid, falling) unless `entering`.
-    ItemController& PlaceBall(engine::Vec3 at, int indexScale, int number, bool entering = false, int pool = 5);
+    ItemController& PlaceBall(engine::Vec3 at, int indexScale, int number, bool entering = false,
+                              int pool = 5);
     /// Takes a bullet from the pool at `at` with `damage`, no sideways shift.
     Bullet& PlaceBullet(engine::Vec3 at, int damage);
     /// Active objects of pool `index`.
@@ -113,8 +114,10 @@ public:
     /// Log lines captured (when the options asked for it), else nullptr.
     const engine::LogCapture* log() const { return log_.get(); }
     std::vector<nlohmann::json> EventsOf(const std::string& kind) const;
+    /// How many times clip `clip` was played (the audio device's "sound" events).
+    int Sounds(const std::string& clip) const;
 
-private:
+  private:
     void Build(const PlayFieldOptions& o);
 
     std::filesystem::path root_, assets_, data_;

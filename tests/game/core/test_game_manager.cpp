@@ -1,10 +1,10 @@
 // The game session and its screens on the headless field.
 #include <gtest/gtest.h>
 
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/time/Time.h"
-#include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/AdsManager.h"
@@ -19,7 +19,9 @@
 
 namespace {
 
-bool Shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeSelf(); }
+bool Shown(const engine::Ref<engine::GameObject>& o) {
+    return o && o->activeSelf();
+}
 
 TEST(Session, FirstLaunchUsesTheDefaults) {
     PlayField f;
@@ -51,8 +53,8 @@ TEST(Session, FirstLaunchUsesTheDefaults) {
 TEST(Session, StoredProgressIsReadAtCreation) {
     PlayFieldOptions o;
     o.cars = 3;
-    o.storedInts = {{"ImageSelecter", 2}, {"ParamSpeed", 7}, {"ParamDamage", 130}, {"Coin", 55},
-                    {"BestScore", 99}, {"Level", 4}};
+    o.storedInts = {{"ImageSelecter", 2}, {"ParamSpeed", 7}, {"ParamDamage", 130},
+                    {"Coin", 55},         {"BestScore", 99}, {"Level", 4}};
     PlayField f(o);
     f.Frames(1);
     EXPECT_EQ(f.car()->gameObject().name(), "Car3");
@@ -148,7 +150,8 @@ TEST(Session, ThreeLevelClearsInOneGameKeepTheScoreGrowing) {
         EXPECT_EQ(f.Label(f.gm().textLevelComplete), "Level " + std::to_string(7 + k) + " Clear");
         EXPECT_GT(f.gm().score, lastScore);
         EXPECT_EQ(f.Label(f.gm().textScoreComplete), std::to_string(f.gm().score));
-        EXPECT_TRUE(Shown(f.gm().panelComplete) && Shown(f.gm().Upgrade) && Shown(f.gm().imageButtonMenu));
+        EXPECT_TRUE(Shown(f.gm().panelComplete) && Shown(f.gm().Upgrade) &&
+                    Shown(f.gm().imageButtonMenu));
         EXPECT_FALSE(f.gm().textScore->gameObject().activeSelf());
         lastScore = f.gm().score;
         f.gm().GameContinue();
@@ -161,6 +164,20 @@ TEST(Session, ThreeLevelClearsInOneGameKeepTheScoreGrowing) {
         EXPECT_EQ(f.gm().score, lastScore);
     }
     EXPECT_EQ(engine::Prefs::GetInt("Level"), 10);
+}
+
+TEST(Session, MovingOnClearsLeftoverCoinsLabelsAndEffects) {
+    PlayField f;
+    f.Frames(1);
+    f.gm().StarGame();
+    ClearLevel(f);
+    auto& coin = f.pools().GetPooledObject(PoolIndex::COIN, {2, 0, 0});
+    auto& label = f.pools().GetPooledObject(PoolIndex::COIN_LABEL, {0, 0, 0});
+    auto& fx = f.pools().GetPooledObject(PoolIndex::BURST_EFFECT, {0, 0, 0});
+    f.gm().GameContinue();
+    EXPECT_FALSE(coin.activeSelf());
+    EXPECT_FALSE(label.activeSelf());
+    EXPECT_FALSE(fx.activeSelf());
 }
 
 TEST(Session, InterstitialAtEveryOtherMoveOnCountingBothKinds) {
@@ -347,8 +364,10 @@ TEST(Session, DumpsTheFieldsAutomationReads) {
     for (const char* k : {"gameState", "score", "coin", "bestScore", "paramSpeed", "paramDamage"})
         EXPECT_TRUE(gm.contains(k)) << k;
     EXPECT_EQ(gm["gameState"], "Play");
-    for (const char* k : {"level", "number", "numberMax", "numberItemDisplayMax"}) EXPECT_TRUE(lc.contains(k)) << k;
-    for (const char* k : {"indexItemPool", "isBlockItem", "isItemDisplayEnd", "listIndexScaleItemEnd"})
+    for (const char* k : {"level", "number", "numberMax", "numberItemDisplayMax"})
+        EXPECT_TRUE(lc.contains(k)) << k;
+    for (const char* k :
+         {"indexItemPool", "isBlockItem", "isItemDisplayEnd", "listIndexScaleItemEnd"})
         EXPECT_TRUE(gen.contains(k)) << k;
     ASSERT_EQ(gen["listItemDisPlay"].size(), 1u);
     for (const char* k : {"index", "indexDefault", "indexScale", "indexItemLevel"})

@@ -87,6 +87,8 @@ TEST(Balls, SplitGivesTwoSmallerBallsWithHalfTheStartingNumber) {
     EXPECT_GT(list[1]->body()->velocity().y, 0);
     EXPECT_LT(list[0]->transform().Position().z, list[1]->transform().Position().z);
     EXPECT_EQ(EventCounts::sound, 1);
+    EXPECT_EQ(q.f.Sounds("ItemNo"), 1);  // the car heard the burst once
+    EXPECT_EQ(q.f.Sounds("HitItem"), 1);
     EXPECT_EQ(EventCounts::slider, 0);
     EXPECT_EQ(q.f.level().number, 0);
     EXPECT_EQ(q.f.ActiveInPool(PoolIndex::BURST_EFFECT), 1);
@@ -247,9 +249,23 @@ TEST(Balls, StayKickRelaunchesABallRestingOnTheGroundInAnyState) {
     float mag = ball.mag;
     ASSERT_TRUE(q.f.RunUntil([&] { return ball.body()->velocity().y > 1; }, 240));
     EXPECT_NEAR(ball.body()->velocity().y, 6 * (2 * mag * mag - 1), 0.2f);
-    EXPECT_NEAR(q.f.cameraShake().timeDeShake, 0.1f - 1.0f / 60, 1e-5);  // set, then one frame of shake
+    EXPECT_NEAR(q.f.cameraShake().timeDeShake, 0.1f - 1.0f / 60,
+                1e-5);  // set, then one frame of shake
     EXPECT_EQ(q.f.ActiveInPool(PoolIndex::BOUNCE_EFFECT), 1);
     EXPECT_EQ(ball.timeStayBackGround, 0);
+}
+
+TEST(Balls, BallTakenOntoTheGroundWithNoRecordedVelocityBouncesUp) {
+    QuietField q;
+    float groundTop = FieldSettings{}.groundY;
+    // A split child born touching the ground has no velocity recorded yet.
+    ItemController& ball = q.f.PlaceBall({2, groundTop + 0.29f, 0}, 3, 8);
+    ASSERT_EQ(ball.lastFrameVelocity, (engine::Vec3{}));
+    q.f.Frames(1);
+    float expected = ball.speedBound * (2 * ball.mag * ball.mag - 1);
+    EXPECT_NEAR(ball.body()->velocity().y, expected, 0.2f);
+    q.f.Frames(20);
+    EXPECT_GT(ball.transform().Position().y, groundTop + 1);
 }
 
 TEST(Balls, HitsAreIgnoredOutsidePlay) {

@@ -172,7 +172,8 @@ TEST(Gun, VolleysAboveTwentyBulletsPerSecond) {
 }
 
 TEST(Gun, DamageDrawsFromTheDamageUpgrade) {
-    for (auto [D, lo, hi, share] : {std::tuple{200, 2, 2, 0.0}, {130, 1, 2, 0.3}, {250, 2, 3, 0.5}}) {
+    for (auto [D, lo, hi, share] :
+         {std::tuple{200, 2, 2, 0.0}, {130, 1, 2, 0.3}, {250, 2, 3, 0.5}}) {
         CarField c(20, D);
         c.f.TouchDown({0, -2});
         int extra = 0, n = 0;
@@ -227,11 +228,13 @@ TEST(Car, CollectsACoinAndShowsItsValueAboveTheCar) {
     f.gen().isItemDisplayEnd = true;
     int before = f.gm().coin;
     engine::Vec3 carAt = f.car()->transform().Position();
-    engine::GameObject& coinObj = f.pools().GetPooledObject(PoolIndex::COIN, carAt + engine::Vec3{0, 0.2f, 0});
+    engine::GameObject& coinObj =
+        f.pools().GetPooledObject(PoolIndex::COIN, carAt + engine::Vec3{0, 0.2f, 0});
     coinObj.GetComponent<Coin>()->GetParam();
     f.Frames(2);
     EXPECT_FALSE(coinObj.activeSelf());
     EXPECT_EQ(f.gm().coin, before + 4);
+    EXPECT_EQ(f.Sounds("Coin"), 1);
     EXPECT_EQ(engine::Prefs::GetInt("Coin"), before + 4);
     ASSERT_EQ(f.ActiveInPool(PoolIndex::COIN_LABEL), 1);
     for (auto* l : f.pools().listPool[PoolIndex::COIN_LABEL]) {
@@ -250,6 +253,7 @@ TEST(Car, BallTouchingTheCarEndsTheRound) {
     c.f.PlaceBall(carAt + engine::Vec3{0, 0.5f, 0}, 3, 5);
     c.f.Frames(2);
     EXPECT_EQ(c.f.gm().gameState, GameState::GameOver);
+    EXPECT_EQ(c.f.Sounds("GameOver"), 1);
     EXPECT_FALSE(c.f.gun()->isFiring);
     EXPECT_FALSE(c.car().isMouse);
     EXPECT_EQ(c.car().skeAnim->state().GetCurrent(0), nullptr);

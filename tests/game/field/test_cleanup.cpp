@@ -12,6 +12,7 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/TimeDeactivate.h"
+#include "game/field/TimeDeactivateEvent.h"
 #include "tests/support/FieldProbe.h"
 #include "tests/support/PlayField.h"
 
@@ -84,6 +85,15 @@ TEST(TimedEffects, CountOnlyDuringPlay) {
     auto& again = f.pools().GetPooledObject(PoolIndex::BURST_EFFECT, {0, 0, 0});
     EXPECT_EQ(&again, &fx);
     EXPECT_EQ(again.GetComponent<TimeDeactivate>()->timeDeactivate, 0);
+}
+
+TEST(TimedEffects, EventRetiresItsObjectWhenCalled) {
+    PlayField f;
+    f.Frames(1);
+    engine::GameObject& obj = f.pools().GetPooledObject(PoolIndex::HIT_EFFECT, {0, 0, 0});
+    auto& ev = obj.AddComponent<TimeDeactivateEvent>();
+    ev.Deactivate();
+    EXPECT_FALSE(obj.activeSelf());
 }
 
 TEST(CameraShake, FrozenClockHoldsTheCameraStill) {

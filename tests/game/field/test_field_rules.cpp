@@ -12,15 +12,18 @@ namespace {
 
 TEST(SpriteBands, SmallStartingNumbersGoByWhatIsLeft) {
     // d ≤ 20: the number left picks the sprite.
-    const std::pair<int, int> cases[] = {{20, 5}, {16, 5}, {15, 4}, {11, 4}, {10, 3}, {7, 3}, {6, 2},
-                                         {4, 2},  {3, 1},  {2, 1},  {1, 0},  {0, 0},  {-7, 0}};
-    for (auto [i, sprite] : cases) EXPECT_EQ(ItemController::SpriteIndexFor(i, 20), sprite) << "i=" << i;
+    const std::pair<int, int> cases[] = {{20, 5}, {16, 5}, {15, 4}, {11, 4}, {10, 3},
+                                         {7, 3},  {6, 2},  {4, 2},  {3, 1},  {2, 1},
+                                         {1, 0},  {0, 0},  {-7, 0}};
+    for (auto [i, sprite] : cases)
+        EXPECT_EQ(ItemController::SpriteIndexFor(i, 20), sprite) << "i=" << i;
 }
 
 TEST(SpriteBands, LargeStartingNumbersGoByShareLeft) {
     // d = 21 gives the same bands as the small table.
     for (int i = -2; i <= 21; ++i)
-        EXPECT_EQ(ItemController::SpriteIndexFor(i, 21), ItemController::SpriteIndexFor(i, 20)) << "i=" << i;
+        EXPECT_EQ(ItemController::SpriteIndexFor(i, 21), ItemController::SpriteIndexFor(i, 20))
+            << "i=" << i;
     // d = 42: 31–42, 21–30, 13–20, 7–12, 3–6, 2 or less.
     auto band = [](int i) { return ItemController::SpriteIndexFor(i, 42); };
     EXPECT_EQ(band(42), 5);
@@ -61,9 +64,9 @@ TEST(UnitCounts, SizeClassesAndBack) {
 }
 
 TEST(MaxIndexItem, GrowsWithLevelAndUpgrades) {
-    EXPECT_EQ(LevelController::MaxIndexItem(1, 2, 100), 2);     // 1 raised to 2
+    EXPECT_EQ(LevelController::MaxIndexItem(1, 2, 100), 2);   // 1 raised to 2
     EXPECT_EQ(LevelController::MaxIndexItem(1, 50, 500), 2);  // capped at L × L = 1, raised to 2
-    EXPECT_EQ(LevelController::MaxIndexItem(3, 5, 150), 9);     // min(7 + 7, 9)
+    EXPECT_EQ(LevelController::MaxIndexItem(3, 5, 150), 9);   // min(7 + 7, 9)
     EXPECT_EQ(LevelController::MaxIndexItem(10, 2, 100), 10);
     EXPECT_EQ(LevelController::MaxIndexItem(5, 2, 100), 5);
     EXPECT_EQ(LevelController::MaxIndexItem(400, 200, 500), 400 * 400 / 20 + 400 * 200 / 2);
@@ -73,21 +76,27 @@ TEST(ItemEnd, ShortfallsOneToSevenSmallestFirst) {
     const std::vector<int> expected[] = {{3}, {2}, {3, 2}, {1}, {3, 1}, {2, 1}, {3, 2, 1}};
     for (int s = 1; s <= 7; ++s) {
         auto sizes = LevelController::ItemEndSizes(s);
-        ASSERT_TRUE(sizes) << s;
-        EXPECT_EQ(*sizes, expected[s - 1]) << s;
+        EXPECT_EQ(std::vector<int>(sizes.begin(), sizes.end()), expected[s - 1]) << s;
         int units = 0;
-        for (int k : *sizes) units += 8 >> k;
+        for (int k : sizes) units += 8 >> k;
         EXPECT_EQ(units, s);
     }
-    EXPECT_FALSE(LevelController::ItemEndSizes(0));
-    EXPECT_FALSE(LevelController::ItemEndSizes(8));
+    EXPECT_TRUE(LevelController::ItemEndSizes(0).empty());
+    EXPECT_TRUE(LevelController::ItemEndSizes(8).empty());
 }
 
 TEST(GunParams, CadenceVolleysAndDamage) {
-    struct Case { int S, D; float delay; int base; float extra; int pct; int dmg; };
+    struct Case {
+        int S, D;
+        float delay;
+        int base;
+        float extra;
+        int pct;
+        int dmg;
+    };
     const Case cases[] = {
-        {2, 100, 0.5f, 1, 0, 0, 1},   {20, 100, 0.05f, 1, 0, 0, 1}, {30, 130, 0.1f, 1, 0.5f, 30, 1},
-        {40, 200, 0.1f, 2, 0, 0, 2},  {120, 250, 0.1f, 6, 0, 50, 2}, {200, 500, 0.1f, 10, 0, 0, 5},
+        {2, 100, 0.5f, 1, 0, 0, 1},  {20, 100, 0.05f, 1, 0, 0, 1},  {30, 130, 0.1f, 1, 0.5f, 30, 1},
+        {40, 200, 0.1f, 2, 0, 0, 2}, {120, 250, 0.1f, 6, 0, 50, 2}, {200, 500, 0.1f, 10, 0, 0, 5},
     };
     for (const Case& c : cases) {
         GunParams p = Gun::ComputeParams(c.S, c.D);
@@ -124,8 +133,8 @@ TEST(LevelTableRows, ParsesTrimmedIntegersAndRejectsBadRows) {
     EXPECT_EQ(row->numberMinCoin, 1);
     EXPECT_EQ(row->numberMaxCoin, 4);
     EXPECT_TRUE(LevelController::ParseRow("8,2,0,1,99,x"));  // fields after the fourth ignored
-    for (const char* bad : {"", "  ", "8,2,0", "8,2,a,1", "0,2,0,1", "8,2,4,4", "8,2,2,1", "8,2,0,5",
-                            "8,-1,0,1", "8,2,0,1.5"}) {
+    for (const char* bad : {"", "  ", "8,2,0", "8,2,a,1", "0,2,0,1", "8,2,4,4", "8,2,2,1",
+                            "8,2,0,5", "8,-1,0,1", "8,2,0,1.5"}) {
         std::string why;
         EXPECT_FALSE(LevelController::ParseRow(bad, &why)) << bad;
         EXPECT_FALSE(why.empty()) << bad;

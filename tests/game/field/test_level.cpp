@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/files/Files.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/ui/Slider.h"
 #include "game/core/AdsManager.h"
 #include "game/core/GameManager.h"
@@ -100,16 +100,22 @@ TEST(LevelTable, BadTablesLogOneLineNamingFileAndLineAndPlayOn) {
     };
     const Case cases[] = {
         {"missing", std::nullopt, 1, LevelController::SAFE_ROW.numberMax, "cannot be read"},
-        {"empty", std::string(), 1, LevelController::SAFE_ROW.numberMax, "empty; playing the built-in row"},
-        {"malformed line", WithLine(NumberedTable(431), 2, "bad"), 3, 2, "line 3: fewer than 4 fields; level 3 plays line 2"},
-        {"final line feed", NumberedTable(431) + "\n", 432, 431, "line 432: empty line; level 432 plays line 431"},
+        {"empty", std::string(), 1, LevelController::SAFE_ROW.numberMax,
+         "empty; playing the built-in row"},
+        {"malformed line", WithLine(NumberedTable(431), 2, "bad"), 3, 2,
+         "line 3: fewer than 4 fields; level 3 plays line 2"},
+        {"final line feed", NumberedTable(431) + "\n", 432, 431,
+         "line 432: empty line; level 432 plays line 431"},
         {"short table", NumberedTable(20), 30, 20, "20 lines"},
-        {"zero quota", WithLine(NumberedTable(431), 0, "0,1,0,1"), 1, LevelController::SAFE_ROW.numberMax, "line 1: quota below 1"},
+        {"zero quota", WithLine(NumberedTable(431), 0, "0,1,0,1"), 1,
+         LevelController::SAFE_ROW.numberMax, "line 1: quota below 1"},
     };
     for (const Case& c : cases) {
         PlayFieldOptions o;
-        if (c.table) o.levelTable = *c.table;
-        else o.noLevelTable = true;
+        if (c.table)
+            o.levelTable = *c.table;
+        else
+            o.noLevelTable = true;
         if (c.level != 1) o.storedInts = {{"Level", c.level}};
         PlayField f(o);
         f.Frames(1);
@@ -217,6 +223,7 @@ TEST(LevelProgress, QuotaCompletesTwoSecondsLaterOnceAndStoresTheNextLevel) {
     EXPECT_EQ(l.f.gm().gameState, GameState::Play);
     l.f.Frames(8);
     EXPECT_EQ(l.f.gm().gameState, GameState::GameComplete);
+    EXPECT_EQ(l.f.Sounds("GameComplete"), 1);
     EXPECT_EQ(l.f.level().level, 2);
     EXPECT_EQ(engine::Prefs::GetInt("Level", 1), 2);
     EXPECT_TRUE(l.f.gm().panelComplete->activeSelf());
@@ -232,7 +239,7 @@ TEST(LevelProgress, ShortfallAfterASpawnClosesTheLevelWithExactSizes) {
     ObjectGenerator& g = l.f.gen();
     g.isItemDisplayEnd = false;  // no frame runs here, so the spawner stays idle
     l.f.level().number = 0;
-    l.f.PlaceBall({2, 3, 0}, 0, 1);                     // 8 units on the field: 5 short
+    l.f.PlaceBall({2, 3, 0}, 0, 1);  // 8 units on the field: 5 short
     l.f.level().GetItemBlock(*g.listItemDisPlay.back());
     EXPECT_TRUE(g.isBlockItem);
     EXPECT_EQ(g.listIndexScaleItemEnd, (std::vector<int>{3, 1}));

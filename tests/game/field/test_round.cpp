@@ -45,11 +45,13 @@ TEST(Round, FromStarGameToLevelClearWithScriptedTouches) {
     f.gm().StarGame();
     EXPECT_EQ(f.gm().gameState, GameState::Play);
     f.TouchDown({0, -3});
-    bool cleared = f.RunUntil([&] {
-        if (f.gm().gameState != GameState::Play) return true;
-        ChaseLowestBall(f);
-        return false;
-    }, 60 * 90);
+    bool cleared = f.RunUntil(
+        [&] {
+            if (f.gm().gameState != GameState::Play) return true;
+            ChaseLowestBall(f);
+            return false;
+        },
+        60 * 90);
     ASSERT_TRUE(cleared);
     ASSERT_EQ(f.gm().gameState, GameState::GameComplete) << "score " << f.gm().score;
     EXPECT_EQ(f.level().level, 2);
@@ -57,6 +59,37 @@ TEST(Round, FromStarGameToLevelClearWithScriptedTouches) {
     EXPECT_GE(f.level().number, f.level().numberMax);
     EXPECT_GT(f.gm().score, 0);
     EXPECT_EQ(f.Label(f.gm().textLevelComplete), "Level 1 Clear");
+}
+
+}  // namespace
+
+namespace {
+
+// The state a seeded scripted run ends in, as automation dumps it.
+nlohmann::json RunAndDump(uint64_t seed) {
+    PlayFieldOptions o;
+    o.seed = seed;
+    o.storedInts = {{"ParamSpeed", 12}, {"ParamDamage", 150}, {"Level", 3}};
+    PlayField f(o);
+    f.Frames(1);
+    f.gm().StarGame();
+    f.TouchDown({0, -3});
+    for (int i = 0; i < 60 * 8 && f.gm().gameState == GameState::Play; ++i) {
+        ChaseLowestBall(f);
+        f.Frames(1);
+    }
+    nlohmann::json out;
+    f.gm().DumpState(out["GameManager"]);
+    f.level().DumpState(out["LevelController"]);
+    f.gen().DumpState(out["ObjectGenerator"]);
+    out["LevelController"].erase("pathData");  // a fresh folder per run
+    return out;
+}
+
+TEST(Round, SameSeedSameScriptSameState) {
+    nlohmann::json a = RunAndDump(42);
+    EXPECT_EQ(a, RunAndDump(42));
+    EXPECT_GT(a["GameManager"]["score"].get<int>(), 0);
 }
 
 }  // namespace

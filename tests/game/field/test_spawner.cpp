@@ -33,7 +33,8 @@ TEST(Pools, GrowWhenAllAreInUseAndReuseTheEarliestFreeCopy) {
         EXPECT_EQ(o->parent(), &p.gameObject());
     }
     std::vector<engine::GameObject*> taken;
-    for (int i = 0; i <= start; ++i) taken.push_back(&p.GetPooledObject(PoolIndex::BULLET, {0, 5, 0}));
+    for (int i = 0; i <= start; ++i)
+        taken.push_back(&p.GetPooledObject(PoolIndex::BULLET, {0, 5, 0}));
     EXPECT_EQ(p.PoolSize(PoolIndex::BULLET), start + 1);
     engine::GameObject* grown = taken.back();
     EXPECT_TRUE(grown->activeSelf());
@@ -43,7 +44,8 @@ TEST(Pools, GrowWhenAllAreInUseAndReuseTheEarliestFreeCopy) {
     p.Deactivate(taken[3]);  // twice: nothing more happens
     EXPECT_EQ(&p.GetPooledObject(PoolIndex::BULLET, {1, 2, 0}), taken[3]);
     EXPECT_EQ(taken[3]->transform().Position(), (engine::Vec3{1, 2, 0}));
-    EXPECT_EQ(&p.GetPooledObject(PoolIndex::BULLET, {0, 0, 0}), grown);  // the grown copy stayed in the pool
+    EXPECT_EQ(&p.GetPooledObject(PoolIndex::BULLET, {0, 0, 0}),
+              grown);  // the grown copy stayed in the pool
     EXPECT_EQ(p.PoolSize(PoolIndex::BULLET), start + 1);
     p.ResetObjectPools();
     EXPECT_EQ(f.ActiveInPool(PoolIndex::BULLET), 0);

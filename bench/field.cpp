@@ -1,0 +1,229 @@
+// One frame of the heaviest play field (the level 400 row, fire rate 200, damage 500, the field
+// at its family limit, the car sweeping and firing) against a bare Box2D world stepping the
+// same bodies; and the field's heap allocations per frame once its pools have grown (goal 0).
+#include <benchmark/benchmark.h>
+
+#include <box2d/box2d.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/files/Files.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "game/core/AdsManager.h"
+#include "game/core/GameManager.h"
+#include "game/field/CameraController.h"
+#include "game/field/ItemController.h"
+#include "game/field/LevelController.h"
+#include "game/field/ObjectGenerator.h"
+#include "game/field/ObjectPools.h"
+#include "game/field/PlayerController.h"
+#include "game/field/Templates.h"
+
+#include "bench/support/HeapCounter.h"
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60;
+constexpr float STEP = 1.0f / 60;
+
+// The heaviest field: built from the game's templates with the shipped level table.
+struct HeavyField {
+    std::filesystem::path data;
+    std::unique_ptr<engine::PrefStore> prefs;
+    std::unique_ptr<engine::Engine> engine;
+    int frame = 0;
+
+    HeavyField() {
+        data = std::filesystem::temp_directory_path() / "vormix_bench_field";
+        std::filesystem::create_directories(data);
+        engine::Files::SetFolders(VORMIX_BENCH_ASSETS, data);
+        prefs = engine::PrefStore::OpenInMemory();
+        engine::Prefs::SetCurrent(prefs.get());
+        prefs->SetInt("Level", 400);
+        prefs->SetInt("ParamSpeed", 200);
+        prefs->SetInt("ParamDamage", 500);
+        engine::Random::Seed(7);
+        engine::Screen::SetSize(1080, 1920);
+        engine = std::make_unique<engine::Engine>();
+        FieldLayers::Apply();
+        // The car must outlive the run: balls pass through it here.
+        engine::Physics2D::IgnoreLayerCollision(FieldLayers::CAR, FieldLayers::BALL, true);
+        Build();
+        engine->Frame(FRAME);
+        GameManager::Instance()->StarGame();
+        engine::Input::FingerDown(0, ScreenX(0));
+    }
+    ~HeavyField() {
+        engine::Input::CancelAll();
+        engine.reset();
+        AdsManager::OnRewardBasedVideo = nullptr;
+        AdsManager::OnStartBasedVideo = nullptr;
+        engine::Prefs::SetCurrent(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+    }
+
+    void Build() {
+        engine::World& w = engine->world();
+        PoolSettings ps;
+        // Start counts at what this field reaches at its peaks (effects: a ball sliding in a
+        // corner bounces off the ground every few steps), so the timed frames never grow one.
+        ps.bulletCount = 160;
+        ps.ballCount = 16;
+        ps.effectCount = 128;
+        ps.coinCount = 32;
+        FieldSettings fs;
+        auto table = MakePoolTable(ps);
+        std::vector<CarPrefab> cars{MakeCarTemplate(CarSettings{})};
+        engine::Template scene{
+            "Heavy", [&](engine::GameObject& root) {
+                auto& cam = w.CreateObject("Main Camera", &root);
+                cam.transform().SetPosition({0, 0, -10});
+                cam.AddComponent<engine::Camera>();
+                cam.AddComponent<CameraController>();
+                MakeGround(w, fs, &root);
+                auto& q1 = MakeWall(w, fs, "quad1", -5, &root);
+                auto& q2 = MakeWall(w, fs, "quad2", 5, &root);
+                MakeBulletBound(w, fs, &root);
+                auto& start = w.CreateObject("pointCarStart", &root);
+                start.transform().SetPosition({fs.carStart, 0});
+                w.CreateObject("ObjectPools", &root).AddComponent<ObjectPools>().theObjectPrefabs =
+                    table;
+                w.CreateObject("ObjectGenerator", &root)
+                    .AddComponent<ObjectGenerator>()
+                    .delayGenerator = 0.3f;
+                w.CreateObject("LevelController", &root).AddComponent<LevelController>();
+                w.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
+                auto& gm = w.CreateObject("GameManager", &root).AddComponent<GameManager>();
+                gm.carPrefabs = cars;
+                gm.pointCarStart = &start;
+                gm.quad1 = &q1;
+                gm.quad2 = &q2;
+            }};
+        w.Instantiate(scene);
+    }
+
+    static engine::Vec2 ScreenX(float worldX) {
+        return engine::Camera::main()->WorldToScreenPoint({worldX, -2, 0}).xy();
+    }
+
+    // The finger sweeps the car across the field, so the volleys meet every ball.
+    void Frame() {
+        float x = 2.2f * std::sin(static_cast<float>(frame++) * 0.02f);
+        engine::Input::FingerMove(0, ScreenX(x));
+        engine->Frame(FRAME);
+    }
+
+    int Families() {
+        return ObjectGenerator::Instance()->NumberListItemDisPlayOtherIndexItemLevel();
+    }
+    int ActiveBullets() {
+        int n = 0;
+        for (auto* o : ObjectPools::Instance()->listPool[PoolIndex::BULLET])
+            n += o->activeSelf() ? 1 : 0;
+        return n;
+    }
+};
+
+void BM_HeaviestFieldFrame(benchmark::State& state) {
+    engine::LogCapture quiet;
+    HeavyField f;
+    for (int i = 0; i < 60 * 60; ++i) f.Frame();  // the pools grow to what the field uses
+    uint64_t before = benchheap::NewCalls();
+    int bullets = 0, balls = 0;
+    for (auto _ : state) {
+        f.Frame();
+        bullets += f.ActiveBullets();
+        balls += static_cast<int>(ObjectGenerator::Instance()->listItemDisPlay.size());
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        VX_COUNT_HEAP ? static_cast<double>(benchheap::NewCalls() - before) / n : -1;
+    state.counters["bullets"] = bullets / n;
+    state.counters["balls"] = balls / n;
+    state.counters["families"] = f.Families();
+    state.counters["family_limit"] = LevelController::Instance()->NumberItemDisplayMax();
+    state.counters["gm_state"] = static_cast<int>(GameManager::Instance()->gameState);
+}
+BENCHMARK(BM_HeaviestFieldFrame)->Unit(benchmark::kMicrosecond);
+
+// The same bodies in a bare Box2D world: balls as dynamic circles, bullets as kinematic sensor
+// circles teleported up each step, the car as a kinematic sensor box, ground, walls and the
+// bullet boundary as static boxes.
+void BM_BareBox2DStep(benchmark::State& state) {
+    const int balls = static_cast<int>(state.range(0));
+    const int bullets = static_cast<int>(state.range(1));
+    b2World world({0, -9.81f});
+    auto box = [&](b2BodyType type, b2Vec2 at, float hw, float hh, bool sensor) {
+        b2BodyDef bd;
+        bd.type = type;
+        bd.position = at;
+        b2Body* b = world.CreateBody(&bd);
+        b2PolygonShape s;
+        s.SetAsBox(hw, hh);
+        b2FixtureDef fd;
+        fd.shape = &s;
+        fd.isSensor = sensor;
+        b->CreateFixture(&fd);
+        return b;
+    };
+    box(b2_staticBody, {0, -5.2f}, 20, 1, false);
+    box(b2_staticBody, {-4.0f, 0}, 1.2f, 20, false);
+    box(b2_staticBody, {4.0f, 0}, 1.2f, 20, false);
+    box(b2_staticBody, {0, 7.5f}, 20, 1, true);
+    b2Body* car = box(b2_kinematicBody, {0, -3.65f}, 0.45f, 0.35f, true);
+    auto circle = [&](b2BodyType type, b2Vec2 at, float r, bool sensor) {
+        b2BodyDef bd;
+        bd.type = type;
+        bd.position = at;
+        bd.fixedRotation = true;
+        b2Body* b = world.CreateBody(&bd);
+        b2CircleShape c;
+        c.m_radius = r;
+        b2FixtureDef fd;
+        fd.shape = &c;
+        fd.isSensor = sensor;
+        fd.density = 1;
+        b->CreateFixture(&fd);
+        return b;
+    };
+    for (int i = 0; i < balls; ++i)
+        circle(b2_dynamicBody, {-2.0f + 1.3f * static_cast<float>(i), 1}, 0.6f, false);
+    std::vector<b2Body*> shots;
+    for (int i = 0; i < bullets; ++i)
+        shots.push_back(
+            circle(b2_kinematicBody,
+                   {0.1f * static_cast<float>(i % 9) - 0.4f, -3 + 0.23f * static_cast<float>(i)},
+                   0.08f, true));
+    int step = 0;
+    for (auto _ : state) {
+        for (b2Body* s : shots) {
+            b2Vec2 p = s->GetPosition();
+            p.y += 12 * STEP;
+            if (p.y > 7) p.y = -3;
+            s->SetTransform(p, 0);
+        }
+        car->SetTransform({2.2f * std::sin(static_cast<float>(step++) * 0.02f), -3.65f}, 0);
+        world.Step(STEP, 8, 3);
+    }
+    state.counters["bodies"] = world.GetBodyCount();
+}
+// Balls and bullets as the heaviest field holds them on average (see its counters).
+BENCHMARK(BM_BareBox2DStep)->Args({8, 32})->Args({8, 45})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

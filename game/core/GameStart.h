@@ -15,7 +15,7 @@ class Slider;
 /// The loading scene's component: fits the camera to the background, shows the loading
 /// picture and loads the play scene behind a progress bar that shows the loader's own progress.
 class GameStart : public Singleton<GameStart> {
-public:
+  public:
     /// The scene the loading scene hands over to.
     static constexpr std::string_view SCENE_PLAY = "ScenePlay";
 

@@ -5,7 +5,9 @@
 #include "game/core/Screens.h"
 
 namespace {
-bool Shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
+bool Shown(const engine::Ref<engine::GameObject>& o) {
+    return o && o->activeInHierarchy();
+}
 }  // namespace
 
 void ScreenNavigator::Start() {

@@ -12,7 +12,7 @@
 /// play, over the continue offer and over its other panels. It also shows the pause button
 /// only while a pause would be accepted.
 class ScreenNavigator : public Singleton<ScreenNavigator> {
-public:
+  public:
     /// A panel the back key may close, and how it closes.
     struct Dismissable {
         engine::Ref<engine::GameObject> panel;
@@ -36,7 +36,7 @@ public:
     void OnDestroy() override;
     std::string_view TypeName() const override { return "ScreenNavigator"; }
 
-private:
+  private:
     bool PauseAllowedNow() const;
     bool installed_ = false;
 };

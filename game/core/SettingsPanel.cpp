@@ -38,7 +38,9 @@ void SettingsPanel::HideSettings() {
     ShowScreen(panelSettings, false);
 }
 
-bool SettingsPanel::IsShown() const { return panelSettings && panelSettings->activeInHierarchy(); }
+bool SettingsPanel::IsShown() const {
+    return panelSettings && panelSettings->activeInHierarchy();
+}
 
 void SettingsPanel::DumpState(nlohmann::json& out) const {
     out["shown"] = IsShown();

@@ -12,7 +12,7 @@ class Slider;
 /// manager. Opened by the gear button (ShowSettings), closed by its close button and by the
 /// back key (HideSettings).
 class SettingsPanel : public Singleton<SettingsPanel> {
-public:
+  public:
     /// The panel object that is shown and hidden.
     engine::Ref<engine::GameObject> panelSettings;
     /// Music volume, 0 to 1.
@@ -31,6 +31,6 @@ public:
     std::string_view TypeName() const override { return "SettingsPanel"; }
     void DumpState(nlohmann::json& out) const override;
 
-private:
+  private:
     void RefreshSliders();
 };

@@ -13,14 +13,16 @@ void BackGround::Awake() {
     engine::Vec2 size = spriteRenderer ? spriteRenderer->Size() : engine::Vec2{};
     sizeBgX = size.x * 0.5f;
     sizeBgY = size.y * 0.5f;
-    if (sizeBgX <= 0 || sizeBgY <= 0) engine::Log("BackGround: no picture to measure; the camera keeps its size");
+    if (sizeBgX <= 0 || sizeBgY <= 0)
+        engine::Log("BackGround: no picture to measure; the camera keeps its size");
 }
 
 float BackGround::getSizeCamera() {
     float hx = sizeBgX, hy = sizeBgY;
     auto W = static_cast<float>(engine::Screen::Width());
     auto H = static_cast<float>(engine::Screen::Height());
-    // Without a measured picture or a screen there is nothing to fit; a zero would collapse the view.
+    // Without a measured picture or a screen there is nothing to fit; a zero would collapse the
+    // view.
     if (hx <= 0 || hy <= 0 || W <= 0 || H <= 0) return hy > 0 ? hy : 5.0f;
     engine::Transform& t = transform();
     engine::Vec3 scale = t.LocalScale();

@@ -15,7 +15,7 @@ struct Sprite;
 /// lives for the whole run; it measures its drawn size once, fits the camera and itself to the
 /// screen's aspect, and shows a randomly chosen picture.
 class BackGround : public Singleton<BackGround> {
-public:
+  public:
     /// Half the background's drawn width in world units, measured at creation.
     float sizeBgX = 0;
     /// Half its drawn height, measured at creation.

@@ -112,7 +112,8 @@ engine::Template MakeCoinLabelTemplate(const CoinLabelSettings& s) {
             }};
 }
 
-std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton(float wheelX, float wheelY, engine::Vec2 turret) {
+std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton(float wheelX, float wheelY,
+                                                                   engine::Vec2 turret) {
     using namespace sdk::skeleton;
     auto data = std::make_shared<SkeletonData>();
     data->bones = {{"body", -1, {0, 0}, 0},

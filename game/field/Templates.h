@@ -139,9 +139,8 @@ engine::Template MakeCoinLabelTemplate(const CoinLabelSettings& s);
 CarPrefab MakeCarTemplate(const CarSettings& s);
 /// The car skeleton: bones "body", "turret" (at `turret` on the body), "wheelL" and "wheelR"
 /// (at ±wheelX, wheelY) and the looping "animation" (body dip, turret recoil, wheels rocking).
-std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton(float wheelX = 0.3f,
-                                                                   float wheelY = -0.3f,
-                                                                   engine::Vec2 turret = {0, 0.28f});
+std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton(
+    float wheelX = 0.3f, float wheelY = -0.3f, engine::Vec2 turret = {0, 0.28f});
 /// The pool table, entries 0 to 12 (11 is an empty template with no copies).
 std::vector<ObjectPrefabs> MakePoolTable(const PoolSettings& s);
 

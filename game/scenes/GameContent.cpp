@@ -31,7 +31,8 @@ Cache& C() {
     return c;
 }
 
-std::shared_ptr<engine::Font> OpenFont(std::shared_ptr<engine::Font>& slot, bool& tried, std::string_view file) {
+std::shared_ptr<engine::Font> OpenFont(std::shared_ptr<engine::Font>& slot, bool& tried,
+                                       std::string_view file) {
     if (!tried) {
         tried = true;
         slot = engine::Font::Load(engine::Files::AssetPath(file));
@@ -95,4 +96,6 @@ const nlohmann::json& GameContent::SceneFile(std::string_view name) {
     return c.files.emplace(std::string(name), std::move(parsed)).first->second;
 }
 
-void GameContent::Reset() { C() = Cache{}; }
+void GameContent::Reset() {
+    C() = Cache{};
+}

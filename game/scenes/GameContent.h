@@ -15,7 +15,7 @@ struct Sprite;
 /// settings files under "scene/". Everything is read from the current assets folder
 /// (engine::Files::Assets()) and kept until Reset or until the folder changes. Main thread only.
 class GameContent {
-public:
+  public:
     static constexpr std::string_view MANIFEST = "sprites/manifest.json";
     static constexpr std::string_view FONT_TITLE = "fonts/Dosis-ExtraBold.otf";
     static constexpr std::string_view FONT_TEXT = "fonts/Dosis-Bold.otf";

@@ -67,11 +67,13 @@ void MakeAudioManager(engine::World& world, bool withSounds) {
 void LoadingScreen(engine::World& world, const LoadingSceneSettings& s, GameStart& gs) {
     engine::Canvas& canvas = engine::UI::CreateCanvas(world, "Canvas", 720);
     GameObject& root = canvas.gameObject();
-    engine::Image& logo = UiKit::Picture(root, "loadingImage", s.loadingImage, {{0.5f, 0.5f}, {0, 170}, {600, 200}});
+    engine::Image& logo =
+        UiKit::Picture(root, "loadingImage", s.loadingImage, {{0.5f, 0.5f}, {0, 170}, {600, 200}});
     logo.preserveAspect = true;
     logo.gameObject().SetActive(false);
     engine::Slider& bar = UiKit::Bar(root, "loadingBar", {{0.5f, 0.5f}, {0, -170}, {460, 48}});
-    engine::Text& text = UiKit::Label(root, "textLoading", s.loadingText, 40, {{0.5f, 0.5f}, {0, -110}, {460, 56}});
+    engine::Text& text =
+        UiKit::Label(root, "textLoading", s.loadingText, 40, {{0.5f, 0.5f}, {0, -110}, {460, 56}});
     (void)text;
     gs.loadingBar = &bar;
     gs.loadingImage = &logo.gameObject();
@@ -79,7 +81,8 @@ void LoadingScreen(engine::World& world, const LoadingSceneSettings& s, GameStar
 
 }  // namespace
 
-void EnsurePersistentObjects(engine::World& world, const LoadingSceneSettings& settings, bool withSounds) {
+void EnsurePersistentObjects(engine::World& world, const LoadingSceneSettings& settings,
+                             bool withSounds) {
     if (!BackGround::Instance()) MakeBackGround(world, settings);
     if (!AudioManager::Instance()) MakeAudioManager(world, withSounds);
 }
@@ -87,7 +90,8 @@ void EnsurePersistentObjects(engine::World& world, const LoadingSceneSettings& s
 std::vector<std::filesystem::path> SoundFiles() {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(engine::Files::AssetPath(GameContent::SOUNDS), ec)) {
+    for (const auto& e :
+         std::filesystem::directory_iterator(engine::Files::AssetPath(GameContent::SOUNDS), ec)) {
         auto ext = e.path().extension().string();
         if (e.is_regular_file() && (ext == ".wav" || ext == ".ogg")) files.push_back(e.path());
     }

@@ -48,7 +48,9 @@ const nlohmann::json& Rigs() {
             auto j = nlohmann::json::parse(*text, nullptr, false);
             if (j.is_object()) rigs = std::move(j);
         }
-        if (rigs.empty()) engine::Log(std::string(RIGS) + ": cannot be read; the cars use their template offsets");
+        if (rigs.empty())
+            engine::Log(std::string(RIGS) +
+                        ": cannot be read; the cars use their template offsets");
     }
     return rigs;
 }
@@ -78,17 +80,20 @@ void AddBackgrounds() {
     for (const auto& name : ReadLoadingSettings(GameContent::SceneFile("loading")).backgrounds) {
         auto s = engine::Sprites::Get(name);
         if (!s) continue;
-        if (std::find(bg->arrSprite.begin(), bg->arrSprite.end(), s) == bg->arrSprite.end()) bg->arrSprite.push_back(s);
+        if (std::find(bg->arrSprite.begin(), bg->arrSprite.end(), s) == bg->arrSprite.end())
+            bg->arrSprite.push_back(s);
     }
 }
 
 // Canvas units from the bottom of the screen to just above the car, so the screens leave it clear.
 float ReservedBottom(const PlaySceneSettings& s, float camY, float camHalf) {
     const CarSettings& car = s.cars.front().car;
-    float top = s.cars.front().bodyAboveGround + (car.bodySprite ? car.bodySprite->WorldSize().y * 0.5f : 0.4f);
+    float top = s.cars.front().bodyAboveGround +
+                (car.bodySprite ? car.bodySprite->WorldSize().y * 0.5f : 0.4f);
     if (car.turretSprite) {
         const auto& t = *car.turretSprite;
-        top = std::max(top, s.cars.front().bodyAboveGround + car.turret.y + t.WorldSize().y * (1 - t.pivot.y));
+        top = std::max(
+            top, s.cars.front().bodyAboveGround + car.turret.y + t.WorldSize().y * (1 - t.pivot.y));
     }
     float carTop = s.field.groundY + top + CAR_CLEARANCE;
     float canvasHeight = CANVAS_WIDTH * static_cast<float>(engine::Screen::Height()) /
@@ -150,12 +155,21 @@ void WireNavigator(ScreenNavigator& nav, const PlayScreens& ui) {
     nav.buttonPause = ui.buttonPause;
     // Bottom to top, as drawn: the back key closes the topmost one shown.
     nav.panels = {
-        {ui.panelBestScore, [] { if (auto* gm = GameManager::Instance()) gm->HidePanelBestScore(); }},
-        {ui.panelPause, [] { if (auto* gm = GameManager::Instance()) gm->Resume(); }},
-        {ui.panelSettings, [] { if (auto* s = SettingsPanel::Instance()) s->HideSettings(); }},
+        {ui.panelBestScore,
+         [] {
+             if (auto* gm = GameManager::Instance()) gm->HidePanelBestScore();
+         }},
+        {ui.panelPause,
+         [] {
+             if (auto* gm = GameManager::Instance()) gm->Resume();
+         }},
+        {ui.panelSettings,
+         [] {
+             if (auto* s = SettingsPanel::Instance()) s->HideSettings();
+         }},
     };
-    nav.blockingPanels = {ui.panelComplete, ui.panelGameOver2, ui.panelGameOver, ui.panelBestScore,
-                          ui.panelPause, ui.panelSettings};
+    nav.blockingPanels = {ui.panelComplete,  ui.panelGameOver2, ui.panelGameOver,
+                          ui.panelBestScore, ui.panelPause,     ui.panelSettings};
 }
 
 struct FieldParts {
@@ -201,7 +215,8 @@ void BuildField(GameObject& root, const FieldParts& p) {
     settings.panelSettings = p.ui.panelSettings;
     settings.sliderMusic = p.ui.sliderMusic;
     settings.sliderEffect = p.ui.sliderEffect;
-    WireNavigator(world.CreateObject("ScreenNavigator", &root).AddComponent<ScreenNavigator>(), p.ui);
+    WireNavigator(world.CreateObject("ScreenNavigator", &root).AddComponent<ScreenNavigator>(),
+                  p.ui);
 }
 
 }  // namespace
@@ -236,8 +251,9 @@ void BuildPlayScene(engine::World& world) {
     FieldLayers::Apply();
 
     FieldParts parts;
-    parts.settings = ReadPlaySettings(GameContent::SceneFile("play"), GameContent::SceneFile("cars"),
-                                      GameContent::SceneFile("balls"), Rigs());
+    parts.settings =
+        ReadPlaySettings(GameContent::SceneFile("play"), GameContent::SceneFile("cars"),
+                         GameContent::SceneFile("balls"), Rigs());
     PlaySceneSettings& s = parts.settings;
     BackGround* bg = BackGround::Instance();
     // The session fits the camera the same way when it wakes; the field is laid out for it.

@@ -62,7 +62,9 @@ Reader Reader::Child(std::string_view key) const {
     return {*v, path};
 }
 
-bool Reader::Has(std::string_view key) const { return Member(j, key) != nullptr; }
+bool Reader::Has(std::string_view key) const {
+    return Member(j, key) != nullptr;
+}
 
 void Reader::Read(std::string_view key, float& out) const {
     if (const auto* v = Member(j, key)) {

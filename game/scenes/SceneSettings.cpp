@@ -16,7 +16,9 @@ constexpr int BALL_BANDS = 6;  // sprites per ball look, by how much of the numb
 // A bounce factor at or below 1/√2 would not turn a falling ball back up.
 const float MIN_MAG = 1.0f / std::sqrt(2.0f);
 
-std::string BallSprite(const std::string& prefix, int band) { return prefix + "/" + std::to_string(band); }
+std::string BallSprite(const std::string& prefix, int band) {
+    return prefix + "/" + std::to_string(band);
+}
 
 void ReadCamera(const Reader& r, CameraSceneSettings& c) {
     r.Read("position", c.position);
@@ -51,7 +53,8 @@ void ReadCoin(const Reader& r, CoinSettings& c) {
     std::vector<std::string> names;
     r.Read("spriteCoin", names);
     if (!names.empty()) {
-        if (names.size() != 4) r.Problem("spriteCoin", "expected four sprites, one per coin-value index");
+        if (names.size() != 4)
+            r.Problem("spriteCoin", "expected four sprites, one per coin-value index");
         c.spriteCoin.clear();
         for (const auto& n : names) c.spriteCoin.push_back(engine::Sprites::Get(n));
     }
@@ -88,7 +91,8 @@ void ReadScaleItems(const Reader& r, std::array<ScaleItem, 4>& items) {
         e.Read("scale", s.scale);
         e.Read("mag", s.mag);
         if (!(s.mag > MIN_MAG) || !(s.scale > 0)) {
-            e.Problem("mag", "a size class needs scale > 0 and mag above 0.7071; the default is used");
+            e.Problem("mag",
+                      "a size class needs scale > 0 and mag above 0.7071; the default is used");
             continue;
         }
         items[k] = s;
@@ -123,7 +127,8 @@ void ReadBalls(const Reader& r, std::array<BallSettings, 5>& balls) {
             look.Read("sprites", prefix);
             if (!prefix.empty()) {
                 b.spriteItem.clear();
-                for (int k = 0; k < BALL_BANDS; ++k) b.spriteItem.push_back(engine::Sprites::Get(BallSprite(prefix, k)));
+                for (int k = 0; k < BALL_BANDS; ++k)
+                    b.spriteItem.push_back(engine::Sprites::Get(BallSprite(prefix, k)));
                 b.tint = engine::Color::White();  // the art carries the colours
             }
             look.Read("tint", b.tint);
@@ -170,7 +175,8 @@ CarEntry ReadCar(const Reader& r, const nlohmann::json& rigs, size_t index) {
     if (const nlohmann::json* rig = FindRig(rigs, rigId))
         ApplyRig({*rig, "sprites/rigs.json: car " + std::to_string(rigId)}, e);
     else if (rigs.contains("cars"))
-        r.Problem("rig", "no rig with id " + std::to_string(rigId) + "; the template's part offsets are used");
+        r.Problem("rig", "no rig with id " + std::to_string(rigId) +
+                             "; the template's part offsets are used");
     r.Read("coinBuy", e.car.coinBuy);
     r.Read("tint", e.car.tint);
     r.Read("colliderSize", e.car.colliderSize);
@@ -191,7 +197,8 @@ void ReadCars(const Reader& r, const nlohmann::json& rigs, std::vector<CarEntry>
     const nlohmann::json* list = r.Has("cars") ? &r.j.at("cars") : nullptr;
     if (list && list->is_array())
         for (size_t i = 0; i < list->size(); ++i)
-            cars.push_back(ReadCar({(*list)[i], r.where + ".cars[" + std::to_string(i) + "]"}, rigs, i));
+            cars.push_back(
+                ReadCar({(*list)[i], r.where + ".cars[" + std::to_string(i) + "]"}, rigs, i));
     else if (list)
         r.Problem("cars", "expected an array of cars");
     if (cars.empty()) {
@@ -246,7 +253,8 @@ PlaySceneSettings ReadPlaySettings(const nlohmann::json& play, const nlohmann::j
     return s;
 }
 
-std::vector<std::vector<std::string>> PlaySpriteGroups(const nlohmann::json& play, const nlohmann::json& cars,
+std::vector<std::vector<std::string>> PlaySpriteGroups(const nlohmann::json& play,
+                                                       const nlohmann::json& cars,
                                                        const nlohmann::json& balls) {
     std::vector<std::vector<std::string>> groups;
     auto str = [](const nlohmann::json& j, const char* key) {
@@ -265,7 +273,8 @@ std::vector<std::vector<std::string>> PlaySpriteGroups(const nlohmann::json& pla
         for (const auto& car : *it) {
             std::string parts = car.is_object() ? str(car, "parts") : "";
             if (!parts.empty())
-                groups.push_back({parts + "/body", parts + "/turret", parts + "/wheel", parts + "/bullet", parts + "/preview"});
+                groups.push_back({parts + "/body", parts + "/turret", parts + "/wheel",
+                                  parts + "/bullet", parts + "/preview"});
         }
     std::vector<std::string> misc;
     if (auto c = play.find("coin"); c != play.end() && c->is_object())

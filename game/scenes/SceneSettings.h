@@ -81,5 +81,6 @@ PlaySceneSettings ReadPlaySettings(const nlohmann::json& play, const nlohmann::j
 
 /// The sprite names the play scene's files refer to, in groups small enough to decode in one
 /// frame each (ball looks, cars, coins and effects).
-std::vector<std::vector<std::string>> PlaySpriteGroups(const nlohmann::json& play, const nlohmann::json& cars,
+std::vector<std::vector<std::string>> PlaySpriteGroups(const nlohmann::json& play,
+                                                       const nlohmann::json& cars,
                                                        const nlohmann::json& balls);

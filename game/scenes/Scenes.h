@@ -32,7 +32,8 @@ std::vector<std::function<void()>> PlaySceneLoadSteps();
 /// Creates the background and the audio manager when they do not exist yet; both register as
 /// persistent and survive later scene loads. A new audio manager gets every sound clip now when
 /// `withSounds` (otherwise the play scene's loading work hands them over one by one).
-void EnsurePersistentObjects(engine::World& world, const LoadingSceneSettings& settings, bool withSounds);
+void EnsurePersistentObjects(engine::World& world, const LoadingSceneSettings& settings,
+                             bool withSounds);
 
 /// The sound files of the assets, in name order.
 std::vector<std::filesystem::path> SoundFiles();

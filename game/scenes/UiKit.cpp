@@ -29,7 +29,8 @@ engine::Text& Label(engine::GameObject& parent, std::string name, std::string te
                     engine::Placement placement, TextStyle style) {
     bool title = style == TextStyle::Title;
     engine::Color color = style == TextStyle::Body ? Palette::INK : Palette::WHITE;
-    engine::Text& t = engine::UI::CreateText(parent, std::move(name), std::move(text), size, placement, color);
+    engine::Text& t =
+        engine::UI::CreateText(parent, std::move(name), std::move(text), size, placement, color);
     t.font = title ? GameContent::TitleFont() : GameContent::TextFont();
     t.shrinkToFit = true;
     if (title) {
@@ -41,13 +42,15 @@ engine::Text& Label(engine::GameObject& parent, std::string name, std::string te
 
 engine::Image& Picture(engine::GameObject& parent, std::string name, std::string_view sprite,
                        engine::Placement placement, engine::Color color) {
-    engine::Image& img = engine::UI::CreateImage(parent, std::move(name), GameContent::Ui(sprite), placement, color);
+    engine::Image& img =
+        engine::UI::CreateImage(parent, std::move(name), GameContent::Ui(sprite), placement, color);
     img.raycastTarget = false;
     return img;
 }
 
 engine::Image& Dim(engine::GameObject& parent, std::string name) {
-    engine::Image& dim = engine::UI::CreatePanel(parent, std::move(name), engine::Color::White(), true);
+    engine::Image& dim =
+        engine::UI::CreatePanel(parent, std::move(name), engine::Color::White(), true);
     dim.sprite = GameContent::Ui("ui/dim");
     return dim;
 }
@@ -67,18 +70,21 @@ engine::Button& TextButton(engine::GameObject& parent, std::string name, std::st
 }
 
 engine::Button& IconButton(engine::GameObject& parent, std::string name, std::string operation,
-                           std::string_view color, std::string_view icon, engine::Placement placement) {
+                           std::string_view color, std::string_view icon,
+                           engine::Placement placement) {
     std::string sprite = "ui/button_round_" + std::string(color);
     engine::Button& b = engine::UI::CreateButton(parent, std::move(name), std::move(operation),
                                                  GameContent::Ui(sprite), placement);
     b.pressedSprite = GameContent::Ui(sprite + "_pressed");
     b.pressedColor = engine::Color::White();
     float side = placement.size.x * 0.6f;
-    Picture(b.gameObject(), "Icon", icon, {{0.5f, 0.5f}, {0, ICON_LIFT * placement.size.x / 120}, {side, side}});
+    Picture(b.gameObject(), "Icon", icon,
+            {{0.5f, 0.5f}, {0, ICON_LIFT * placement.size.x / 120}, {side, side}});
     return b;
 }
 
-engine::Slider& Bar(engine::GameObject& parent, std::string name, engine::Placement placement, bool knob) {
+engine::Slider& Bar(engine::GameObject& parent, std::string name, engine::Placement placement,
+                    bool knob) {
     engine::GameObject& o = engine::UI::CreateObject(parent, std::move(name), placement);
     auto& track = o.AddComponent<engine::Image>(GameContent::Ui("ui/bar_bg"));
     track.raycastTarget = knob;
@@ -119,10 +125,10 @@ engine::Image& Window(engine::GameObject& parent, std::string name, engine::Plac
 
 const std::vector<std::string>& SpriteNames() {
     static const std::vector<std::string> names = [] {
-        std::vector<std::string> n = {"ui/panel",      "ui/panel_plain", "ui/panel_dark",  "ui/header",
-                                      "ui/dim",        "ui/bar_bg",      "ui/bar_fill",    "ui/slider_knob",
-                                      "ui/logo",       "ui/hand",        "ui/ring_bg",     "ui/ring_fill",
-                                      "ui/ring_center", "ui/icon_notice"};
+        std::vector<std::string> n = {
+            "ui/panel",   "ui/panel_plain", "ui/panel_dark",  "ui/header",     "ui/dim",
+            "ui/bar_bg",  "ui/bar_fill",    "ui/slider_knob", "ui/logo",       "ui/hand",
+            "ui/ring_bg", "ui/ring_fill",   "ui/ring_center", "ui/icon_notice"};
         for (const char* c : {"green", "blue", "orange", "red", "violet", "grey"}) {
             n.push_back(std::string("ui/button_") + c);
             n.push_back(std::string("ui/button_") + c + "_pressed");
@@ -131,8 +137,9 @@ const std::vector<std::string>& SpriteNames() {
             n.push_back(std::string("ui/button_round_") + c);
             n.push_back(std::string("ui/button_round_") + c + "_pressed");
         }
-        for (const char* i : {"pause", "close", "play", "music", "speaker", "settings", "home", "replay",
-                              "shop", "coin", "video", "trophy", "firerate", "damage", "star"})
+        for (const char* i :
+             {"pause", "close", "play", "music", "speaker", "settings", "home", "replay", "shop",
+              "coin", "video", "trophy", "firerate", "damage", "star"})
             n.push_back(std::string("ui/icon_") + i);
         return n;
     }();

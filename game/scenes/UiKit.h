@@ -33,7 +33,7 @@ inline constexpr engine::Color WHITE = engine::Color::White();
 /// A slider's fill drawn as a horizontally filled image that shows the slider's value at the
 /// moment it is drawn (a sliced fill keeps its rounded ends at any value).
 class SliderFill : public engine::Image {
-public:
+  public:
     engine::Ref<engine::Slider> slider;
     void Draw(engine::UiDrawState& state) override;
 };
@@ -56,7 +56,8 @@ engine::Button& TextButton(engine::GameObject& parent, std::string name, std::st
                            float fontSize = 48);
 /// A round button (ui/button_round_<color>) with the icon sprite `icon` on it.
 engine::Button& IconButton(engine::GameObject& parent, std::string name, std::string operation,
-                           std::string_view color, std::string_view icon, engine::Placement placement);
+                           std::string_view color, std::string_view icon,
+                           engine::Placement placement);
 /// A progress bar (track and fill); interactable with a knob when `knob`, else a display that
 /// lets touches through.
 engine::Slider& Bar(engine::GameObject& parent, std::string name, engine::Placement placement,

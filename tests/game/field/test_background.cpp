@@ -44,7 +44,8 @@ TEST_P(BackGroundFitRule, FitsTheCameraAndStretchesTheOtherAxis) {
     BackGround& bg = MakeBackGround(eng.world(), SizedSprite(600, 1000));
     EXPECT_FLOAT_EQ(bg.sizeBgX, 3);
     EXPECT_FLOAT_EQ(bg.sizeBgY, 5);
-    for (int call = 0; call < 2; ++call) {  // the measured sizes never change, so neither does the fit
+    for (int call = 0; call < 2;
+         ++call) {  // the measured sizes never change, so neither does the fit
         EXPECT_NEAR(bg.getSizeCamera(), c.sizeCamera, 1e-4f) << "call " << call;
         EXPECT_NEAR(bg.transform().LocalScale().x, c.scaleX, 1e-4f);
         EXPECT_NEAR(bg.transform().LocalScale().y, c.scaleY, 1e-4f);
@@ -56,13 +57,16 @@ TEST_P(BackGroundFitRule, FitsTheCameraAndStretchesTheOtherAxis) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, BackGroundFitRule,
-                         ::testing::Values(FitCase{1080, 1920, 3.0f * 1920 / 1080, 1, (3.0f * 1920 / 1080) / 5},
+                         ::testing::Values(FitCase{1080, 1920, 3.0f * 1920 / 1080, 1,
+                                                   (3.0f * 1920 / 1080) / 5},
                                            FitCase{1080, 1600, 5, (5.0f * 1080 / 1600) / 3, 1}));
 
 TEST(BackGround, TheFirstOneSurvivesSceneLoadsAndALaterOneRemovesItself) {
     engine::Engine eng;
     engine::World& world = eng.world();
-    world.RegisterScene("Next", {nullptr, [](engine::World& w) { MakeBackGround(w, SizedSprite(100, 100, "late")); }});
+    world.RegisterScene("Next", {nullptr, [](engine::World& w) {
+                                     MakeBackGround(w, SizedSprite(100, 100, "late"));
+                                 }});
     BackGround& first = MakeBackGround(world, SizedSprite(600, 1000));
     engine::ObjectId id = first.gameObject().id();
     world.LoadScene("Next");
@@ -80,7 +84,8 @@ TEST(BackGround, GetBackGroundShowsEachPictureOfTheList) {
     engine::Engine eng;
     engine::Random::Seed(3);
     BackGround& bg = MakeBackGround(eng.world(), SizedSprite(600, 1000, "a"));
-    bg.arrSprite = {SizedSprite(600, 1000, "a"), SizedSprite(600, 1000, "b"), SizedSprite(600, 1000, "c")};
+    bg.arrSprite = {SizedSprite(600, 1000, "a"), SizedSprite(600, 1000, "b"),
+                    SizedSprite(600, 1000, "c")};
     std::set<std::string> seen;
     for (int i = 0; i < 60; ++i) {
         bg.GetBackGround();

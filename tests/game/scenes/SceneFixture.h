@@ -28,7 +28,7 @@
 /// The game's real scenes, headless, with the shipped assets, an in-memory preference store and
 /// a fixed frame time of 1/60 s.
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr double FRAME = 1.0 / 60.0;
     std::filesystem::path data;
     std::unique_ptr<engine::PrefStore> prefs;
@@ -78,9 +78,12 @@ protected:
     engine::World& world() { return engine->world(); }
     /// Runs frames until the play scene is active; false after `maxFrames`.
     bool RunUntilPlayScene(int maxFrames = 300) {
-        for (int i = 0; i < maxFrames && world().activeSceneName() != GameScenes::SCENE_PLAY; ++i) Frames(1);
+        for (int i = 0; i < maxFrames && world().activeSceneName() != GameScenes::SCENE_PLAY; ++i)
+            Frames(1);
         return world().activeSceneName() == GameScenes::SCENE_PLAY;
     }
     /// Clicks the shown control bound to `operation` as an automation tap does.
-    engine::TapResult Tap(std::string_view operation, int index = 0) { return engine::Controls::Tap(operation, index); }
+    engine::TapResult Tap(std::string_view operation, int index = 0) {
+        return engine::Controls::Tap(operation, index);
+    }
 };

@@ -68,10 +68,25 @@ TEST(ScriptedRun, TapsPlayAndTheCarFollowsAHeldFinger) {
     app::AppSetup setup;
     setup.registerScenes = GameScenes::Register;
     setup.firstScene = std::string(GameScenes::SCENE_LOADING);
-    std::vector<std::string> args{"--headless", "--assets", VORMIX_TEST_ASSETS, "--data-dir", (dir / "data").string(),
-                                  "--seed", "4", "--frames", "240", "--size", "540x960",
-                                  "--script", (dir / "script.json").string(), "--events", (dir / "events.jsonl").string(),
-                                  "--dump-state", (dir / "dump.json").string(), "--screenshot", "240:" + (dir / "play.png").string()};
+    std::vector<std::string> args{"--headless",
+                                  "--assets",
+                                  VORMIX_TEST_ASSETS,
+                                  "--data-dir",
+                                  (dir / "data").string(),
+                                  "--seed",
+                                  "4",
+                                  "--frames",
+                                  "240",
+                                  "--size",
+                                  "540x960",
+                                  "--script",
+                                  (dir / "script.json").string(),
+                                  "--events",
+                                  (dir / "events.jsonl").string(),
+                                  "--dump-state",
+                                  (dir / "dump.json").string(),
+                                  "--screenshot",
+                                  "240:" + (dir / "play.png").string()};
     {
         app::App a(std::move(setup));
         ASSERT_EQ(a.Init(args), app::App::CONTINUE);
@@ -95,7 +110,9 @@ TEST(ScriptedRun, TapsPlayAndTheCarFollowsAHeldFinger) {
     float halfWidth = 3;  // the background's half width on a 9:16 screen
     EXPECT_NEAR(dump.at("PlayerController").at("x").get<float>(), 0.5f * halfWidth, 0.05f);
     EXPECT_TRUE(dump.at("Gun").at("isFiring").get<bool>());
-    EXPECT_GT(dump.at("GameManager").at("score").get<int>() + dump.at("ObjectPools").at("listPool")[0].at("active").get<int>(), 0);
+    EXPECT_GT(dump.at("GameManager").at("score").get<int>() +
+                  dump.at("ObjectPools").at("listPool")[0].at("active").get<int>(),
+              0);
     engine::DecodeResult png = engine::LoadPicture(dir / "play.png");
     ASSERT_TRUE(png.ok());
     EXPECT_EQ(png.picture->width(), 540);

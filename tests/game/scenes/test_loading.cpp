@@ -54,7 +54,8 @@ TEST_F(LoadingScene, TheBarShowsTheLoadersOwnProgressUntilThePlaySceneTakesOver)
     // game plays, and the music looping on the music source.
     EXPECT_EQ(BackGround::Instance()->arrSprite.size(), 3u);
     am = AudioManager::Instance();
-    for (const char* clip : {"ClickButton", "clickButton", "HitItem", "ItemNo", "Coin", "GameOver", "GameComplete", "BestScore"})
+    for (const char* clip : {"ClickButton", "clickButton", "HitItem", "ItemNo", "Coin", "GameOver",
+                             "GameComplete", "BestScore"})
         EXPECT_TRUE(am->dicClips.count(clip)) << clip;
     ASSERT_TRUE(am->musicSource);
     ASSERT_TRUE(am->musicSource->clip);

@@ -9,8 +9,8 @@
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameManager.h"
-#include "game/core/Screens.h"
 #include "game/core/ScreenNavigator.h"
+#include "game/core/Screens.h"
 #include "game/core/SettingsPanel.h"
 #include "game/field/BackGround.h"
 #include "game/field/CameraController.h"
@@ -26,16 +26,19 @@
 namespace {
 
 nlohmann::json SceneFile(const char* name) {
-    std::ifstream in(std::filesystem::path(VORMIX_TEST_ASSETS) / "scene" / (std::string(name) + ".json"));
+    std::ifstream in(std::filesystem::path(VORMIX_TEST_ASSETS) / "scene" /
+                     (std::string(name) + ".json"));
     std::stringstream s;
     s << in.rdbuf();
     return nlohmann::json::parse(s.str());
 }
 
-bool Shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
+bool Shown(const engine::Ref<engine::GameObject>& o) {
+    return o && o->activeInHierarchy();
+}
 
 class PlayScene : public SceneTest {
-protected:
+  protected:
     GameManager* gm = nullptr;
 
     void OpenPlay(std::vector<std::pair<std::string, int>> stored = {}, int w = 540, int h = 960) {
@@ -48,26 +51,31 @@ protected:
 
 TEST_F(PlayScene, AssemblesFromTheSceneFilesWithEveryReferenceWired) {
     OpenPlay();
-    const nlohmann::json play = SceneFile("play"), cars = SceneFile("cars"), balls = SceneFile("balls");
-    for (bool present : {LevelController::Instance() != nullptr, ObjectGenerator::Instance() != nullptr,
-                         ObjectPools::Instance() != nullptr, PlayerController::Instance() != nullptr,
-                         Gun::Instance() != nullptr, CameraController::Instance() != nullptr,
-                         AdsManager::Instance() != nullptr, SettingsPanel::Instance() != nullptr,
-                         ScreenNavigator::Instance() != nullptr, BackGround::Instance() != nullptr,
-                         AudioManager::Instance() != nullptr})
+    const nlohmann::json play = SceneFile("play"), cars = SceneFile("cars"),
+                         balls = SceneFile("balls");
+    for (bool present :
+         {LevelController::Instance() != nullptr, ObjectGenerator::Instance() != nullptr,
+          ObjectPools::Instance() != nullptr, PlayerController::Instance() != nullptr,
+          Gun::Instance() != nullptr, CameraController::Instance() != nullptr,
+          AdsManager::Instance() != nullptr, SettingsPanel::Instance() != nullptr,
+          ScreenNavigator::Instance() != nullptr, BackGround::Instance() != nullptr,
+          AudioManager::Instance() != nullptr})
         EXPECT_TRUE(present);
 
     // The session's scene references.
     for (const engine::Ref<engine::GameObject>* o :
-         {&gm->panelGameMenu, &gm->imageButtonMenu, &gm->Upgrade, &gm->sliderGameLevel, &gm->imageCoin, &gm->buttonShop,
-          &gm->panelComplete, &gm->panelGameOver2, &gm->panelGameOver, &gm->panelBestScore, &gm->panelHand,
-          &gm->panelPause, &gm->imageUpgradeSpeed, &gm->imageUpgradeDamage, &gm->quad1, &gm->quad2, &gm->pointCarStart})
+         {&gm->panelGameMenu, &gm->imageButtonMenu, &gm->Upgrade, &gm->sliderGameLevel,
+          &gm->imageCoin, &gm->buttonShop, &gm->panelComplete, &gm->panelGameOver2,
+          &gm->panelGameOver, &gm->panelBestScore, &gm->panelHand, &gm->panelPause,
+          &gm->imageUpgradeSpeed, &gm->imageUpgradeDamage, &gm->quad1, &gm->quad2,
+          &gm->pointCarStart})
         EXPECT_TRUE(*o);
     for (const engine::Ref<engine::Text>* t :
-         {&gm->textScore, &gm->textBestScoreMenu, &gm->textCoin, &gm->textScoreComplete, &gm->textLevelComplete,
-          &gm->textDelayGameOver2, &gm->textPercentScoreOver, &gm->textScoreOver, &gm->textBestScoreOver,
-          &gm->textBestScore_BestScore, &gm->textParamUpgradeSpeed, &gm->textParamUpgradeDamage,
-          &gm->textCoinUpgradeSpeed, &gm->textCoinUpgradeDamage})
+         {&gm->textScore, &gm->textBestScoreMenu, &gm->textCoin, &gm->textScoreComplete,
+          &gm->textLevelComplete, &gm->textDelayGameOver2, &gm->textPercentScoreOver,
+          &gm->textScoreOver, &gm->textBestScoreOver, &gm->textBestScore_BestScore,
+          &gm->textParamUpgradeSpeed, &gm->textParamUpgradeDamage, &gm->textCoinUpgradeSpeed,
+          &gm->textCoinUpgradeDamage})
         EXPECT_TRUE(*t);
     EXPECT_TRUE(gm->imageDelayGameOver2);
     EXPECT_EQ(gm->buttonShop->children().front()->name(), "Notice");
@@ -82,26 +90,32 @@ TEST_F(PlayScene, AssemblesFromTheSceneFilesWithEveryReferenceWired) {
     const auto& carList = cars.at("cars");
     ASSERT_EQ(gm->carPrefabs.size(), carList.size());
     ASSERT_GE(gm->carPrefabs.size(), 4u);
-    for (size_t i = 0; i < carList.size(); ++i) EXPECT_FLOAT_EQ(gm->carPrefabs[i].coinBuy, carList[i].at("coinBuy").get<float>());
+    for (size_t i = 0; i < carList.size(); ++i)
+        EXPECT_FLOAT_EQ(gm->carPrefabs[i].coinBuy, carList[i].at("coinBuy").get<float>());
 
     // Every pool at the start size the file gives; the ball pools carry the file's size classes.
     ObjectPools* pools = ObjectPools::Instance();
     const auto& sizes = play.at("poolSizes");
     ASSERT_EQ(pools->listPool.size(), sizes.size());
-    for (size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(pools->PoolSize(static_cast<int>(i)), sizes[i].get<int>()) << "pool " << i;
+    for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(pools->PoolSize(static_cast<int>(i)), sizes[i].get<int>()) << "pool " << i;
     for (int p = PoolIndex::BALL_FIRST; p <= PoolIndex::BALL_LAST; ++p) {
         ASSERT_FALSE(pools->listPool[static_cast<size_t>(p)].empty());
-        auto* ball = pools->listPool[static_cast<size_t>(p)].front()->GetComponent<ItemController>();
+        auto* ball =
+            pools->listPool[static_cast<size_t>(p)].front()->GetComponent<ItemController>();
         ASSERT_NE(ball, nullptr);
         ASSERT_EQ(ball->scaleItem.size(), 4u);
         for (size_t k = 0; k < 4; ++k) {
-            EXPECT_FLOAT_EQ(ball->scaleItem[k].scale, balls.at("scaleItem")[k].at("scale").get<float>());
-            EXPECT_FLOAT_EQ(ball->scaleItem[k].mag, balls.at("scaleItem")[k].at("mag").get<float>());
+            EXPECT_FLOAT_EQ(ball->scaleItem[k].scale,
+                            balls.at("scaleItem")[k].at("scale").get<float>());
+            EXPECT_FLOAT_EQ(ball->scaleItem[k].mag,
+                            balls.at("scaleItem")[k].at("mag").get<float>());
             EXPECT_GT(ball->scaleItem[k].mag, 0.7072f);
         }
         EXPECT_FLOAT_EQ(ball->speedBound, balls.at("speedBound").get<float>());
         ASSERT_EQ(ball->spriteItem.size(), 6u);
-        std::string look = balls.at("looks")[static_cast<size_t>(p - PoolIndex::BALL_FIRST)].at("sprites");
+        std::string look =
+            balls.at("looks")[static_cast<size_t>(p - PoolIndex::BALL_FIRST)].at("sprites");
         for (size_t k = 0; k < 6; ++k) {
             ASSERT_TRUE(ball->spriteItem[k]);
             EXPECT_EQ(ball->spriteItem[k]->name, look + "/" + std::to_string(k));
@@ -109,9 +123,11 @@ TEST_F(PlayScene, AssemblesFromTheSceneFilesWithEveryReferenceWired) {
     }
     auto* coin = pools->listPool[PoolIndex::COIN].front()->GetComponent<Coin>();
     ASSERT_NE(coin, nullptr);
-    EXPECT_FLOAT_EQ(coin->timeDeactivateDefault, play.at("coin").at("timeDeactivateDefault").get<float>());
+    EXPECT_FLOAT_EQ(coin->timeDeactivateDefault,
+                    play.at("coin").at("timeDeactivateDefault").get<float>());
     EXPECT_EQ(coin->spriteCoin.size(), 4u);
-    EXPECT_FLOAT_EQ(ObjectGenerator::Instance()->delayGenerator, play.at("generator").at("delayGenerator").get<float>());
+    EXPECT_FLOAT_EQ(ObjectGenerator::Instance()->delayGenerator,
+                    play.at("generator").at("delayGenerator").get<float>());
 }
 
 TEST_F(PlayScene, TheFieldStandsOnTheFittedBackground) {
@@ -121,14 +137,16 @@ TEST_F(PlayScene, TheFieldStandsOnTheFittedBackground) {
         BackGround* bg = BackGround::Instance();
         float half = engine::Camera::main()->orthographicSize;
         float bgHalfW = bg->sizeBgX * bg->transform().LocalScale().x;
-        EXPECT_NEAR(gm->quad1->transform().Position().x, -bgHalfW - GameManager::WALL_MARGIN, 1e-4f);
+        EXPECT_NEAR(gm->quad1->transform().Position().x, -bgHalfW - GameManager::WALL_MARGIN,
+                    1e-4f);
         EXPECT_NEAR(gm->quad2->transform().Position().x, bgHalfW + GameManager::WALL_MARGIN, 1e-4f);
         // The art's ground line, one picture unit above its bottom edge, stretched with it.
         float groundTop = (1 - bg->sizeBgY) * bg->transform().LocalScale().y;
         engine::GameObject* ground = world().FindObject("Ground");
         ASSERT_NE(ground, nullptr);
         EXPECT_NEAR(ground->transform().Position().y + 1, groundTop, 1e-4f);
-        EXPECT_NEAR(PlayerController::Instance()->transform().Position().y, groundTop + 0.4f, 1e-4f);
+        EXPECT_NEAR(PlayerController::Instance()->transform().Position().y, groundTop + 0.4f,
+                    1e-4f);
         // Bullets are retired just above the view, never inside it.
         engine::GameObject* bound = world().FindObject("BulletBound");
         ASSERT_NE(bound, nullptr);
@@ -143,20 +161,33 @@ TEST_F(PlayScene, OpensOnTheMenuAndEveryButtonIsBoundToItsOperation) {
     EXPECT_TRUE(Shown(gm->panelGameMenu));
     EXPECT_TRUE(Shown(gm->imageButtonMenu));
     EXPECT_TRUE(Shown(gm->Upgrade));
-    for (const auto* hidden : {&gm->sliderGameLevel, &gm->panelComplete, &gm->panelGameOver2, &gm->panelGameOver,
-                               &gm->panelBestScore, &gm->panelPause, &gm->panelHand, &gm->imageUpgradeSpeed})
+    for (const auto* hidden :
+         {&gm->sliderGameLevel, &gm->panelComplete, &gm->panelGameOver2, &gm->panelGameOver,
+          &gm->panelBestScore, &gm->panelPause, &gm->panelHand, &gm->imageUpgradeSpeed})
         EXPECT_FALSE(Shown(*hidden)) << (*hidden)->name();
     EXPECT_FALSE(gm->textScore->gameObject().activeInHierarchy());
 
-    const std::set<std::string> operations = {
-        "StarGame", "GameContinue", "ContinueGame_Over", "HideGameOver2", "ShowRewardVideoPlayOver",
-        "HidePanelBestScore", "Pause", "Resume", "ClickButtonImageUpgradeSpeed", "ClickButtonImageUpgradeDamage",
-        "UpgradeSpeed", "UpgradeDamage", "ShowSettings", "HideSettings", "ShowShop"};
+    const std::set<std::string> operations = {"StarGame",
+                                              "GameContinue",
+                                              "ContinueGame_Over",
+                                              "HideGameOver2",
+                                              "ShowRewardVideoPlayOver",
+                                              "HidePanelBestScore",
+                                              "Pause",
+                                              "Resume",
+                                              "ClickButtonImageUpgradeSpeed",
+                                              "ClickButtonImageUpgradeDamage",
+                                              "UpgradeSpeed",
+                                              "UpgradeDamage",
+                                              "ShowSettings",
+                                              "HideSettings",
+                                              "ShowShop"};
     std::vector<engine::Button*> buttons;
     world().FindComponents(buttons, true);
     std::set<std::string> bound;
     for (auto* b : buttons) {
-        EXPECT_TRUE(operations.count(b->operation)) << b->gameObject().name() << ": \"" << b->operation << "\"";
+        EXPECT_TRUE(operations.count(b->operation))
+            << b->gameObject().name() << ": \"" << b->operation << "\"";
         bound.insert(b->operation);
     }
     EXPECT_EQ(bound, operations);

@@ -9,8 +9,8 @@ namespace {
 
 using nlohmann::json;
 
-PlaySceneSettings Read(const json& play, const json& cars = json::object(), const json& balls = json::object(),
-                       const json& rigs = json::object()) {
+PlaySceneSettings Read(const json& play, const json& cars = json::object(),
+                       const json& balls = json::object(), const json& rigs = json::object()) {
     return ReadPlaySettings(play, cars, balls, rigs);
 }
 
@@ -30,11 +30,21 @@ TEST(SceneSettings, ValuesReplaceDefaultsAndRigsPlaceTheCarParts) {
     json play = {{"generator", {{"delayGenerator", 1.25}}},
                  {"coin", {{"timeDeactivateDefault", 6}}},
                  {"poolSizes", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1}}},
-         cars = {{"cars", {{{"name", "A"}, {"coinBuy", 0}}, {{"name", "B"}, {"coinBuy", 250.5}, {"rig", 7}}}}},
-         balls = {{"speedBound", 11}, {"scaleItem", {{{"scale", 2}, {"mag", 0.99}}, {{"scale", 1.5}, {"mag", 0.97}},
-                                                     {{"scale", 1}, {"mag", 0.95}}, {{"scale", 0.5}, {"mag", 0.8}}}}},
-         rigs = {{"cars", {{{"id", 7}, {"turret", {-0.1, 0.02}}, {"muzzle", {0, 0.5}}, {"wheelFront", {0.35, -0.22}},
-                            {"bodyAboveGround", 0.45}}}}};
+         cars = {{"cars",
+                  {{{"name", "A"}, {"coinBuy", 0}},
+                   {{"name", "B"}, {"coinBuy", 250.5}, {"rig", 7}}}}},
+         balls = {{"speedBound", 11},
+                  {"scaleItem",
+                   {{{"scale", 2}, {"mag", 0.99}},
+                    {{"scale", 1.5}, {"mag", 0.97}},
+                    {{"scale", 1}, {"mag", 0.95}},
+                    {{"scale", 0.5}, {"mag", 0.8}}}}},
+         rigs = {{"cars",
+                  {{{"id", 7},
+                    {"turret", {-0.1, 0.02}},
+                    {"muzzle", {0, 0.5}},
+                    {"wheelFront", {0.35, -0.22}},
+                    {"bodyAboveGround", 0.45}}}}};
     PlaySceneSettings s = Read(play, cars, balls, rigs);
     EXPECT_FLOAT_EQ(s.generator.delayGenerator, 1.25f);
     EXPECT_FLOAT_EQ(s.pools.coin.timeDeactivateDefault, 6);
@@ -42,7 +52,8 @@ TEST(SceneSettings, ValuesReplaceDefaultsAndRigsPlaceTheCarParts) {
     ASSERT_EQ(s.cars.size(), 2u);
     EXPECT_EQ(s.cars[1].car.name, "B");
     EXPECT_FLOAT_EQ(s.cars[1].car.coinBuy, 250.5f);
-    EXPECT_FLOAT_EQ(s.cars[1].car.muzzle.x, -0.1f);  // the barrel tip is the turret's pivot plus the muzzle
+    EXPECT_FLOAT_EQ(s.cars[1].car.muzzle.x,
+                    -0.1f);  // the barrel tip is the turret's pivot plus the muzzle
     EXPECT_FLOAT_EQ(s.cars[1].car.muzzle.y, 0.52f);
     EXPECT_FLOAT_EQ(s.cars[1].car.wheelX, 0.35f);
     EXPECT_FLOAT_EQ(s.cars[1].bodyAboveGround, 0.45f);
@@ -79,17 +90,37 @@ TEST_P(SceneSettingsRefuses, BadValuesKeepTheDefault) {
 INSTANTIATE_TEST_SUITE_P(
     Files, SceneSettingsRefuses,
     ::testing::Values(
-        BadCase{"a bounce factor that cannot turn a ball back", json::object(), {{"cars", {json::object()}}},
-                {{"scaleItem", {{{"scale", 1}, {"mag", 0.5}}, {{"mag", 0.96}}, {{"mag", 0.93}}, {{"mag", 0.9}}}}},
-                "mag above 0.7071"},
-        BadCase{"three size classes", json::object(), {{"cars", {json::object()}}},
-                {{"scaleItem", {{{"mag", 0.9}}, {{"mag", 0.9}}, {{"mag", 0.9}}}}}, "expected four size classes"},
-        BadCase{"a pool table of the wrong length", {{"poolSizes", {1, 2, 3}}}, {{"cars", {json::object()}}},
-                json::object(), "start counts"},
-        BadCase{"a negative pool size", {{"poolSizes", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1, 1}}},
-                {{"cars", {json::object()}}}, json::object(), "start counts"},
-        BadCase{"a negative price", json::object(), {{"cars", {{{"coinBuy", -5}}}}}, json::object(), "price below 0"},
-        BadCase{"a number given as text", {{"generator", {{"delayGenerator", "fast"}}}}, {{"cars", {json::object()}}},
-                json::object(), "delayGenerator: expected a number"}));
+        BadCase{
+            "a bounce factor that cannot turn a ball back",
+            json::object(),
+            {{"cars", {json::object()}}},
+            {{"scaleItem",
+              {{{"scale", 1}, {"mag", 0.5}}, {{"mag", 0.96}}, {{"mag", 0.93}}, {{"mag", 0.9}}}}},
+            "mag above 0.7071"},
+        BadCase{"three size classes",
+                json::object(),
+                {{"cars", {json::object()}}},
+                {{"scaleItem", {{{"mag", 0.9}}, {{"mag", 0.9}}, {{"mag", 0.9}}}}},
+                "expected four size classes"},
+        BadCase{"a pool table of the wrong length",
+                {{"poolSizes", {1, 2, 3}}},
+                {{"cars", {json::object()}}},
+                json::object(),
+                "start counts"},
+        BadCase{"a negative pool size",
+                {{"poolSizes", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1, 1}}},
+                {{"cars", {json::object()}}},
+                json::object(),
+                "start counts"},
+        BadCase{"a negative price",
+                json::object(),
+                {{"cars", {{{"coinBuy", -5}}}}},
+                json::object(),
+                "price below 0"},
+        BadCase{"a number given as text",
+                {{"generator", {{"delayGenerator", "fast"}}}},
+                {{"cars", {json::object()}}},
+                json::object(),
+                "delayGenerator: expected a number"}));
 
 }  // namespace

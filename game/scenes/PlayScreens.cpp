@@ -31,6 +31,8 @@ constexpr float ROW_HEIGHT = 136;  // the menu's button row (play button and rou
 constexpr float HUD_ROW = 96;      // the top row: coin counter, score, pause button
 constexpr float HUD_HEIGHT = 225;  // the top row and the level progress under it
 constexpr float RIBBON = 50;       // a window's title ribbon stands this far above it
+// A window shrinks to fit below the HUD down to this scale; smaller still, it covers the HUD.
+constexpr float MIN_PANEL_SCALE = 0.7f;
 
 // Where a window may go: above the menu's button row, above the upgrade bar, or anywhere.
 enum class Band { AboveRow, AboveBar, Screen };
@@ -77,13 +79,13 @@ struct Builder {
     float RowTop() const { return BarBottom() + BAR_HEIGHT + ROW_GAP + ROW_HEIGHT + ROW_GAP; }
     float BarTop() const { return BarBottom() + BAR_HEIGHT + ROW_GAP; }
 
-    // A window centred in its band, below the HUD when it fits there (a short screen lets it
-    // cover the HUD instead), and shrunk as a whole when even that is too short.
+    // A window centred in its band below the HUD, shrunk as a whole when the band is short; on a
+    // screen too short for that it may cover the HUD (and still shrinks if it must).
     engine::Image& PanelWindow(GameObject& parent, std::string name, Vec2 size, std::string title,
                                engine::Text** titleLabel = nullptr, Band band = Band::AboveRow) {
         float lo = band == Band::AboveRow ? RowTop() : band == Band::AboveBar ? BarTop() : MARGIN;
         float hi = band == Band::Screen ? height - MARGIN : height - HUD_HEIGHT;
-        if (hi - lo - RIBBON < size.y) hi = height - MARGIN;
+        if ((hi - lo - RIBBON) / size.y < MIN_PANEL_SCALE) hi = height - MARGIN;
         float scale = std::min(1.0f, (hi - lo - RIBBON) / size.y);
         float centreY = (lo + hi - RIBBON) * 0.5f;
         engine::Image& w = UiKit::Window(parent, std::move(name), {{0.5f, 0}, {0, centreY}, size},

@@ -284,9 +284,9 @@ def muzzle_doc(i):
     cx, cy = MW / 2, MPY
     out = ['<ellipse cx="%s" cy="%s" rx="26" ry="34" fill="%s" opacity="0.5" filter="%s"/>'
            % (f(cx), f(cy - 30), glow, doc.blur(6))]
-    spec = [(-90, 74, 11), (-62, 46, 9), (-118, 46, 9), (-30, 26, 7), (-150, 26, 7)]
-    outer = " ".join(_petal(cx, cy, l, w, a) for a, l, w in spec)
-    inner = " ".join(_petal(cx, cy, l * 0.62, w * 0.55, a) for a, l, w in spec)
+    petals = [(-90, 74, 11), (-62, 46, 9), (-118, 46, 9), (-30, 26, 7), (-150, 26, 7)]
+    outer = " ".join(_petal(cx, cy, l, w, a) for a, l, w in petals)
+    inner = " ".join(_petal(cx, cy, l * 0.62, w * 0.55, a) for a, l, w in petals)
     out.append('<path d="%s" fill="%s"/>' % (outer, glow))
     out.append('<path d="%s" fill="%s"/>' % (inner, core))
     out.append('<ellipse cx="%s" cy="%s" rx="9" ry="12" fill="#FFFFFF"/>' % (f(cx), f(cy - 6)))

@@ -33,10 +33,10 @@ constexpr const char* COUNTER_KEY = "Counter";
 // to "<fd>:<file>"; this runs during static initialisation, before gtest starts, and writes
 // increasing values forever, reporting each one on the pipe only after its write committed.
 [[maybe_unused]] const bool KILL_CHILD_RAN = [] {
-    const char* spec = std::getenv(KILL_CHILD_ENV);
-    if (spec == nullptr) return false;
+    const char* childArg = std::getenv(KILL_CHILD_ENV);
+    if (childArg == nullptr) return false;
     char* rest = nullptr;
-    const int fd = static_cast<int>(std::strtol(spec, &rest, 10));
+    const int fd = static_cast<int>(std::strtol(childArg, &rest, 10));
     if (rest == nullptr || *rest != ':') _exit(2);
     std::unique_ptr<PrefStore> store = PrefStore::Open(rest + 1);
     if (!store) _exit(3);

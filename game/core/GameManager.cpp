@@ -567,7 +567,8 @@ void GameManager::Reward() {
     ShowScreen(buttonReward, false);
     mTimeStart = NowTicks() + GIFT_WAIT_TICKS;
     PrefKeys::Set(PrefKeys::TimeStartReward, StoredTicks::Format(mTimeStart));
-    StartTask("GeneratorImageCoin", GeneratorImageCoin(numberCoinHopQua, positionGeneratorCoinHopQua));
+    StartTask("GeneratorImageCoin",
+              GeneratorImageCoin(numberCoinHopQua, positionGeneratorCoinHopQua));
 }
 
 void GameManager::ShowRewardBasedVideo() {
@@ -585,7 +586,8 @@ engine::Task GameManager::GeneratorImageCoin(int n, engine::Ref<engine::GameObje
 void GameManager::ReleaseImageCoin(const engine::Ref<engine::GameObject>& theTranform) {
     engine::GameObject* at = theTranform.Get();
     ImageCoin* icon = nullptr;
-    if (at && objectCoin.build) icon = engine::UI::Instantiate(objectCoin, *at).GetComponent<ImageCoin>();
+    if (at && objectCoin.build)
+        icon = engine::UI::Instantiate(objectCoin, *at).GetComponent<ImageCoin>();
     if (!icon) {
         // Nothing to fly: the coins are still paid, so a scene mistake costs the player nothing.
         engine::Log("GameManager: no flying coin icon to release; credited at once");
@@ -738,6 +740,7 @@ void GameManager::DumpLabels(nlohmann::json& out) const {
     out["textCoinUpgradeDamage"] = LabelText(textCoinUpgradeDamage);
     out["textTimeReward"] = LabelText(textTimeReward);
     out["textRate"] = LabelText(textRate);
-    engine::Text* price = buttonBuyCoin ? buttonBuyCoin->GetComponentInChildren<engine::Text>(true) : nullptr;
+    engine::Text* price =
+        buttonBuyCoin ? buttonBuyCoin->GetComponentInChildren<engine::Text>(true) : nullptr;
     out["buttonBuyCoin"] = price ? price->text : std::string();
 }

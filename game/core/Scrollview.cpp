@@ -53,7 +53,8 @@ void Scrollview::Start() {
     auto* r0 = bttn[0]->GetComponent<engine::RectTransform>();
     auto* r1 = bttn[1]->GetComponent<engine::RectTransform>();
     if (r0 && r1)
-        bttnDistance = static_cast<int>(std::fabs(r1->anchoredPosition().x - r0->anchoredPosition().x));
+        bttnDistance =
+            static_cast<int>(std::fabs(r1->anchoredPosition().x - r0->anchoredPosition().x));
     bttnDistance1 = static_cast<int>(std::fabs(WorldX(bttn[1]) - WorldX(bttn[0])));
     panel->SetAnchoredPosition(centerObject->anchoredPosition());
     minButtonNum = ClampIndex(engine::Prefs::GetInt(strImageSelecter, PrefKeys::ImageSelecter.def));

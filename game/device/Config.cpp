@@ -44,23 +44,57 @@ int Whole(std::string_view name, int def) {
 }  // namespace
 
 // Values the build settings normally supply; these keep a bare checkout runnable.
-std::string Config::STRBANNER() { return Text("STRBANNER", "BOTTOM"); }
-int Config::MODE_TEST() { return Whole("MODE_TEST", 0); }
-std::string Config::ADMOB_ID_APP() { return Text("ADMOB_ID_APP", ""); }
-std::string Config::ADMOB_BANNER() { return Text("ADMOB_BANNER", ""); }
-std::string Config::ADMOB_FULL() { return Text("ADMOB_FULL", ""); }
-std::string Config::ADMOB_REWARD() { return Text("ADMOB_REWARD", ""); }
-std::string Config::FB_BANNER() { return Text("FB_BANNER", ""); }
-std::string Config::FB_FULL() { return Text("FB_FULL", ""); }
-std::string Config::FB_REWARD() { return Text("FB_REWARD", ""); }
-std::string Config::VIDEO_ID_APP() { return Text("VIDEO_ID_APP", ""); }
-std::string Config::FIREBASE_URL() { return Text("FIREBASE_URL", ""); }
+std::string Config::STRBANNER() {
+    return Text("STRBANNER", "BOTTOM");
+}
+int Config::MODE_TEST() {
+    return Whole("MODE_TEST", 0);
+}
+std::string Config::ADMOB_ID_APP() {
+    return Text("ADMOB_ID_APP", "");
+}
+std::string Config::ADMOB_BANNER() {
+    return Text("ADMOB_BANNER", "");
+}
+std::string Config::ADMOB_FULL() {
+    return Text("ADMOB_FULL", "");
+}
+std::string Config::ADMOB_REWARD() {
+    return Text("ADMOB_REWARD", "");
+}
+std::string Config::FB_BANNER() {
+    return Text("FB_BANNER", "");
+}
+std::string Config::FB_FULL() {
+    return Text("FB_FULL", "");
+}
+std::string Config::FB_REWARD() {
+    return Text("FB_REWARD", "");
+}
+std::string Config::VIDEO_ID_APP() {
+    return Text("VIDEO_ID_APP", "");
+}
+std::string Config::FIREBASE_URL() {
+    return Text("FIREBASE_URL", "");
+}
 std::string Config::LINK_APP() {
     return Text("LINK_APP", "https://play.google.com/store/apps/details?id=com.vormix.game");
 }
-std::string Config::NAME_APP() { return Text("NAME_APP", "Vormix"); }
-int Config::DAY_RW_END() { return Whole("DAY_RW_END", 262); }
-std::string Config::GAMEID() { return Text("GAMEID", "vormix"); }
-int Config::VERSION() { return Whole("VERSION", 103); }
-std::string Config::PLATFORM() { return Text("PLATFORM", "ANDROID"); }
-std::string Config::LEADER_ID() { return Text("LEADER_ID", "vormix_best_score"); }
+std::string Config::NAME_APP() {
+    return Text("NAME_APP", "Vormix");
+}
+int Config::DAY_RW_END() {
+    return Whole("DAY_RW_END", 262);
+}
+std::string Config::GAMEID() {
+    return Text("GAMEID", "vormix");
+}
+int Config::VERSION() {
+    return Whole("VERSION", 103);
+}
+std::string Config::PLATFORM() {
+    return Text("PLATFORM", "ANDROID");
+}
+std::string Config::LEADER_ID() {
+    return Text("LEADER_ID", "vormix_best_score");
+}

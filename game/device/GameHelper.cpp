@@ -32,7 +32,8 @@ void Native(std::string method, nlohmann::json args) {
 std::shared_ptr<engine::Picture> DrawnFrame() {
     engine::Engine& e = engine::Engine::Current();
     if (e.platform()) return engine::CaptureScreen();
-    auto target = engine::OffscreenTarget::Create(engine::Screen::Width(), engine::Screen::Height());
+    auto target =
+        engine::OffscreenTarget::Create(engine::Screen::Width(), engine::Screen::Height());
     return target ? target->Capture(e.world()) : nullptr;
 }
 

@@ -14,7 +14,7 @@ class GameHelper {
   public:
     /// One call that reached the native side (or, for OpenUrl, the device).
     struct Call {
-        std::string method;    ///< the native method ("SubmitScore", ...) or "OpenUrl"
+        std::string method;   ///< the native method ("SubmitScore", ...) or "OpenUrl"
         nlohmann::json args;  ///< its arguments, in the native order
     };
 

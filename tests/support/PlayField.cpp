@@ -252,10 +252,11 @@ void PlayField::BuildMenuExtras(GameObject& canvas, GameManager& gm, const PlayF
             if (auto* g = session.Get()) (g->*op)();
         });
     };
-    engine::Button& gift =
-        UI::CreateButton(canvas, "buttonReward", "Reward", nullptr, {{0, 1}, {20, -300}, {120, 120}});
+    engine::Button& gift = UI::CreateButton(canvas, "buttonReward", "Reward", nullptr,
+                                            {{0, 1}, {20, -300}, {120, 120}});
     bind(gift, &GameManager::Reward);
-    GameObject& waiting = UI::CreateObject(canvas, "imageRewardHide", {{0, 1}, {20, -300}, {120, 120}});
+    GameObject& waiting =
+        UI::CreateObject(canvas, "imageRewardHide", {{0, 1}, {20, -300}, {120, 120}});
     waiting.SetActive(false);
     gm.textTimeReward = &UI::CreateText(waiting, "textTimeReward", "", 28, {});
     gm.buttonReward = &gift.gameObject();
@@ -263,25 +264,27 @@ void PlayField::BuildMenuExtras(GameObject& canvas, GameManager& gm, const PlayF
     bind(UI::CreateButton(canvas, "buttonVideo", "ShowRewardBasedVideo", nullptr,
                           {{0, 1}, {20, -450}, {120, 120}}),
          &GameManager::ShowRewardBasedVideo);
-    gm.imageCoin = &UI::CreateImage(canvas, "imageCoin", nullptr, {{0, 1}, {20, -20}, {50, 50}})
-                        .gameObject();
+    gm.imageCoin =
+        &UI::CreateImage(canvas, "imageCoin", nullptr, {{0, 1}, {20, -20}, {50, 50}}).gameObject();
     gm.positionGeneratorCoinHopQua =
         &UI::CreateObject(canvas, "positionGeneratorCoinHopQua", {{0.5f, 0.5f}, {0, 0}, {10, 10}});
-    gm.positionGeneratorCoinBaseVideo =
-        &UI::CreateObject(canvas, "positionGeneratorCoinBaseVideo", {{0.5f, 0.5f}, {0, -200}, {10, 10}});
+    gm.positionGeneratorCoinBaseVideo = &UI::CreateObject(canvas, "positionGeneratorCoinBaseVideo",
+                                                          {{0.5f, 0.5f}, {0, -200}, {10, 10}});
     gm.numberCoinHopQua = o.numberCoinHopQua;
     gm.numberCoinBaseVideo = o.numberCoinBaseVideo;
     float speed = o.imageCoinSpeed;
-    gm.objectCoin = {"ImageCoin", [speed](GameObject& root) {
-                         root.AddComponent<engine::RectTransform>().Place({0.5f, 0.5f}, {0, 0}, {40, 40});
-                         root.AddComponent<engine::Image>(nullptr, engine::Color(1, 0.85f, 0.2f, 1));
-                         root.AddComponent<ImageCoin>().speed = speed;
-                     }};
+    gm.objectCoin = {
+        "ImageCoin", [speed](GameObject& root) {
+            root.AddComponent<engine::RectTransform>().Place({0.5f, 0.5f}, {0, 0}, {40, 40});
+            root.AddComponent<engine::Image>(nullptr, engine::Color(1, 0.85f, 0.2f, 1));
+            root.AddComponent<ImageCoin>().speed = speed;
+        }};
     GameObject& rate = UI::CreatePanel(canvas, "panelRate").gameObject();
     rate.SetActive(false);
     gm.panelRate = &rate;
     gm.textRate = &UI::CreateText(rate, "textRate", "", 30, {{0.5f, 0.5f}, {0, 100}, {600, 100}});
-    bind(UI::CreateButton(rate, "buttonRate", "Rate_GameOver", nullptr, {{0.5f, 0.5f}, {-120, -100}, {200, 80}}),
+    bind(UI::CreateButton(rate, "buttonRate", "Rate_GameOver", nullptr,
+                          {{0.5f, 0.5f}, {-120, -100}, {200, 80}}),
          &GameManager::Rate_GameOver);
     bind(UI::CreateButton(rate, "buttonCancelRate", "CancelRate_GameOver", nullptr,
                           {{0.5f, 0.5f}, {120, -100}, {200, 80}}),
@@ -292,10 +295,12 @@ void PlayField::BuildMenuExtras(GameObject& canvas, GameManager& gm, const PlayF
 void PlayField::BuildShop(GameObject& canvas, GameManager& gm) {
     using engine::UI;
     engine::Ref<GameManager> session(&gm);
-    GameObject& shop = UI::CreatePanel(canvas, "panelShop", engine::Color(0, 0, 0, 0.6f)).gameObject();
+    GameObject& shop =
+        UI::CreatePanel(canvas, "panelShop", engine::Color(0, 0, 0, 0.6f)).gameObject();
     shop.SetActive(false);
     gm.panelShop = &shop;
-    engine::DragStrip& strip = UI::CreateDragStrip(shop, "Scrollview", {{0.5f, 0.5f}, {0, 100}, {600, 300}});
+    engine::DragStrip& strip =
+        UI::CreateDragStrip(shop, "Scrollview", {{0.5f, 0.5f}, {0, 100}, {600, 300}});
     strip_ = &strip;
     auto& view = strip.gameObject().AddComponent<Scrollview>();
     engine::Ref<Scrollview> carousel(&view);
@@ -310,9 +315,9 @@ void PlayField::BuildShop(GameObject& canvas, GameManager& gm) {
         UI::CreateObject(strip.gameObject(), "centerObject", {{0.5f, 0.5f}, {0, 0}, {10, 10}})
             .GetComponent<engine::RectTransform>();
     for (size_t i = 0; i < gm.carPrefabs.size(); ++i) {
-        engine::Button& card =
-            UI::CreateButton(strip.content->gameObject(), "card" + std::to_string(i + 1), "GoToButton",
-                             nullptr, {{0.5f, 0.5f}, {CARD_SPACING * static_cast<float>(i), 0}, {200, 260}});
+        engine::Button& card = UI::CreateButton(
+            strip.content->gameObject(), "card" + std::to_string(i + 1), "GoToButton", nullptr,
+            {{0.5f, 0.5f}, {CARD_SPACING * static_cast<float>(i), 0}, {200, 260}});
         auto& ic = card.gameObject().AddComponent<ImageCar>();
         ic.strImageCar = PrefKeys::ImageCarKey(static_cast<int>(i) + 1);
         ic.car = gm.carPrefabs[i];
@@ -334,7 +339,8 @@ void PlayField::BuildShop(GameObject& canvas, GameManager& gm) {
                                            {{0.5f, 0.5f}, {0, -150}, {200, 80}}, "0");
     buy.gameObject().SetActive(false);
     bind(buy, &GameManager::BuyCoin);
-    bind(UI::CreateButton(shop, "buttonCancelShop", "CancelShop", nullptr, {{0.5f, 0.5f}, {250, 400}, {80, 80}}),
+    bind(UI::CreateButton(shop, "buttonCancelShop", "CancelShop", nullptr,
+                          {{0.5f, 0.5f}, {250, 400}, {80, 80}}),
          &GameManager::CancelShop);
     gm.buttonPlay = &play.gameObject();
     gm.buttonBuyCoin = &buy.gameObject();

@@ -52,7 +52,8 @@ TEST(GameOver, OfferCountsFramesAndClosesInThe251stFrame) {
             closedAt = frame;
     }
     EXPECT_EQ(closedAt, 251);
-    std::map<std::string, int> expected{{"5", 1}, {"4", 50}, {"3", 50}, {"2", 50}, {"1", 50}, {"0", 50}};
+    std::map<std::string, int> expected{{"5", 1},  {"4", 50}, {"3", 50},
+                                        {"2", 50}, {"1", 50}, {"0", 50}};
     EXPECT_EQ(shown, expected);
     EXPECT_TRUE(Shown(gm.panelGameOver));
     EXPECT_EQ(gm.numberGameOver, 1);
@@ -181,7 +182,8 @@ TEST(GameOver, NewBestIsCelebratedFromTheSecondGameOverAfterInstalling) {
 bool FourthGameOverPrompts(int day, std::optional<float> storedDay) {
     PlayFieldOptions o = Returning();
     o.clock = engine::LocalDateTime{2025, 4, day, 12, 0, 0};
-    if (storedDay) o.storedEntries.push_back({"DATERATE", engine::PrefKind::Float, 0, *storedDay, ""});
+    if (storedDay)
+        o.storedEntries.push_back({"DATERATE", engine::PrefKind::Float, 0, *storedDay, ""});
     PlayField f(o);
     f.Frames(1);
     for (int k = 0; k < 3; ++k) {
@@ -237,7 +239,8 @@ TEST(GameOver, LevelProgressIsShownTruncatedToAWholePercent) {
         float number, numberMax;
         const char* shown;
     };
-    for (Case c : {Case{999, 1000, "99%"}, Case{0, 8, "0%"}, Case{1, 3, "33%"}, Case{8, 8, "100%"}}) {
+    for (Case c :
+         {Case{999, 1000, "99%"}, Case{0, 8, "0%"}, Case{1, 3, "33%"}, Case{8, 8, "100%"}}) {
         PlayField f(Returning());
         f.Frames(1);
         f.gm().StarGame();
@@ -311,9 +314,9 @@ TEST(GameOver, StateDumpCarriesTheOfferAndGameOverFields) {
     f.gm().DumpState(dump);
     EXPECT_EQ(dump["checkShowGameOver2"], false);
     EXPECT_NEAR(dump["timeDelayGameOver"].get<float>(), 5 - 0.02f * 11, 1e-4);
-    for (const char* k : {"numberGameOver", "numberCoinLevel", "checkVideoReward_DonateCoin_Over",
-                          "indexShowAds", "coinUpgraeSpeed", "coinUpgradeDamage", "mTimeStart",
-                          "isReward"})
+    for (const char* k :
+         {"numberGameOver", "numberCoinLevel", "checkVideoReward_DonateCoin_Over", "indexShowAds",
+          "coinUpgraeSpeed", "coinUpgradeDamage", "mTimeStart", "isReward"})
         EXPECT_TRUE(dump.contains(k)) << k;
 }
 

@@ -154,7 +154,8 @@ TEST(Gift, ClockSetBackLengthensTheWaitByAsMuch) {
 }
 
 TEST(Gift, StoredTimeThatDoesNotParseLeavesTheGiftAvailable) {
-    for (const char* text : {"", "abc", "12x", "+5", "99999999999999999999999", "-9223372036854775808"}) {
+    for (const char* text :
+         {"", "abc", "12x", "+5", "99999999999999999999999", "-9223372036854775808"}) {
         PlayFieldOptions o = AtMorning();
         o.storedEntries.push_back({"TimeStartReward", engine::PrefKind::String, 0, 0, text});
         PlayField f(o);
@@ -164,7 +165,8 @@ TEST(Gift, StoredTimeThatDoesNotParseLeavesTheGiftAvailable) {
     }
     // The largest time there is: waiting (without overflow), the gift comes back never.
     PlayFieldOptions o = AtMorning();
-    o.storedEntries.push_back({"TimeStartReward", engine::PrefKind::String, 0, 0, "9223372036854775807"});
+    o.storedEntries.push_back(
+        {"TimeStartReward", engine::PrefKind::String, 0, 0, "9223372036854775807"});
     PlayField f(o);
     f.Frames(1);
     EXPECT_TRUE(f.gm().isReward);
@@ -202,7 +204,8 @@ TEST(Notice, ShownAtStartAndReturnWhileAnUnownedCarIsAffordable) {
         std::vector<std::pair<std::string, int>> stored;
         bool shown;
     };
-    for (const Case& c : {Case{30, {}, true}, Case{29, {}, false}, Case{30, {{"ImageCar2", 0}}, false}}) {
+    for (const Case& c :
+         {Case{30, {}, true}, Case{29, {}, false}, Case{30, {{"ImageCar2", 0}}, false}}) {
         PlayFieldOptions o;
         o.carPrices = {0, 30};
         o.storedInts = c.stored;
@@ -248,7 +251,8 @@ TEST(Prompts, RateShareAndLeaderboardGoThroughTheHelper) {
     auto opened = GameHelper::CallsOf("OpenUrl");
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].args, nlohmann::json::array({Config::LINK_APP()}));
-    EXPECT_EQ(GameHelper::CallsOf("ShareText").at(0).args, nlohmann::json::array({Config::LINK_APP()}));
+    EXPECT_EQ(GameHelper::CallsOf("ShareText").at(0).args,
+              nlohmann::json::array({Config::LINK_APP()}));
     EXPECT_EQ(GameHelper::CallsOf("ShowLeaderboard").at(0).args, nlohmann::json::array());
     EXPECT_EQ(f.EventsOf("open-url").size(), 2u);
     EXPECT_EQ(f.EventsOf("native").size(), 2u);
@@ -266,7 +270,8 @@ TEST(Prompts, ScreenshotShareWaitsForTheDrawnFrameAndSendsTheFile) {
     auto shares = GameHelper::CallsOf("ShareFBImage");
     ASSERT_EQ(shares.size(), 2u);
     std::string path = (f.dataDir() / "screenshot.jpg").string();
-    EXPECT_EQ(shares[0].args, nlohmann::json::array({path, Config::LINK_APP(), Config::NAME_APP()}));
+    EXPECT_EQ(shares[0].args,
+              nlohmann::json::array({path, Config::LINK_APP(), Config::NAME_APP()}));
     EXPECT_EQ(shares[1].args, shares[0].args);
     std::ifstream in(path, std::ios::binary);
     char magic[2] = {};

@@ -32,10 +32,10 @@ TEST(Upgrades, EachPurchaseCostsTwoMoreThanTheLast) {
         const char* valueKey;
         const char* priceKey;
     };
-    for (Kind k : {Kind{&GameManager::UpgradeSpeed, &GameManager::paramSpeed, &GameManager::coinUpgraeSpeed, 1,
-                        "ParamSpeed", "CoinUpgradeSpeed"},
-                   Kind{&GameManager::UpgradeDamage, &GameManager::paramDamage, &GameManager::coinUpgradeDamage,
-                        10, "ParamDamage", "CoinUpgradeDamage"}}) {
+    for (Kind k : {Kind{&GameManager::UpgradeSpeed, &GameManager::paramSpeed,
+                        &GameManager::coinUpgraeSpeed, 1, "ParamSpeed", "CoinUpgradeSpeed"},
+                   Kind{&GameManager::UpgradeDamage, &GameManager::paramDamage,
+                        &GameManager::coinUpgradeDamage, 10, "ParamDamage", "CoinUpgradeDamage"}}) {
         PlayFieldOptions o;
         o.storedInts = {{"Coin", 2 + 4 + 6 + 8 + 7}};
         PlayField f(o);
@@ -77,14 +77,16 @@ TEST(Upgrades, DetailsToggleAndCloseWhenAGameStarts) {
 
 // A shop with one card per price, opened and settled.
 struct ShopField {
-    explicit ShopField(std::vector<float> prices, std::vector<std::pair<std::string, int>> stored = {},
+    explicit ShopField(std::vector<float> prices,
+                       std::vector<std::pair<std::string, int>> stored = {},
                        std::vector<engine::PrefEntry> entries = {})
         : f(Options(std::move(prices), std::move(stored), std::move(entries))) {
         f.Frames(1);
         f.gm().ShowShop();
         f.Frames(60);
     }
-    static PlayFieldOptions Options(std::vector<float> prices, std::vector<std::pair<std::string, int>> stored,
+    static PlayFieldOptions Options(std::vector<float> prices,
+                                    std::vector<std::pair<std::string, int>> stored,
                                     std::vector<engine::PrefEntry> entries) {
         PlayFieldOptions o;
         o.carPrices = std::move(prices);
@@ -95,7 +97,9 @@ struct ShopField {
     Scrollview& view() { return *f.scrollview(); }
     float StripX() { return view().panel->anchoredPosition().x; }
     ImageCar& Card(int i) { return *view().bttn[static_cast<size_t>(i)]->GetComponent<ImageCar>(); }
-    std::string Price() { return f.gm().buttonBuyCoin->GetComponentInChildren<engine::Text>(true)->text; }
+    std::string Price() {
+        return f.gm().buttonBuyCoin->GetComponentInChildren<engine::Text>(true)->text;
+    }
     void GoTo(int i) {
         view().GoToButton(i);
         f.Frames(60);

@@ -29,7 +29,8 @@ TEST(Config, BuiltInValuesUnlessTheSettingsSayOtherwise) {
     EXPECT_EQ(Config::PLATFORM(), "ANDROID");
     EXPECT_FALSE(Config::LINK_APP().empty());
     EXPECT_FALSE(Config::LEADER_ID().empty());
-    SettingsScope set({{"LINK_APP", "https://example.test/app"}, {"MODE_TEST", 1}, {"LEADER_ID", "board"}});
+    SettingsScope set(
+        {{"LINK_APP", "https://example.test/app"}, {"MODE_TEST", 1}, {"LEADER_ID", "board"}});
     EXPECT_EQ(Config::LINK_APP(), "https://example.test/app");
     EXPECT_EQ(Config::MODE_TEST(), 1);
     EXPECT_EQ(Config::LEADER_ID(), "board");

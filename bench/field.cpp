@@ -32,39 +32,7 @@
 #include "game/field/PlayerController.h"
 #include "game/field/Templates.h"
 
-// Counts every global operator new (off under sanitizers, which own the allocator).
-#if defined(__SANITIZE_ADDRESS__)
-#define VX_COUNT_HEAP 0
-#else
-#define VX_COUNT_HEAP 1
-#endif
-
-namespace {
-std::atomic<uint64_t> newCalls{0};
-}
-
-#if VX_COUNT_HEAP
-[[gnu::noinline]] void* operator new(size_t n) {
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-    return operator new(n);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
-}
-#endif
+#include "bench/support/HeapCounter.h"
 
 namespace {
 
@@ -174,7 +142,7 @@ void BM_HeaviestFieldFrame(benchmark::State& state) {
     engine::LogCapture quiet;
     HeavyField f;
     for (int i = 0; i < 60 * 60; ++i) f.Frame();  // the pools grow to what the field uses
-    uint64_t before = newCalls.load();
+    uint64_t before = benchheap::NewCalls();
     int bullets = 0, balls = 0;
     for (auto _ : state) {
         f.Frame();
@@ -183,7 +151,7 @@ void BM_HeaviestFieldFrame(benchmark::State& state) {
     }
     double n = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] =
-        VX_COUNT_HEAP ? static_cast<double>(newCalls.load() - before) / n : -1;
+        VX_COUNT_HEAP ? static_cast<double>(benchheap::NewCalls() - before) / n : -1;
     state.counters["bullets"] = bullets / n;
     state.counters["balls"] = balls / n;
     state.counters["families"] = f.Families();

@@ -19,15 +19,9 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/time/Time.h"
 
-// ---- Heap call counting (off under sanitizers, which own the allocator). ----
-#if defined(__SANITIZE_ADDRESS__)
-#define VX_COUNT_HEAP 0
-#else
-#define VX_COUNT_HEAP 1
-#endif
+#include "bench/support/HeapCounter.h"
 
 namespace {
-std::atomic<uint64_t> newCalls{0};
 std::atomic<uint64_t> mallocCalls{0};
 }  // namespace
 
@@ -108,17 +102,6 @@ void* realloc(void* p, size_t n) {
 }
 }
 
-[[gnu::noinline]] void* operator new(size_t n) {
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-// Out of line: inlined into a new-expression, GCC would flag free() as a mismatched delete.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, size_t) noexcept { std::free(p); }
 #endif
 
 namespace {
@@ -311,14 +294,14 @@ struct BindingScene {
 };
 
 struct HeapMark {
-    uint64_t news = newCalls.load(), mallocs = mallocCalls.load();
+    uint64_t news = benchheap::NewCalls(), mallocs = mallocCalls.load();
     void Report(benchmark::State& state) const {
         double n = static_cast<double>(state.iterations());
         if (!VX_COUNT_HEAP) {
             state.counters["new_per_iter"] = -1;  // not counted under sanitizers
             return;
         }
-        state.counters["new_per_iter"] = static_cast<double>(newCalls.load() - news) / n;
+        state.counters["new_per_iter"] = static_cast<double>(benchheap::NewCalls() - news) / n;
         state.counters["malloc_per_iter"] = static_cast<double>(mallocCalls.load() - mallocs) / n;
     }
 };

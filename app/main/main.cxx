@@ -1,12 +1,12 @@
 #include <string>
 
 #include "app/App.h"
-#include "app/PlaceholderScene.h"
+#include "game/scenes/Scenes.h"
 
 int main(int argc, char** argv) {
     app::AppSetup setup;
-    setup.registerScenes = app::RegisterPlaceholderScene;
-    setup.firstScene = std::string(app::PLACEHOLDER_SCENE);
+    setup.registerScenes = GameScenes::Register;
+    setup.firstScene = std::string(GameScenes::SCENE_LOADING);
     setup.fallbackAssets = VORMIX_SOURCE_ASSETS;
     return app::Main(argc, argv, std::move(setup));
 }

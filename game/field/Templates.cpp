@@ -112,11 +112,12 @@ engine::Template MakeCoinLabelTemplate(const CoinLabelSettings& s) {
             }};
 }
 
-std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton(float wheelX, float wheelY) {
+std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton(float wheelX, float wheelY,
+                                                                   engine::Vec2 turret) {
     using namespace sdk::skeleton;
     auto data = std::make_shared<SkeletonData>();
     data->bones = {{"body", -1, {0, 0}, 0},
-                   {"turret", 0, {0, 0.28f}, 0},
+                   {"turret", 0, turret, 0},
                    {"wheelL", -1, {-wheelX, wheelY}, 0},
                    {"wheelR", -1, {wheelX, wheelY}, 0}};
     Animation fire;
@@ -136,7 +137,7 @@ CarPrefab MakeCarTemplate(const CarSettings& s) {
     CarPrefab prefab;
     prefab.name = s.name;
     prefab.coinBuy = s.coinBuy;
-    auto skeleton = MakeCarSkeleton(s.wheelX, s.wheelY);
+    auto skeleton = MakeCarSkeleton(s.wheelX, s.wheelY, s.turret);
     prefab.build = [s, skeleton](GameObject& root) {
         root.SetTag("Player");
         root.SetLayer(FieldLayers::CAR);
@@ -146,7 +147,8 @@ CarPrefab MakeCarTemplate(const CarSettings& s) {
         col.SetTrigger(true);
         auto bones = sdk::skeleton::SkeletonAnimation::BuildBones(root, *skeleton);
         AddSprite(Child(*bones[0], "bodySprite", {0, 0, 0}), s.bodySprite, s.tint);
-        AddSprite(Child(*bones[1], "turretSprite", {0, 0, 0.005f}), s.turretSprite, s.tint);
+        // The rig draws body, turret, wheels back to front: the turret base sits on the body.
+        AddSprite(Child(*bones[1], "turretSprite", {0, 0, -0.002f}), s.turretSprite, s.tint);
         GameObject& w1 = Child(*bones[2], "wheel1", {0, 0, -0.005f});
         GameObject& w2 = Child(*bones[3], "wheel2", {0, 0, -0.005f});
         AddSprite(w1, s.wheelSprite, engine::Color::White());

@@ -95,6 +95,7 @@ struct CarSettings {
     engine::Vec2 colliderSize{0.9f, 0.7f};
     engine::Vec2 colliderOffset{0, 0.05f};
     engine::Vec2 muzzle{0, 0.75f};  ///< the gun's position relative to the car
+    engine::Vec2 turret{0, 0.28f};  ///< the turret bone's pivot relative to the body bone
     float wheelX = 0.3f;            ///< wheels at ±wheelX, wheelY
     float wheelY = -0.3f;
 };
@@ -136,10 +137,10 @@ engine::Template MakeEffectTemplate(const EffectSettings& s);
 engine::Template MakeCoinLabelTemplate(const CoinLabelSettings& s);
 /// A car whose skeleton bobs the body, recoils the turret and spins the wheels while firing.
 CarPrefab MakeCarTemplate(const CarSettings& s);
-/// The car skeleton: bones "body", "turret", "wheelL" and "wheelR" (at ±wheelX, wheelY) and
-/// the looping "animation" (body dip, turret recoil, wheels rocking).
-std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton(float wheelX = 0.3f,
-                                                                   float wheelY = -0.3f);
+/// The car skeleton: bones "body", "turret" (at `turret` on the body), "wheelL" and "wheelR"
+/// (at ±wheelX, wheelY) and the looping "animation" (body dip, turret recoil, wheels rocking).
+std::shared_ptr<const sdk::skeleton::SkeletonData> MakeCarSkeleton(
+    float wheelX = 0.3f, float wheelY = -0.3f, engine::Vec2 turret = {0, 0.28f});
 /// The pool table, entries 0 to 12 (11 is an empty template with no copies).
 std::vector<ObjectPrefabs> MakePoolTable(const PoolSettings& s);
 

@@ -55,7 +55,12 @@ TEST_F(AppTest, ProgramRunsHeadlessAndDumpsToStandardOutput) {
     Exit e = RunProgram(dir, Args({"--frames", "3", "--seed", "5", "--dump-state", "-"}));
     ASSERT_EQ(e.status, 0) << e.err;
     json dump = json::parse(e.out);
-    EXPECT_EQ(dump.at("run"), (json{{"frame", 3}, {"seed", 5}, {"scene", "Placeholder"}}));
+    EXPECT_EQ(dump.at("run").at("frame"), 3);
+    EXPECT_EQ(dump.at("run").at("seed"), 5);
+    // The program opens on the loading scene, which hands over to the play scene once this
+    // (nearly empty) assets folder is loaded.
+    std::string scene = dump.at("run").at("scene");
+    EXPECT_TRUE(scene == "SceneLoading" || scene == "ScenePlay") << scene;
     EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+#include "game/core/Singleton.h"
+
+/// The play scene's answer to the back key (Esc on the desktop, the phone's back button) and
+/// to the app losing focus. Back closes the topmost shown dismissable panel; with none shown
+/// during play it pauses. Losing focus during play pauses. The session refuses a pause outside
+/// play, over the continue offer and over its other panels. It also shows the pause button
+/// only while a pause would be accepted.
+class ScreenNavigator : public Singleton<ScreenNavigator> {
+  public:
+    /// A panel the back key may close, and how it closes.
+    struct Dismissable {
+        engine::Ref<engine::GameObject> panel;
+        std::function<void()> close;
+    };
+    /// Back-closable panels, bottom to top: the last shown one is closed first.
+    std::vector<Dismissable> panels;
+    /// The play screen's pause button, shown only while play runs unpaused and unobstructed.
+    engine::Ref<engine::GameObject> buttonPause;
+    /// Panels over which the pause button is hidden (they stop or cover play).
+    std::vector<engine::Ref<engine::GameObject>> blockingPanels;
+
+    /// The back key: closes the topmost shown dismissable panel, else pauses during play.
+    /// Returns true when it did something.
+    bool OnBack();
+    /// Focus lost: pauses during play (refused where the session refuses it).
+    void OnFocusLost();
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    std::string_view TypeName() const override { return "ScreenNavigator"; }
+
+  private:
+    bool PauseAllowedNow() const;
+    bool installed_ = false;
+};

@@ -1,0 +1,51 @@
+#include "game/core/SettingsPanel.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/ui/Slider.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/Screens.h"
+
+void SettingsPanel::Start() {
+    // The manager outlives this scene, so the listeners look it up on each change.
+    if (auto* s = sliderMusic.Get())
+        s->onValueChanged.AddListener([](float v) {
+            if (auto* am = AudioManager::Instance()) am->SetMusicVolume(v);
+        });
+    if (auto* s = sliderEffect.Get())
+        s->onValueChanged.AddListener([](float v) {
+            if (auto* am = AudioManager::Instance()) am->SetEffectVolume(v);
+        });
+    RefreshSliders();
+}
+
+void SettingsPanel::RefreshSliders() {
+    auto* am = AudioManager::Instance();
+    if (!am) return;
+    if (auto* s = sliderMusic.Get()) s->SetValueWithoutNotify(am->GetMusicVolume());
+    if (auto* s = sliderEffect.Get()) s->SetValueWithoutNotify(am->GetEffectVolume());
+}
+
+void SettingsPanel::ShowSettings() {
+    PlaySound("ClickButton");
+    RefreshSliders();
+    ShowScreen(panelSettings, true);
+}
+
+void SettingsPanel::HideSettings() {
+    if (!IsShown()) return;
+    PlaySound("ClickButton");
+    ShowScreen(panelSettings, false);
+}
+
+bool SettingsPanel::IsShown() const {
+    return panelSettings && panelSettings->activeInHierarchy();
+}
+
+void SettingsPanel::DumpState(nlohmann::json& out) const {
+    out["shown"] = IsShown();
+    const auto* m = sliderMusic.Get();
+    const auto* e = sliderEffect.Get();
+    out["sliderMusic"] = m ? m->value() : 0.0f;
+    out["sliderEffect"] = e ? e->value() : 0.0f;
+}

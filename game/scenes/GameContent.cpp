@@ -1,0 +1,101 @@
+#include "game/scenes/GameContent.h"
+
+#include <filesystem>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/files/Files.h"
+#include "engine/render/Font.h"
+#include "engine/render/Sprite.h"
+
+namespace {
+
+struct Cache {
+    std::filesystem::path assets;  // the folder the cache was filled from
+    bool basics = false;
+    std::shared_ptr<engine::Font> title, text;
+    bool titleTried = false, textTried = false;
+    std::map<std::string, std::shared_ptr<engine::Sprite>, std::less<>> ui;
+    std::map<std::string, nlohmann::json, std::less<>> files;
+};
+
+Cache& C() {
+    static Cache c;
+    // A different assets folder (another test, --assets) must not see the last one's content.
+    if (c.assets != engine::Files::Assets()) {
+        c = Cache{};
+        c.assets = engine::Files::Assets();
+    }
+    return c;
+}
+
+std::shared_ptr<engine::Font> OpenFont(std::shared_ptr<engine::Font>& slot, bool& tried,
+                                       std::string_view file) {
+    if (!tried) {
+        tried = true;
+        slot = engine::Font::Load(engine::Files::AssetPath(file));
+    }
+    return slot;
+}
+
+}  // namespace
+
+bool GameContent::LoadBasics() {
+    Cache& c = C();
+    if (c.basics) return true;
+    if (!engine::Sprites::LoadManifest(engine::Files::AssetPath(MANIFEST))) return false;
+    c.basics = true;
+    // Ball numbers (world text) and any label that names no font use the title font.
+    engine::Font::SetDefault(engine::Files::AssetPath(FONT_TITLE));
+    return true;
+}
+
+std::shared_ptr<engine::Font> GameContent::TitleFont() {
+    Cache& c = C();
+    return OpenFont(c.title, c.titleTried, FONT_TITLE);
+}
+
+std::shared_ptr<engine::Font> GameContent::TextFont() {
+    Cache& c = C();
+    return OpenFont(c.text, c.textTried, FONT_TEXT);
+}
+
+std::shared_ptr<engine::Sprite> GameContent::Ui(std::string_view name) {
+    Cache& c = C();
+    if (auto it = c.ui.find(name); it != c.ui.end()) return it->second;
+    std::shared_ptr<engine::Sprite> source = engine::Sprites::Get(name);
+    std::shared_ptr<engine::Sprite> copy;
+    if (source) {
+        copy = std::make_shared<engine::Sprite>(*source);
+        copy->ppu = source->ppu * 100.0f;
+    }
+    c.ui.emplace(std::string(name), copy);
+    return copy;
+}
+
+void GameContent::Warm(const std::vector<std::string>& names) {
+    for (const auto& n : names) engine::Sprites::Get(n);
+}
+
+const nlohmann::json& GameContent::SceneFile(std::string_view name) {
+    Cache& c = C();
+    if (auto it = c.files.find(name); it != c.files.end()) return it->second;
+    std::string rel = "scene/" + std::string(name) + ".json";
+    nlohmann::json parsed = nlohmann::json::object();
+    if (auto text = engine::Files::ReadFile(engine::Files::AssetPath(rel))) {
+        nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+        if (j.is_object())
+            parsed = std::move(j);
+        else
+            engine::Log(rel + ": not a JSON object; the scene uses its defaults");
+    } else {
+        engine::Log(rel + ": cannot be read; the scene uses its defaults");
+    }
+    return c.files.emplace(std::string(name), std::move(parsed)).first->second;
+}
+
+void GameContent::Reset() {
+    C() = Cache{};
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+class Font;
+struct Sprite;
+}  // namespace engine
+
+/// The assets both scenes draw on: the sprite manifest, the two Dosis fonts and the scene
+/// settings files under "scene/". Everything is read from the current assets folder
+/// (engine::Files::Assets()) and kept until Reset or until the folder changes. Main thread only.
+class GameContent {
+  public:
+    static constexpr std::string_view MANIFEST = "sprites/manifest.json";
+    static constexpr std::string_view FONT_TITLE = "fonts/Dosis-ExtraBold.otf";
+    static constexpr std::string_view FONT_TEXT = "fonts/Dosis-Bold.otf";
+    static constexpr std::string_view SOUNDS = "sounds";
+
+    /// Reads the sprite manifest and makes the title font the default font (once per assets
+    /// folder). False, with a log line, when the manifest cannot be read.
+    static bool LoadBasics();
+    /// Dosis ExtraBold: numbers, titles, buttons. nullptr when it cannot be opened.
+    static std::shared_ptr<engine::Font> TitleFont();
+    /// Dosis Bold: smaller text. nullptr when it cannot be opened.
+    static std::shared_ptr<engine::Font> TextFont();
+    /// A canvas sprite by manifest name, decoded on first use. The manifest gives UI sprites in
+    /// pixels per canvas unit, while a canvas Image reads 100 / ppu canvas units per pixel, so
+    /// the sprite handed out carries 100 × the manifest's ppu. nullptr when unknown (logged).
+    static std::shared_ptr<engine::Sprite> Ui(std::string_view name);
+    /// Decodes the named sprites now, so later frames only draw them.
+    static void Warm(const std::vector<std::string>& names);
+    /// The settings file "scene/<name>.json" (read and parsed on first use). An unreadable or
+    /// malformed file gives an empty object and one log line; the scene then uses its defaults.
+    static const nlohmann::json& SceneFile(std::string_view name);
+    /// Forgets every cached file, font and sprite copy (a new assets folder, tests).
+    static void Reset();
+};

@@ -1,0 +1,270 @@
+#include <algorithm>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/files/Files.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/World.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/AdsManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/ScreenNavigator.h"
+#include "game/core/SettingsPanel.h"
+#include "game/field/BackGround.h"
+#include "game/field/CameraController.h"
+#include "game/field/LevelController.h"
+#include "game/field/ObjectGenerator.h"
+#include "game/field/ObjectPools.h"
+#include "game/field/Templates.h"
+#include "game/scenes/GameContent.h"
+#include "game/scenes/PlayScreens.h"
+#include "game/scenes/SceneSettings.h"
+#include "game/scenes/Scenes.h"
+#include "game/scenes/UiKit.h"
+
+using engine::GameObject;
+
+namespace GameScenes {
+
+namespace {
+
+constexpr std::string_view RIGS = "sprites/rigs.json";
+constexpr float CANVAS_WIDTH = 720;
+constexpr float CAR_CLEARANCE = 0.15f;  // world units of air kept between the car and the UI
+
+const nlohmann::json& Rigs() {
+    static nlohmann::json rigs;
+    static std::filesystem::path from;
+    if (from != engine::Files::Assets() || rigs.is_null()) {
+        from = engine::Files::Assets();
+        rigs = nlohmann::json::object();
+        if (auto text = engine::Files::ReadFile(engine::Files::AssetPath(RIGS))) {
+            auto j = nlohmann::json::parse(*text, nullptr, false);
+            if (j.is_object()) rigs = std::move(j);
+        }
+        if (rigs.empty())
+            engine::Log(std::string(RIGS) +
+                        ": cannot be read; the cars use their template offsets");
+    }
+    return rigs;
+}
+
+// Hands one sound file to the audio manager (once): the music clip goes to its music source,
+// which loops it from then on.
+void AddSound(const std::filesystem::path& file) {
+    AudioManager* am = AudioManager::Instance();
+    if (!am) return;
+    std::string name = file.stem().string();
+    // Clips are added after the manager's start, so they go straight into its lookup too.
+    if (am->dicClips.count(name)) return;
+    engine::AudioClipPtr clip = engine::AudioClip::Load(file);
+    if (!clip) return;
+    am->audioClips.push_back(clip);
+    am->dicClips.emplace(clip->name(), clip);
+    if (clip->name() == MUSIC_CLIP)
+        if (engine::AudioSource* music = am->musicSource.Get()) {
+            music->clip = clip;
+            music->Play();
+        }
+}
+
+void AddBackgrounds() {
+    BackGround* bg = BackGround::Instance();
+    if (!bg) return;
+    for (const auto& name : ReadLoadingSettings(GameContent::SceneFile("loading")).backgrounds) {
+        auto s = engine::Sprites::Get(name);
+        if (!s) continue;
+        if (std::find(bg->arrSprite.begin(), bg->arrSprite.end(), s) == bg->arrSprite.end())
+            bg->arrSprite.push_back(s);
+    }
+}
+
+// Canvas units from the bottom of the screen to just above the car, so the screens leave it clear.
+float ReservedBottom(const PlaySceneSettings& s, float camY, float camHalf) {
+    const CarSettings& car = s.cars.front().car;
+    float top = s.cars.front().bodyAboveGround +
+                (car.bodySprite ? car.bodySprite->WorldSize().y * 0.5f : 0.4f);
+    if (car.turretSprite) {
+        const auto& t = *car.turretSprite;
+        top = std::max(
+            top, s.cars.front().bodyAboveGround + car.turret.y + t.WorldSize().y * (1 - t.pivot.y));
+    }
+    float carTop = s.field.groundY + top + CAR_CLEARANCE;
+    float canvasHeight = CANVAS_WIDTH * static_cast<float>(engine::Screen::Height()) /
+                         static_cast<float>(std::max(1, engine::Screen::Width()));
+    return std::max(0.0f, (carTop - (camY - camHalf)) / (2 * camHalf) * canvasHeight);
+}
+
+// Puts the ground on the art's ground line, the bullet boundary just above the view, and the
+// car's start point on the ground, for the background as fitted to this screen.
+void PlaceField(PlaySceneSettings& s, BackGround& bg, float camY, float camHalf) {
+    float scaleY = bg.transform().LocalScale().y;
+    float bgY = bg.transform().Position().y;
+    s.field.groundY = bgY + (s.placement.groundAboveBackgroundBottom - bg.sizeBgY) * scaleY;
+    // The boundary box is 2 units tall and centred on boundY.
+    s.field.boundY = camY + camHalf + s.placement.boundAboveView + 1;
+    s.field.carStart = {s.placement.carStartX, s.field.groundY + s.cars.front().bodyAboveGround};
+}
+
+std::vector<ObjectPrefabs> PoolTable(const PlaySceneSettings& s) {
+    std::vector<ObjectPrefabs> table = MakePoolTable(s.pools);
+    if (s.poolSizes.size() == table.size())
+        for (size_t i = 0; i < table.size(); ++i) table[i].totalObject = s.poolSizes[i];
+    return table;
+}
+
+void WireSession(GameManager& gm, const PlayScreens& ui) {
+    gm.panelGameMenu = ui.panelGameMenu;
+    gm.imageButtonMenu = ui.imageButtonMenu;
+    gm.Upgrade = ui.Upgrade;
+    gm.sliderGameLevel = ui.sliderGameLevel;
+    gm.textScore = ui.textScore;
+    gm.textBestScoreMenu = ui.textBestScoreMenu;
+    gm.textCoin = ui.textCoin;
+    gm.imageCoin = ui.imageCoin;
+    gm.buttonShop = ui.buttonShop;
+    gm.panelComplete = ui.panelComplete;
+    gm.textScoreComplete = ui.textScoreComplete;
+    gm.textLevelComplete = ui.textLevelComplete;
+    gm.panelGameOver2 = ui.panelGameOver2;
+    gm.textDelayGameOver2 = ui.textDelayGameOver2;
+    gm.imageDelayGameOver2 = ui.imageDelayGameOver2;
+    gm.panelGameOver = ui.panelGameOver;
+    gm.textPercentScoreOver = ui.textPercentScoreOver;
+    gm.textScoreOver = ui.textScoreOver;
+    gm.textBestScoreOver = ui.textBestScoreOver;
+    gm.panelBestScore = ui.panelBestScore;
+    gm.textBestScore_BestScore = ui.textBestScore_BestScore;
+    gm.panelHand = ui.panelHand;
+    gm.panelPause = ui.panelPause;
+    gm.imageUpgradeSpeed = ui.imageUpgradeSpeed;
+    gm.imageUpgradeDamage = ui.imageUpgradeDamage;
+    gm.textParamUpgradeSpeed = ui.textParamUpgradeSpeed;
+    gm.textParamUpgradeDamage = ui.textParamUpgradeDamage;
+    gm.textCoinUpgradeSpeed = ui.textCoinUpgradeSpeed;
+    gm.textCoinUpgradeDamage = ui.textCoinUpgradeDamage;
+}
+
+void WireNavigator(ScreenNavigator& nav, const PlayScreens& ui) {
+    nav.buttonPause = ui.buttonPause;
+    // Bottom to top, as drawn: the back key closes the topmost one shown.
+    nav.panels = {
+        {ui.panelBestScore,
+         [] {
+             if (auto* gm = GameManager::Instance()) gm->HidePanelBestScore();
+         }},
+        {ui.panelPause,
+         [] {
+             if (auto* gm = GameManager::Instance()) gm->Resume();
+         }},
+        {ui.panelSettings,
+         [] {
+             if (auto* s = SettingsPanel::Instance()) s->HideSettings();
+         }},
+    };
+    nav.blockingPanels = {ui.panelComplete,  ui.panelGameOver2, ui.panelGameOver,
+                          ui.panelBestScore, ui.panelPause,     ui.panelSettings};
+}
+
+struct FieldParts {
+    PlaySceneSettings settings;
+    std::vector<ObjectPrefabs> table;
+    std::vector<CarPrefab> cars;
+    PlayScreens ui;
+};
+
+void BuildField(GameObject& root, const FieldParts& p) {
+    engine::World& world = root.world();
+    const PlaySceneSettings& s = p.settings;
+    GameObject& cam = world.CreateObject("Main Camera", &root);
+    cam.transform().SetPosition(s.camera.position);
+    cam.AddComponent<engine::Camera>().backgroundColor = s.camera.backgroundColor;
+    cam.AddComponent<CameraController>();
+    MakeGround(world, s.field, &root);
+    GameObject& q1 = MakeWall(world, s.field, "quad1", -5, &root);
+    GameObject& q2 = MakeWall(world, s.field, "quad2", 5, &root);
+    MakeBulletBound(world, s.field, &root);
+    GameObject& start = world.CreateObject("pointCarStart", &root);
+    start.transform().SetPosition({s.field.carStart, 0});
+    world.CreateObject("ObjectPools", &root).AddComponent<ObjectPools>().theObjectPrefabs = p.table;
+    auto& gen = world.CreateObject("ObjectGenerator", &root).AddComponent<ObjectGenerator>();
+    gen.delayGenerator = s.generator.delayGenerator;
+    gen.pointX1 = s.generator.pointX1;
+    gen.pointX2 = s.generator.pointX2;
+    gen.pointYmin = s.generator.pointYmin;
+    gen.pointYmax = s.generator.pointYmax;
+    auto& lc = world.CreateObject("LevelController", &root).AddComponent<LevelController>();
+    lc.textLevel = p.ui.textLevel;
+    lc.textNextLevel = p.ui.textNextLevel;
+    lc.sliderLevel = p.ui.sliderLevel;
+    world.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
+    auto& gm = world.CreateObject("GameManager", &root).AddComponent<GameManager>();
+    gm.carPrefabs = p.cars;
+    gm.pointCarStart = &start;
+    gm.quad1 = &q1;
+    gm.quad2 = &q2;
+    gm.timeDelayGameOverDefault = s.timeDelayGameOverDefault;
+    WireSession(gm, p.ui);
+    auto& settings = world.CreateObject("SettingsPanel", &root).AddComponent<SettingsPanel>();
+    settings.panelSettings = p.ui.panelSettings;
+    settings.sliderMusic = p.ui.sliderMusic;
+    settings.sliderEffect = p.ui.sliderEffect;
+    WireNavigator(world.CreateObject("ScreenNavigator", &root).AddComponent<ScreenNavigator>(),
+                  p.ui);
+}
+
+}  // namespace
+
+std::vector<std::function<void()>> PlaySceneLoadSteps() {
+    std::vector<std::function<void()>> steps;
+    GameContent::LoadBasics();
+    const nlohmann::json& play = GameContent::SceneFile("play");
+    const nlohmann::json& cars = GameContent::SceneFile("cars");
+    const nlohmann::json& balls = GameContent::SceneFile("balls");
+    Rigs();
+    for (auto& group : PlaySpriteGroups(play, cars, balls))
+        steps.push_back([group] { GameContent::Warm(group); });
+    steps.push_back([] {
+        for (const auto& name : UiKit::SpriteNames()) GameContent::Ui(name);
+    });
+    steps.push_back(AddBackgrounds);
+    steps.push_back([] {
+        GameContent::TitleFont();
+        GameContent::TextFont();
+    });
+    for (auto& file : SoundFiles()) steps.push_back([file] { AddSound(file); });
+    return steps;
+}
+
+void BuildPlayScene(engine::World& world) {
+    // Without the loading scene before it (tests, a direct start) its work is done here; with it
+    // every step finds its work done.
+    for (auto& step : PlaySceneLoadSteps()) step();
+    EnsurePersistentObjects(world, ReadLoadingSettings(GameContent::SceneFile("loading")), true);
+    AddBackgrounds();
+    FieldLayers::Apply();
+
+    FieldParts parts;
+    parts.settings =
+        ReadPlaySettings(GameContent::SceneFile("play"), GameContent::SceneFile("cars"),
+                         GameContent::SceneFile("balls"), Rigs());
+    PlaySceneSettings& s = parts.settings;
+    BackGround* bg = BackGround::Instance();
+    // The session fits the camera the same way when it wakes; the field is laid out for it.
+    float camHalf = bg ? bg->getSizeCamera() : 5.0f;
+    if (bg) PlaceField(s, *bg, s.camera.position.y, camHalf);
+    parts.table = PoolTable(s);
+    for (const auto& car : s.cars) parts.cars.push_back(MakeCarTemplate(car.car));
+    parts.ui = BuildPlayScreens(world, {ReservedBottom(s, s.camera.position.y, camHalf)});
+    // One template, so every component wakes once all the scene references are set.
+    engine::Template scene{"PlayScene", [&parts](GameObject& root) { BuildField(root, parts); }};
+    world.Instantiate(scene);
+}
+
+}  // namespace GameScenes

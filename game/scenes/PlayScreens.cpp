@@ -1,0 +1,415 @@
+#include "game/scenes/PlayScreens.h"
+
+#include <algorithm>
+
+#include "engine/platform/Platform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
+#include "game/core/GameManager.h"
+#include "game/core/SettingsPanel.h"
+#include "game/scenes/UiKit.h"
+
+using engine::GameObject;
+using engine::Placement;
+using engine::TextAnchor;
+using engine::Vec2;
+using UiKit::TextStyle;
+
+namespace {
+
+constexpr float CANVAS_WIDTH = 720;
+constexpr float MARGIN = 24;       // safe margin from the screen's edges
+constexpr float HUD_TOP = 24;      // below the status bar area
+constexpr float BAR_HEIGHT = 196;  // the upgrade bar
+constexpr float ROW_GAP = 22;      // between the upgrade bar and the button row
+constexpr float ROW_HEIGHT = 136;  // the menu's button row (play button and round buttons)
+constexpr float HUD_ROW = 96;      // the top row: coin counter, score, pause button
+constexpr float HUD_HEIGHT = 225;  // the top row and the level progress under it
+constexpr float RIBBON = 50;       // a window's title ribbon stands this far above it
+// A window shrinks to fit below the HUD down to this scale; smaller still, it covers the HUD.
+constexpr float MIN_PANEL_SCALE = 0.7f;
+
+// Where a window may go: above the menu's button row, above the upgrade bar, or anywhere.
+enum class Band { AboveRow, AboveBar, Screen };
+
+// Calls GameManager::Method on the session of the loaded scene (looked up at click time, so a
+// button never holds the session itself).
+template <auto Method>
+void Bind(engine::Button& button) {
+    button.onClick.AddListener([] {
+        if (auto* gm = GameManager::Instance()) (void)(gm->*Method)();
+    });
+}
+
+template <auto Method>
+void BindSettings(engine::Button& button) {
+    button.onClick.AddListener([] {
+        if (auto* s = SettingsPanel::Instance()) (s->*Method)();
+    });
+}
+
+void Pivot(engine::Component& c, Vec2 pivot) {
+    c.gameObject().GetComponent<engine::RectTransform>()->pivot = pivot;
+}
+
+GameObject& Group(GameObject& parent, std::string name, bool shown) {
+    GameObject& g = engine::UI::CreateObject(parent, std::move(name));
+    g.GetComponent<engine::RectTransform>()->Stretch();
+    g.SetActive(shown);
+    return g;
+}
+
+float CanvasHeight() {
+    float w = static_cast<float>(std::max(1, engine::Screen::Width()));
+    return CANVAS_WIDTH * static_cast<float>(engine::Screen::Height()) / w;
+}
+
+struct Builder {
+    PlayScreens out;
+    ScreenLayout layout;
+    float height = 1280;
+
+    float BarBottom() const { return layout.reservedBottom; }
+    float RowCenter() const { return BarBottom() + BAR_HEIGHT + ROW_GAP + ROW_HEIGHT * 0.5f; }
+    float RowTop() const { return BarBottom() + BAR_HEIGHT + ROW_GAP + ROW_HEIGHT + ROW_GAP; }
+    float BarTop() const { return BarBottom() + BAR_HEIGHT + ROW_GAP; }
+
+    // A window centred in its band below the HUD, shrunk as a whole when the band is short; on a
+    // screen too short for that it may cover the HUD (and still shrinks if it must).
+    engine::Image& PanelWindow(GameObject& parent, std::string name, Vec2 size, std::string title,
+                               engine::Text** titleLabel = nullptr, Band band = Band::AboveRow) {
+        float lo = band == Band::AboveRow ? RowTop() : band == Band::AboveBar ? BarTop() : MARGIN;
+        float hi = band == Band::Screen ? height - MARGIN : height - HUD_HEIGHT;
+        if ((hi - lo - RIBBON) / size.y < MIN_PANEL_SCALE) hi = height - MARGIN;
+        float scale = std::min(1.0f, (hi - lo - RIBBON) / size.y);
+        float centreY = (lo + hi - RIBBON) * 0.5f;
+        engine::Image& w = UiKit::Window(parent, std::move(name), {{0.5f, 0}, {0, centreY}, size},
+                                         std::move(title), titleLabel);
+        w.rectTransform().pivot = {0.5f, 0.5f};
+        w.transform().SetLocalScale({scale, scale, 1});
+        return w;
+    }
+
+    void CoinCounter(GameObject& canvas) {
+        engine::Image& pill = UiKit::Picture(canvas, "CoinCounter", "ui/panel_dark",
+                                             {{0, 1}, {MARGIN + 30, -HUD_TOP - 6}, {200, 72}});
+        engine::Image& icon = UiKit::Picture(canvas, "imageCoin", "ui/icon_coin",
+                                             {{0, 1}, {MARGIN, -HUD_TOP}, {84, 84}});
+        engine::Text& t =
+            UiKit::Label(pill.gameObject(), "textCoin", "0", 46, {{0, 0.5f}, {62, 2}, {128, 64}});
+        t.alignment = TextAnchor::MiddleLeft;
+        out.imageCoin = &icon.gameObject();
+        out.textCoin = &t;
+    }
+
+    void PlayHud(GameObject& canvas) {
+        // The level progress: "current level" disc, bar, "next level" disc.
+        engine::Slider& bar = UiKit::Bar(canvas, "sliderGameLevel",
+                                         {{0.5f, 1}, {0, -HUD_TOP - HUD_ROW - 30}, {380, 40}});
+        GameObject& barObj = bar.gameObject();
+        auto disc = [&](const char* name, float x, const char* sprite) -> engine::Text& {
+            engine::Image& d = UiKit::Picture(barObj, std::string(name) + "Disc", sprite,
+                                              {{x, 0.5f}, {0, 0}, {80, 80}});
+            d.rectTransform().pivot = {0.5f, 0.5f};
+            return UiKit::Label(d.gameObject(), name, "1", 40, {{0.5f, 0.5f}, {0, 2}, {70, 60}});
+        };
+        out.textLevel = &disc("textLevel", 0, "ui/ring_center");
+        out.textNextLevel = &disc("textNextLevel", 1, "ui/button_round_orange");
+        barObj.SetActive(false);
+        out.sliderGameLevel = &barObj;
+        out.sliderLevel = &bar;
+
+        // Between the coin counter and the pause button.
+        engine::Text& score = UiKit::Label(canvas, "textScore", "0", 84,
+                                           {{0.5f, 1}, {0, -HUD_TOP + 6}, {300, HUD_ROW + 8}});
+        score.gameObject().SetActive(false);
+        out.textScore = &score;
+
+        engine::Button& pause =
+            UiKit::IconButton(canvas, "buttonPause", "Pause", "blue", "ui/icon_pause",
+                              {{1, 1}, {-MARGIN, -HUD_TOP}, {HUD_ROW, HUD_ROW}});
+        Bind<&GameManager::Pause>(pause);
+        pause.gameObject().SetActive(false);
+        out.buttonPause = &pause.gameObject();
+    }
+
+    void Menu(GameObject& canvas) {
+        GameObject& menu = Group(canvas, "panelGameMenu", true);
+        float logoTop = std::max(RowTop() + 250, height - 170.0f);
+        logoTop = std::min(logoTop, height - 120);
+        engine::Image& logo =
+            UiKit::Picture(menu, "Logo", "ui/logo", {{0.5f, 0}, {0, logoTop}, {540, 180}});
+        logo.rectTransform().pivot = {0.5f, 1};
+        logo.preserveAspect = true;
+        engine::Image& best = UiKit::Picture(menu, "BestScore", "ui/panel_dark",
+                                             {{0.5f, 0}, {0, logoTop - 250}, {430, 76}});
+        UiKit::Picture(best.gameObject(), "Trophy", "ui/icon_trophy",
+                       {{0, 0.5f}, {-10, 0}, {84, 84}});
+        engine::Text& t = UiKit::Label(best.gameObject(), "textBestScoreMenu", "Best Score: 0", 44,
+                                       {{0.5f, 0.5f}, {24, 2}, {340, 64}});
+        out.textBestScoreMenu = &t;
+
+        engine::Button& play =
+            UiKit::TextButton(menu, "buttonStart", "StarGame", "green",
+                              {{0.5f, 0}, {0, RowCenter()}, {300, 136}}, "PLAY", 66);
+        Pivot(play, {0.5f, 0.5f});
+        Bind<&GameManager::StarGame>(play);
+        out.panelGameMenu = &menu;
+    }
+
+    void MenuButtons(GameObject& canvas) {
+        GameObject& group = Group(canvas, "imageButtonMenu", true);
+        auto round = [&](const char* name, const char* op, const char* color, const char* icon,
+                         float x) -> engine::Button& {
+            engine::Button& b = UiKit::IconButton(group, name, op, color, icon,
+                                                  {{0.5f, 0}, {x, RowCenter()}, {112, 112}});
+            Pivot(b, {0.5f, 0.5f});
+            return b;
+        };
+        engine::Button& settings =
+            round("buttonSettings", "ShowSettings", "blue", "ui/icon_settings", -250);
+        BindSettings<&SettingsPanel::ShowSettings>(settings);
+        // The shop opens in a later version: the button (and its notice dot) are here already.
+        engine::Button& shop = round("buttonShop", "ShowShop", "orange", "ui/icon_shop", 250);
+        engine::Image& dot = UiKit::Picture(shop.gameObject(), "Notice", "ui/icon_notice",
+                                            {{1, 1}, {10, 10}, {40, 40}});
+        dot.gameObject().SetActive(false);
+        // The session reads the notice dot as the shop button's first child.
+        engine::UI::BringToFront(*shop.gameObject().Find("Icon"));
+        out.imageButtonMenu = &group;
+        out.buttonShop = &shop.gameObject();
+    }
+
+    // One upgrade button of the bar, with its value, its price and its detail popup above it.
+    template <auto Toggle, auto Buy>
+    void UpgradeButton(GameObject& bar, const char* kind, const char* title, const char* icon,
+                       const char* color, float x, const char* gain,
+                       engine::Ref<engine::Text>& value, engine::Ref<engine::Text>& price,
+                       engine::Ref<GameObject>& detail, const char* toggleOp, const char* buyOp) {
+        std::string k(kind);
+        engine::Button& b = UiKit::TextButton(bar, "buttonUpgrade" + k, toggleOp, color,
+                                              {{0.5f, 0}, {x, 0}, {330, BAR_HEIGHT}}, "");
+        Pivot(b, {0.5f, 0});
+        Bind<Toggle>(b);
+        GameObject& face = b.gameObject();
+        // Upper part: icon, then the title over the current value; lower part: the price.
+        UiKit::Picture(face, "Icon", icon, {{0, 1}, {16, -16}, {84, 84}});
+        engine::Text& t = UiKit::Label(face, "Title", title, 30, {{0, 1}, {108, -14}, {206, 36}});
+        t.alignment = TextAnchor::MiddleLeft;
+        engine::Text& v =
+            UiKit::Label(face, "textParamUpgrade" + k, "", 44, {{0, 1}, {108, -48}, {206, 48}});
+        v.alignment = TextAnchor::MiddleLeft;
+        engine::Image& pill =
+            UiKit::Picture(face, "Price", "ui/panel_dark", {{0.5f, 0}, {0, 46}, {150, 46}});
+        Pivot(pill, {0.5f, 0});
+        UiKit::Picture(pill.gameObject(), "Coin", "ui/icon_coin", {{0, 0.5f}, {2, 0}, {48, 48}});
+        engine::Text& p = UiKit::Label(pill.gameObject(), "textCoinUpgrade" + k, "", 34,
+                                       {{0, 0.5f}, {54, 2}, {88, 42}});
+        p.alignment = TextAnchor::MiddleLeft;
+        value = &v;
+        price = &p;
+
+        // The detail opens above the menu's button row, clear of the play button.
+        engine::Image& pop = UiKit::Picture(bar, "imageUpgrade" + k, "ui/panel",
+                                            {{0.5f, 1}, {x, ROW_GAP + ROW_HEIGHT + 8}, {300, 190}});
+        pop.rectTransform().pivot = {0.5f, 0};
+        pop.raycastTarget = true;
+        engine::Text& g = UiKit::Label(pop.gameObject(), "Gain", gain, 34,
+                                       {{0.5f, 1}, {0, -26}, {250, 44}}, TextStyle::Body);
+        (void)g;
+        engine::Button& buy = UiKit::TextButton(pop.gameObject(), "buttonBuy" + k, buyOp, "orange",
+                                                {{0.5f, 0}, {0, 24}, {220, 100}}, "UPGRADE", 38);
+        Pivot(buy, {0.5f, 0});
+        Bind<Buy>(buy);
+        pop.gameObject().SetActive(false);
+        detail = &pop.gameObject();
+    }
+
+    void UpgradeBar(GameObject& canvas) {
+        GameObject& bar = engine::UI::CreateObject(
+            canvas, "Upgrade", {{0.5f, 0}, {0, BarBottom()}, {680, BAR_HEIGHT}});
+        UpgradeButton<&GameManager::ClickButtonImageUpgradeSpeed, &GameManager::UpgradeSpeed>(
+            bar, "Speed", "FIRE RATE", "ui/icon_firerate", "blue", -172, "+1 bullet / second",
+            out.textParamUpgradeSpeed, out.textCoinUpgradeSpeed, out.imageUpgradeSpeed,
+            "ClickButtonImageUpgradeSpeed", "UpgradeSpeed");
+        UpgradeButton<&GameManager::ClickButtonImageUpgradeDamage, &GameManager::UpgradeDamage>(
+            bar, "Damage", "DAMAGE", "ui/icon_damage", "violet", 172, "+10% damage",
+            out.textParamUpgradeDamage, out.textCoinUpgradeDamage, out.imageUpgradeDamage,
+            "ClickButtonImageUpgradeDamage", "UpgradeDamage");
+        // The first-upgrade hint points at the fire-rate button; it lets touches through.
+        // The fingertip (the sprite's pivot) rests on the fire-rate button's lower right.
+        GameObject& hand =
+            engine::UI::CreateObject(bar, "panelHand", {{0.5f, 0}, {-172 + 118, 66}, {0, 0}});
+        engine::Image& h =
+            UiKit::Picture(hand, "Hand", "ui/hand", {{0.5f, 0.5f}, {0, 0}, {128, 128}});
+        Pivot(h, {0.1369f, 0.8421f});
+        hand.SetActive(false);
+        out.panelHand = &hand;
+        out.Upgrade = &bar;
+    }
+
+    void LevelClear(GameObject& canvas) {
+        GameObject& panel = Group(canvas, "panelComplete", false);
+        UiKit::Dim(panel);
+        engine::Text* title = nullptr;
+        engine::Image& w = PanelWindow(panel, "Window", {540, 360}, "Level 1 Clear", &title);
+        UiKit::Label(w.gameObject(), "ScoreCaption", "SCORE", 34, {{0.5f, 1}, {0, -78}, {300, 44}},
+                     TextStyle::Body);
+        engine::Text& score = UiKit::Label(w.gameObject(), "textScoreComplete", "0", 76,
+                                           {{0.5f, 1}, {0, -116}, {440, 88}});
+        engine::Button& next =
+            UiKit::TextButton(w.gameObject(), "buttonNext", "GameContinue", "green",
+                              {{0.5f, 0}, {0, 28}, {280, 108}}, "NEXT", 54);
+        Pivot(next, {0.5f, 0});
+        Bind<&GameManager::GameContinue>(next);
+        out.panelComplete = &panel;
+        out.textLevelComplete = title;
+        out.textScoreComplete = &score;
+    }
+
+    void ContinueOffer(GameObject& canvas) {
+        GameObject& panel = Group(canvas, "panelGameOver2", false);
+        UiKit::Dim(panel);
+        float cy = std::min(height * 0.5f, height - HUD_HEIGHT - 300);
+        UiKit::Label(panel, "Title", "CONTINUE?", 72, {{0.5f, 0}, {0, cy + 170}, {600, 90}});
+        UiKit::Picture(panel, "RingTrack", "ui/ring_bg", {{0.5f, 0}, {0, cy - 130}, {260, 260}})
+            .rectTransform()
+            .pivot = {0.5f, 0};
+        engine::Image& ring = UiKit::Picture(panel, "imageDelayGameOver2", "ui/ring_fill",
+                                             {{0.5f, 0}, {0, cy - 130}, {260, 260}});
+        ring.rectTransform().pivot = {0.5f, 0};
+        ring.type = engine::Image::Type::Filled;
+        ring.fillMethod = engine::Image::FillMethod::Radial360;
+        ring.fillAmount = 1;
+        engine::Image& centre = UiKit::Picture(panel, "RingCenter", "ui/ring_center",
+                                               {{0.5f, 0}, {0, cy - 90}, {180, 180}});
+        centre.rectTransform().pivot = {0.5f, 0};
+        engine::Text& count = UiKit::Label(centre.gameObject(), "textDelayGameOver2", "5", 110,
+                                           {{0.5f, 0.5f}, {0, 4}, {160, 130}});
+        engine::Button& video =
+            UiKit::TextButton(panel, "buttonContinueVideo", "ShowRewardVideoPlayOver", "green",
+                              {{0.5f, 0}, {0, cy - 290}, {380, 120}}, "CONTINUE", 50);
+        UiKit::Picture(video.gameObject(), "Video", "ui/icon_video",
+                       {{0, 0.5f}, {18, 10}, {72, 72}});
+        video.gameObject().Find("Label")->GetComponent<engine::RectTransform>()->Stretch(90, 24, 16,
+                                                                                         6);
+        Bind<&GameManager::ShowRewardVideoPlayOver>(video);
+        engine::Button& skip =
+            UiKit::TextButton(panel, "buttonNoThanks", "HideGameOver2", "grey",
+                              {{0.5f, 0}, {0, cy - 420}, {260, 96}}, "NO THANKS", 36);
+        Bind<&GameManager::HideGameOver2>(skip);
+        out.panelGameOver2 = &panel;
+        out.textDelayGameOver2 = &count;
+        out.imageDelayGameOver2 = &ring;
+    }
+
+    void GameOverPanel(GameObject& canvas) {
+        GameObject& panel = Group(canvas, "panelGameOver", false);
+        UiKit::Dim(panel);
+        engine::Image& w =
+            PanelWindow(panel, "Window", {540, 500}, "GAME OVER", nullptr, Band::AboveBar);
+        GameObject& win = w.gameObject();
+        UiKit::Label(win, "ProgressCaption", "LEVEL PROGRESS", 30, {{0.5f, 1}, {0, -76}, {400, 38}},
+                     TextStyle::Body);
+        engine::Text& percent =
+            UiKit::Label(win, "textPercentScoreOver", "0%", 46, {{0.5f, 1}, {0, -112}, {300, 54}});
+        UiKit::Label(win, "ScoreCaption", "SCORE", 30, {{0.5f, 1}, {0, -176}, {400, 38}},
+                     TextStyle::Body);
+        engine::Text& score =
+            UiKit::Label(win, "textScoreOver", "0", 80, {{0.5f, 1}, {0, -208}, {440, 92}});
+        engine::Text& best = UiKit::Label(win, "textBestScoreOver", "BestScore: 0", 34,
+                                          {{0.5f, 1}, {0, -304}, {440, 44}}, TextStyle::Body);
+        engine::Button& home = UiKit::TextButton(win, "buttonHome", "ContinueGame_Over", "green",
+                                                 {{0.5f, 0}, {0, 30}, {280, 110}}, "MENU", 50);
+        Pivot(home, {0.5f, 0});
+        Bind<&GameManager::ContinueGame_Over>(home);
+        out.panelGameOver = &panel;
+        out.textPercentScoreOver = &percent;
+        out.textScoreOver = &score;
+        out.textBestScoreOver = &best;
+    }
+
+    void NewBest(GameObject& canvas) {
+        GameObject& panel = Group(canvas, "panelBestScore", false);
+        UiKit::Dim(panel);
+        engine::Image& w =
+            PanelWindow(panel, "Window", {520, 420}, "NEW BEST!", nullptr, Band::Screen);
+        UiKit::Picture(w.gameObject(), "Trophy", "ui/icon_trophy",
+                       {{0.5f, 1}, {0, -70}, {120, 120}});
+        engine::Text& n = UiKit::Label(w.gameObject(), "textBestScore_BestScore", "0", 84,
+                                       {{0.5f, 1}, {0, -190}, {440, 96}});
+        engine::Button& ok = UiKit::TextButton(w.gameObject(), "buttonBestOk", "HidePanelBestScore",
+                                               "green", {{0.5f, 0}, {0, 30}, {240, 106}}, "OK", 54);
+        Pivot(ok, {0.5f, 0});
+        Bind<&GameManager::HidePanelBestScore>(ok);
+        out.panelBestScore = &panel;
+        out.textBestScore_BestScore = &n;
+    }
+
+    void Pause(GameObject& canvas) {
+        GameObject& panel = Group(canvas, "panelPause", false);
+        UiKit::Dim(panel);
+        engine::Image& w =
+            PanelWindow(panel, "Window", {500, 270}, "PAUSED", nullptr, Band::Screen);
+        engine::Button& resume =
+            UiKit::TextButton(w.gameObject(), "buttonResume", "Resume", "green",
+                              {{0.5f, 0}, {0, 48}, {300, 120}}, "RESUME", 54);
+        Pivot(resume, {0.5f, 0});
+        Bind<&GameManager::Resume>(resume);
+        out.panelPause = &panel;
+    }
+
+    engine::Slider& VolumeRow(GameObject& win, const char* name, const char* caption,
+                              const char* icon, float y) {
+        UiKit::Picture(win, std::string(name) + "Icon", icon, {{0, 1}, {44, y}, {72, 72}},
+                       UiKit::Palette::NAVY);
+        engine::Text& t = UiKit::Label(win, std::string(name) + "Caption", caption, 32,
+                                       {{0, 1}, {128, y + 4}, {300, 40}}, TextStyle::Body);
+        t.alignment = TextAnchor::MiddleLeft;
+        return UiKit::Bar(win, name, {{0, 1}, {136, y - 44}, {330, 36}}, true);
+    }
+
+    void Settings(GameObject& canvas) {
+        GameObject& panel = Group(canvas, "panelSettings", false);
+        UiKit::Dim(panel);
+        engine::Image& w =
+            PanelWindow(panel, "Window", {520, 400}, "SETTINGS", nullptr, Band::Screen);
+        GameObject& win = w.gameObject();
+        out.sliderMusic = &VolumeRow(win, "sliderMusic", "MUSIC", "ui/icon_music", -90);
+        out.sliderEffect =
+            &VolumeRow(win, "sliderEffect", "SOUND EFFECTS", "ui/icon_speaker", -210);
+        engine::Button& close = UiKit::IconButton(win, "buttonCloseSettings", "HideSettings", "red",
+                                                  "ui/icon_close", {{1, 1}, {26, 26}, {92, 92}});
+        BindSettings<&SettingsPanel::HideSettings>(close);
+        out.panelSettings = &panel;
+    }
+};
+
+}  // namespace
+
+PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout) {
+    Builder b;
+    b.layout = layout;
+    b.height = CanvasHeight();
+    engine::Canvas& canvas = engine::UI::CreateCanvas(world, "Canvas", CANVAS_WIDTH);
+    GameObject& root = canvas.gameObject();
+    b.out.canvas = &root;
+    // Drawing order is sibling order: later screens lie on top of earlier ones.
+    b.Menu(root);
+    b.PlayHud(root);
+    b.LevelClear(root);
+    b.GameOverPanel(root);
+    b.CoinCounter(root);
+    b.MenuButtons(root);
+    b.UpgradeBar(root);
+    b.NewBest(root);
+    b.ContinueOffer(root);
+    b.Pause(root);
+    b.Settings(root);
+    return b.out;
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+class Image;
+class Slider;
+class Text;
+class World;
+}  // namespace engine
+
+/// The play scene's screens: everything the session, the level controller, the settings panel
+/// and the back-key navigator show, hide and write to. Built on one canvas; the menu, its
+/// buttons and the upgrade bar start shown, the play HUD and every panel hidden.
+struct PlayScreens {
+    engine::Ref<engine::GameObject> canvas;
+    // Menu
+    engine::Ref<engine::GameObject> panelGameMenu;
+    engine::Ref<engine::Text> textBestScoreMenu;
+    engine::Ref<engine::GameObject> imageButtonMenu;
+    engine::Ref<engine::GameObject> buttonShop;
+    // Always on: the coin counter
+    engine::Ref<engine::GameObject> imageCoin;
+    engine::Ref<engine::Text> textCoin;
+    // Play HUD
+    engine::Ref<engine::Text> textScore;
+    engine::Ref<engine::GameObject> sliderGameLevel;
+    engine::Ref<engine::Slider> sliderLevel;
+    engine::Ref<engine::Text> textLevel;
+    engine::Ref<engine::Text> textNextLevel;
+    engine::Ref<engine::GameObject> buttonPause;
+    // Upgrade bar
+    engine::Ref<engine::GameObject> Upgrade;
+    engine::Ref<engine::GameObject> imageUpgradeSpeed;
+    engine::Ref<engine::GameObject> imageUpgradeDamage;
+    engine::Ref<engine::Text> textParamUpgradeSpeed;
+    engine::Ref<engine::Text> textParamUpgradeDamage;
+    engine::Ref<engine::Text> textCoinUpgradeSpeed;
+    engine::Ref<engine::Text> textCoinUpgradeDamage;
+    engine::Ref<engine::GameObject> panelHand;
+    // Level clear
+    engine::Ref<engine::GameObject> panelComplete;
+    engine::Ref<engine::Text> textScoreComplete;
+    engine::Ref<engine::Text> textLevelComplete;
+    // Continue offer
+    engine::Ref<engine::GameObject> panelGameOver2;
+    engine::Ref<engine::Text> textDelayGameOver2;
+    engine::Ref<engine::Image> imageDelayGameOver2;
+    // Game over and the new best
+    engine::Ref<engine::GameObject> panelGameOver;
+    engine::Ref<engine::Text> textPercentScoreOver;
+    engine::Ref<engine::Text> textScoreOver;
+    engine::Ref<engine::Text> textBestScoreOver;
+    engine::Ref<engine::GameObject> panelBestScore;
+    engine::Ref<engine::Text> textBestScore_BestScore;
+    // Pause and settings
+    engine::Ref<engine::GameObject> panelPause;
+    engine::Ref<engine::GameObject> panelSettings;
+    engine::Ref<engine::Slider> sliderMusic;
+    engine::Ref<engine::Slider> sliderEffect;
+};
+
+/// How the screens fit around the field.
+struct ScreenLayout {
+    /// Canvas units at the bottom of the screen kept clear for the car (from the bottom edge to
+    /// just above the car's turret).
+    float reservedBottom = 300;
+};
+
+/// Builds the screens on a new canvas. Every button carries, as its operation, the name of the
+/// public method it calls (GameManager's, or the settings panel's ShowSettings/HideSettings).
+PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout);

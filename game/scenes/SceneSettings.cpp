@@ -1,0 +1,289 @@
+#include "game/scenes/SceneSettings.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
+#include "game/scenes/SceneJson.h"
+
+using SceneJson::Reader;
+
+namespace {
+
+constexpr int BALL_BANDS = 6;  // sprites per ball look, by how much of the number is left
+// A bounce factor at or below 1/√2 would not turn a falling ball back up.
+const float MIN_MAG = 1.0f / std::sqrt(2.0f);
+
+std::string BallSprite(const std::string& prefix, int band) {
+    return prefix + "/" + std::to_string(band);
+}
+
+void ReadCamera(const Reader& r, CameraSceneSettings& c) {
+    r.Read("position", c.position);
+    r.Read("backgroundColor", c.backgroundColor);
+}
+
+void ReadEffect(const Reader& r, EffectSettings& e) {
+    r.ReadSprite("sprite", e.sprite);
+    r.Read("color", e.color);
+    r.Read("lifetime", e.lifetime);
+    r.Read("scale", e.scale);
+}
+
+void ReadField(const Reader& r, FieldSettings& f, FieldPlacement& p) {
+    r.Read("groundAboveBackgroundBottom", p.groundAboveBackgroundBottom);
+    r.Read("boundAboveView", p.boundAboveView);
+    r.Read("carStartX", p.carStartX);
+    r.Read("groundWidth", f.groundWidth);
+    r.Read("wallHeight", f.wallHeight);
+    r.Read("boundWidth", f.boundWidth);
+}
+
+void ReadGenerator(const Reader& r, GeneratorSettings& g) {
+    r.Read("delayGenerator", g.delayGenerator);
+    r.Read("pointX1", g.pointX1);
+    r.Read("pointX2", g.pointX2);
+    r.Read("pointYmin", g.pointYmin);
+    r.Read("pointYmax", g.pointYmax);
+}
+
+void ReadCoin(const Reader& r, CoinSettings& c) {
+    std::vector<std::string> names;
+    r.Read("spriteCoin", names);
+    if (!names.empty()) {
+        if (names.size() != 4)
+            r.Problem("spriteCoin", "expected four sprites, one per coin-value index");
+        c.spriteCoin.clear();
+        for (const auto& n : names) c.spriteCoin.push_back(engine::Sprites::Get(n));
+    }
+    r.Read("timeDeactivateDefault", c.timeDeactivateDefault);
+    r.Read("radius", c.radius);
+    r.Read("gravityScale", c.gravityScale);
+    r.Read("mass", c.mass);
+}
+
+void ReadPoolSizes(const Reader& r, std::vector<int>& sizes) {
+    std::vector<int> v;
+    r.Read("poolSizes", v);
+    if (v.empty()) return;
+    bool ok = v.size() == static_cast<size_t>(PoolIndex::COUNT);
+    for (int n : v) ok = ok && n >= 0;
+    if (!ok) {
+        r.Problem("poolSizes", "expected " + std::to_string(PoolIndex::COUNT) +
+                                   " start counts of 0 or more; the default counts are used");
+        return;
+    }
+    sizes = std::move(v);
+}
+
+void ReadScaleItems(const Reader& r, std::array<ScaleItem, 4>& items) {
+    const nlohmann::json* v = r.Has("scaleItem") ? &r.j.at("scaleItem") : nullptr;
+    if (!v) return;
+    if (!v->is_array() || v->size() != items.size()) {
+        r.Problem("scaleItem", "expected four size classes; the defaults are used");
+        return;
+    }
+    for (size_t k = 0; k < items.size(); ++k) {
+        ScaleItem s = items[k];
+        Reader e{(*v)[k], r.where + ".scaleItem[" + std::to_string(k) + "]"};
+        e.Read("scale", s.scale);
+        e.Read("mag", s.mag);
+        if (!(s.mag > MIN_MAG) || !(s.scale > 0)) {
+            e.Problem("mag",
+                      "a size class needs scale > 0 and mag above 0.7071; the default is used");
+            continue;
+        }
+        items[k] = s;
+    }
+}
+
+void ReadBallShared(const Reader& r, BallSettings& b) {
+    ReadScaleItems(r, b.scaleItem);
+    r.Read("speedBound", b.speedBound);
+    r.Read("gravityScale", b.gravityScale);
+    r.Read("mass", b.mass);
+    r.Read("radius", b.radius);
+    r.Read("textSize", b.textSize);
+    r.Read("textColor", b.textColor);
+}
+
+void ReadBalls(const Reader& r, std::array<BallSettings, 5>& balls) {
+    BallSettings shared = balls[0];
+    ReadBallShared(r, shared);
+    const nlohmann::json* looks = r.Has("looks") ? &r.j.at("looks") : nullptr;
+    if (looks && (!looks->is_array() || looks->size() != balls.size()))
+        r.Problem("looks", "expected five ball looks (pools 5 to 9)");
+    for (size_t i = 0; i < balls.size(); ++i) {
+        BallSettings b = shared;
+        b.name = balls[i].name;
+        b.tint = balls[i].tint;
+        if (looks && looks->is_array() && i < looks->size()) {
+            Reader look{(*looks)[i], r.where + ".looks[" + std::to_string(i) + "]"};
+            look.Read("name", b.name);
+            ReadBallShared(look, b);
+            std::string prefix;
+            look.Read("sprites", prefix);
+            if (!prefix.empty()) {
+                b.spriteItem.clear();
+                for (int k = 0; k < BALL_BANDS; ++k)
+                    b.spriteItem.push_back(engine::Sprites::Get(BallSprite(prefix, k)));
+                b.tint = engine::Color::White();  // the art carries the colours
+            }
+            look.Read("tint", b.tint);
+        }
+        balls[i] = std::move(b);
+    }
+}
+
+const nlohmann::json* FindRig(const nlohmann::json& rigs, int id) {
+    const auto it = rigs.find("cars");
+    if (it == rigs.end() || !it->is_array()) return nullptr;
+    for (const auto& r : *it)
+        if (r.is_object() && r.value("id", -1) == id) return &r;
+    return nullptr;
+}
+
+void ApplyRig(const Reader& rig, CarEntry& e) {
+    engine::Vec2 turret = e.car.turret, muzzle{0, 0.49f}, wheel{e.car.wheelX, e.car.wheelY};
+    rig.Read("turret", turret);
+    rig.Read("muzzle", muzzle);
+    rig.Read("wheelFront", wheel);
+    rig.Read("bodyAboveGround", e.bodyAboveGround);
+    e.car.turret = turret;
+    // The rig gives the barrel tip from the turret's pivot; the gun sits on the car.
+    e.car.muzzle = turret + muzzle;
+    e.car.wheelX = std::fabs(wheel.x);
+    e.car.wheelY = wheel.y;
+}
+
+CarEntry ReadCar(const Reader& r, const nlohmann::json& rigs, size_t index) {
+    CarEntry e;
+    e.car.name = "Car" + std::to_string(index + 1);
+    r.Read("name", e.car.name);
+    std::string parts;
+    r.Read("parts", parts);
+    if (!parts.empty()) {
+        e.car.bodySprite = engine::Sprites::Get(parts + "/body");
+        e.car.turretSprite = engine::Sprites::Get(parts + "/turret");
+        e.car.wheelSprite = engine::Sprites::Get(parts + "/wheel");
+        e.car.spriteBullet = engine::Sprites::Get(parts + "/bullet");
+    }
+    int rigId = static_cast<int>(index);
+    r.Read("rig", rigId);
+    if (const nlohmann::json* rig = FindRig(rigs, rigId))
+        ApplyRig({*rig, "sprites/rigs.json: car " + std::to_string(rigId)}, e);
+    else if (rigs.contains("cars"))
+        r.Problem("rig", "no rig with id " + std::to_string(rigId) +
+                             "; the template's part offsets are used");
+    r.Read("coinBuy", e.car.coinBuy);
+    r.Read("tint", e.car.tint);
+    r.Read("colliderSize", e.car.colliderSize);
+    r.Read("colliderOffset", e.car.colliderOffset);
+    r.Read("turret", e.car.turret);
+    r.Read("muzzle", e.car.muzzle);
+    r.Read("wheelX", e.car.wheelX);
+    r.Read("wheelY", e.car.wheelY);
+    r.Read("bodyAboveGround", e.bodyAboveGround);
+    if (e.car.coinBuy < 0) {
+        r.Problem("coinBuy", "a price below 0; 0 is used");
+        e.car.coinBuy = 0;
+    }
+    return e;
+}
+
+void ReadCars(const Reader& r, const nlohmann::json& rigs, std::vector<CarEntry>& cars) {
+    const nlohmann::json* list = r.Has("cars") ? &r.j.at("cars") : nullptr;
+    if (list && list->is_array())
+        for (size_t i = 0; i < list->size(); ++i)
+            cars.push_back(
+                ReadCar({(*list)[i], r.where + ".cars[" + std::to_string(i) + "]"}, rigs, i));
+    else if (list)
+        r.Problem("cars", "expected an array of cars");
+    if (cars.empty()) {
+        // The session needs a car to place; one plain car keeps the game playable.
+        engine::Log(r.where + ": no cars; one default car is used");
+        cars.push_back(CarEntry{});
+    }
+}
+
+}  // namespace
+
+LoadingSceneSettings ReadLoadingSettings(const nlohmann::json& loading) {
+    LoadingSceneSettings s;
+    Reader r{loading, "scene/loading.json"};
+    ReadCamera(r.Child("camera"), s.camera);
+    r.Read("backgrounds", s.backgrounds);
+    r.Read("backgroundDepth", s.backgroundDepth);
+    r.Read("loadingImage", s.loadingImage);
+    r.Read("loadingText", s.loadingText);
+    if (s.backgrounds.empty()) {
+        r.Problem("backgrounds", "the background needs at least one picture; bg/0 is used");
+        s.backgrounds = {"bg/0"};
+    }
+    return s;
+}
+
+PlaySceneSettings ReadPlaySettings(const nlohmann::json& play, const nlohmann::json& cars,
+                                   const nlohmann::json& balls, const nlohmann::json& rigs) {
+    PlaySceneSettings s;
+    Reader r{play, "scene/play.json"};
+    ReadCamera(r.Child("camera"), s.camera);
+    ReadField(r.Child("field"), s.field, s.placement);
+    ReadGenerator(r.Child("generator"), s.generator);
+    Reader bullet = r.Child("bullet");
+    bullet.ReadSprite("sprite", s.pools.bullet.sprite);
+    bullet.Read("speed", s.pools.bullet.speed);
+    bullet.Read("radius", s.pools.bullet.radius);
+    ReadCoin(r.Child("coin"), s.pools.coin);
+    Reader label = r.Child("coinLabel");
+    label.Read("lifetime", s.pools.coinLabel.lifetime);
+    label.Read("textSize", s.pools.coinLabel.textSize);
+    label.Read("color", s.pools.coinLabel.color);
+    Reader fx = r.Child("effects");
+    ReadEffect(fx.Child("bounceEffect"), s.pools.bounceEffect);
+    ReadEffect(fx.Child("burstEffect"), s.pools.burstEffect);
+    ReadEffect(fx.Child("hitEffect"), s.pools.hitEffect);
+    ReadEffect(fx.Child("bestScoreEffect"), s.pools.bestScoreEffect);
+    ReadPoolSizes(r, s.poolSizes);
+    r.Read("timeDelayGameOverDefault", s.timeDelayGameOverDefault);
+    ReadBalls({balls, "scene/balls.json"}, s.pools.balls);
+    ReadCars({cars, "scene/cars.json"}, rigs, s.cars);
+    return s;
+}
+
+std::vector<std::vector<std::string>> PlaySpriteGroups(const nlohmann::json& play,
+                                                       const nlohmann::json& cars,
+                                                       const nlohmann::json& balls) {
+    std::vector<std::vector<std::string>> groups;
+    auto str = [](const nlohmann::json& j, const char* key) {
+        auto it = j.find(key);
+        return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    if (auto it = balls.find("looks"); it != balls.end() && it->is_array())
+        for (const auto& look : *it) {
+            std::string prefix = look.is_object() ? str(look, "sprites") : "";
+            if (prefix.empty()) continue;
+            std::vector<std::string> g;
+            for (int k = 0; k < BALL_BANDS; ++k) g.push_back(BallSprite(prefix, k));
+            groups.push_back(std::move(g));
+        }
+    if (auto it = cars.find("cars"); it != cars.end() && it->is_array())
+        for (const auto& car : *it) {
+            std::string parts = car.is_object() ? str(car, "parts") : "";
+            if (!parts.empty())
+                groups.push_back({parts + "/body", parts + "/turret", parts + "/wheel",
+                                  parts + "/bullet", parts + "/preview"});
+        }
+    std::vector<std::string> misc;
+    if (auto c = play.find("coin"); c != play.end() && c->is_object())
+        if (auto sc = c->find("spriteCoin"); sc != c->end() && sc->is_array())
+            for (const auto& n : *sc)
+                if (n.is_string()) misc.push_back(n.get<std::string>());
+    if (auto fx = play.find("effects"); fx != play.end() && fx->is_object())
+        for (const auto& [key, e] : fx->items())
+            if (e.is_object() && !str(e, "sprite").empty()) misc.push_back(str(e, "sprite"));
+    if (!misc.empty()) groups.push_back(std::move(misc));
+    return groups;
+}

@@ -1,0 +1,89 @@
+#pragma once
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/automation/Events.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/files/Files.h"
+#include "engine/input/Input.h"
+#include "engine/platform/AppEvents.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/time/Time.h"
+#include "game/core/AdsManager.h"
+#include "game/scenes/Scenes.h"
+
+/// The game's real scenes, headless, with the shipped assets, an in-memory preference store and
+/// a fixed frame time of 1/60 s.
+class SceneTest : public ::testing::Test {
+  protected:
+    static constexpr double FRAME = 1.0 / 60.0;
+    std::filesystem::path data;
+    std::unique_ptr<engine::PrefStore> prefs;
+    std::unique_ptr<engine::Engine> engine;
+    std::vector<nlohmann::json> events;
+
+    /// Opens `scene` ("SceneLoading" or "ScenePlay") on a screen of `width` × `height`, with
+    /// `stored` integers in the preference store.
+    void Open(std::string_view scene, int width = 540, int height = 960,
+              std::vector<std::pair<std::string, int>> stored = {}) {
+        static std::atomic<int> counter{0};
+        data = std::filesystem::temp_directory_path() /
+               ("vormix_scenes_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        engine::Files::SetFolders(VORMIX_TEST_ASSETS, data);
+        prefs = engine::PrefStore::OpenInMemory();
+        engine::Prefs::SetCurrent(prefs.get());
+        for (auto& [k, v] : stored) prefs->SetInt(k, v);
+        engine::Random::Seed(7);
+        engine::Screen::SetSize(width, height);
+        engine::Events::SetSink([this](const nlohmann::json& line) { events.push_back(line); });
+        engine = std::make_unique<engine::Engine>();
+        GameScenes::Register(engine->world());
+        engine->world().LoadScene(scene);
+        engine->world().EndFrame();
+    }
+
+    void TearDown() override {
+        engine::Input::CancelAll();
+        engine.reset();
+        engine::AppEvents::Reset();
+        engine::Time::SetTimeScale(1);
+        AdsManager::OnRewardBasedVideo = nullptr;
+        AdsManager::OnStartBasedVideo = nullptr;
+        engine::Controls::SetTapHandler(nullptr);
+        engine::Events::SetSink(nullptr);
+        engine::Prefs::SetCurrent(nullptr);
+        prefs.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->Frame(FRAME);
+    }
+    engine::World& world() { return engine->world(); }
+    /// Runs frames until the play scene is active; false after `maxFrames`.
+    bool RunUntilPlayScene(int maxFrames = 300) {
+        for (int i = 0; i < maxFrames && world().activeSceneName() != GameScenes::SCENE_PLAY; ++i)
+            Frames(1);
+        return world().activeSceneName() == GameScenes::SCENE_PLAY;
+    }
+    /// Clicks the shown control bound to `operation` as an automation tap does.
+    engine::TapResult Tap(std::string_view operation, int index = 0) {
+        return engine::Controls::Tap(operation, index);
+    }
+};

@@ -1,0 +1,310 @@
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/ScreenNavigator.h"
+#include "game/core/Screens.h"
+#include "game/core/SettingsPanel.h"
+#include "game/field/BackGround.h"
+#include "game/field/CameraController.h"
+#include "game/field/Coin.h"
+#include "game/field/Gun.h"
+#include "game/field/ItemController.h"
+#include "game/field/LevelController.h"
+#include "game/field/ObjectGenerator.h"
+#include "game/field/ObjectPools.h"
+#include "game/field/PlayerController.h"
+#include "tests/game/scenes/SceneFixture.h"
+
+namespace {
+
+nlohmann::json SceneFile(const char* name) {
+    std::ifstream in(std::filesystem::path(VORMIX_TEST_ASSETS) / "scene" /
+                     (std::string(name) + ".json"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return nlohmann::json::parse(s.str());
+}
+
+bool Shown(const engine::Ref<engine::GameObject>& o) {
+    return o && o->activeInHierarchy();
+}
+
+class PlayScene : public SceneTest {
+  protected:
+    GameManager* gm = nullptr;
+
+    void OpenPlay(std::vector<std::pair<std::string, int>> stored = {}, int w = 540, int h = 960) {
+        Open(GameScenes::SCENE_PLAY, w, h, std::move(stored));
+        Frames(1);
+        gm = GameManager::Instance();
+        ASSERT_NE(gm, nullptr);
+    }
+};
+
+TEST_F(PlayScene, AssemblesFromTheSceneFilesWithEveryReferenceWired) {
+    OpenPlay();
+    const nlohmann::json play = SceneFile("play"), cars = SceneFile("cars"),
+                         balls = SceneFile("balls");
+    for (bool present :
+         {LevelController::Instance() != nullptr, ObjectGenerator::Instance() != nullptr,
+          ObjectPools::Instance() != nullptr, PlayerController::Instance() != nullptr,
+          Gun::Instance() != nullptr, CameraController::Instance() != nullptr,
+          AdsManager::Instance() != nullptr, SettingsPanel::Instance() != nullptr,
+          ScreenNavigator::Instance() != nullptr, BackGround::Instance() != nullptr,
+          AudioManager::Instance() != nullptr})
+        EXPECT_TRUE(present);
+
+    // The session's scene references.
+    for (const engine::Ref<engine::GameObject>* o :
+         {&gm->panelGameMenu, &gm->imageButtonMenu, &gm->Upgrade, &gm->sliderGameLevel,
+          &gm->imageCoin, &gm->buttonShop, &gm->panelComplete, &gm->panelGameOver2,
+          &gm->panelGameOver, &gm->panelBestScore, &gm->panelHand, &gm->panelPause,
+          &gm->imageUpgradeSpeed, &gm->imageUpgradeDamage, &gm->quad1, &gm->quad2,
+          &gm->pointCarStart})
+        EXPECT_TRUE(*o);
+    for (const engine::Ref<engine::Text>* t :
+         {&gm->textScore, &gm->textBestScoreMenu, &gm->textCoin, &gm->textScoreComplete,
+          &gm->textLevelComplete, &gm->textDelayGameOver2, &gm->textPercentScoreOver,
+          &gm->textScoreOver, &gm->textBestScoreOver, &gm->textBestScore_BestScore,
+          &gm->textParamUpgradeSpeed, &gm->textParamUpgradeDamage, &gm->textCoinUpgradeSpeed,
+          &gm->textCoinUpgradeDamage})
+        EXPECT_TRUE(*t);
+    EXPECT_TRUE(gm->imageDelayGameOver2);
+    EXPECT_EQ(gm->buttonShop->children().front()->name(), "Notice");
+    EXPECT_EQ(LabelText(gm->textBestScoreMenu), "Best Score: 0");
+    EXPECT_EQ(LabelText(gm->textParamUpgradeSpeed), "2 bps");
+    EXPECT_EQ(LabelText(gm->textCoinUpgradeDamage), "2");
+    LevelController* lc = LevelController::Instance();
+    EXPECT_TRUE(lc->sliderLevel && lc->textLevel && lc->textNextLevel);
+    EXPECT_EQ(LabelText(lc->textLevel), "1");
+
+    // Cars and prices, in the files' order.
+    const auto& carList = cars.at("cars");
+    ASSERT_EQ(gm->carPrefabs.size(), carList.size());
+    ASSERT_GE(gm->carPrefabs.size(), 4u);
+    for (size_t i = 0; i < carList.size(); ++i)
+        EXPECT_FLOAT_EQ(gm->carPrefabs[i].coinBuy, carList[i].at("coinBuy").get<float>());
+
+    // Every pool at the start size the file gives; the ball pools carry the file's size classes.
+    ObjectPools* pools = ObjectPools::Instance();
+    const auto& sizes = play.at("poolSizes");
+    ASSERT_EQ(pools->listPool.size(), sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(pools->PoolSize(static_cast<int>(i)), sizes[i].get<int>()) << "pool " << i;
+    for (int p = PoolIndex::BALL_FIRST; p <= PoolIndex::BALL_LAST; ++p) {
+        ASSERT_FALSE(pools->listPool[static_cast<size_t>(p)].empty());
+        auto* ball =
+            pools->listPool[static_cast<size_t>(p)].front()->GetComponent<ItemController>();
+        ASSERT_NE(ball, nullptr);
+        ASSERT_EQ(ball->scaleItem.size(), 4u);
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_FLOAT_EQ(ball->scaleItem[k].scale,
+                            balls.at("scaleItem")[k].at("scale").get<float>());
+            EXPECT_FLOAT_EQ(ball->scaleItem[k].mag,
+                            balls.at("scaleItem")[k].at("mag").get<float>());
+            EXPECT_GT(ball->scaleItem[k].mag, 0.7072f);
+        }
+        EXPECT_FLOAT_EQ(ball->speedBound, balls.at("speedBound").get<float>());
+        ASSERT_EQ(ball->spriteItem.size(), 6u);
+        std::string look =
+            balls.at("looks")[static_cast<size_t>(p - PoolIndex::BALL_FIRST)].at("sprites");
+        for (size_t k = 0; k < 6; ++k) {
+            ASSERT_TRUE(ball->spriteItem[k]);
+            EXPECT_EQ(ball->spriteItem[k]->name, look + "/" + std::to_string(k));
+        }
+    }
+    auto* coin = pools->listPool[PoolIndex::COIN].front()->GetComponent<Coin>();
+    ASSERT_NE(coin, nullptr);
+    EXPECT_FLOAT_EQ(coin->timeDeactivateDefault,
+                    play.at("coin").at("timeDeactivateDefault").get<float>());
+    EXPECT_EQ(coin->spriteCoin.size(), 4u);
+    EXPECT_FLOAT_EQ(ObjectGenerator::Instance()->delayGenerator,
+                    play.at("generator").at("delayGenerator").get<float>());
+}
+
+TEST_F(PlayScene, TheFieldStandsOnTheFittedBackground) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1600}, std::pair{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        OpenPlay({}, w, h);
+        BackGround* bg = BackGround::Instance();
+        float half = engine::Camera::main()->orthographicSize;
+        float bgHalfW = bg->sizeBgX * bg->transform().LocalScale().x;
+        EXPECT_NEAR(gm->quad1->transform().Position().x, -bgHalfW - GameManager::WALL_MARGIN,
+                    1e-4f);
+        EXPECT_NEAR(gm->quad2->transform().Position().x, bgHalfW + GameManager::WALL_MARGIN, 1e-4f);
+        // The art's ground line, one picture unit above its bottom edge, stretched with it.
+        float groundTop = (1 - bg->sizeBgY) * bg->transform().LocalScale().y;
+        engine::GameObject* ground = world().FindObject("Ground");
+        ASSERT_NE(ground, nullptr);
+        EXPECT_NEAR(ground->transform().Position().y + 1, groundTop, 1e-4f);
+        EXPECT_NEAR(PlayerController::Instance()->transform().Position().y, groundTop + 0.4f,
+                    1e-4f);
+        // Bullets are retired just above the view, never inside it.
+        engine::GameObject* bound = world().FindObject("BulletBound");
+        ASSERT_NE(bound, nullptr);
+        EXPECT_GT(bound->transform().Position().y - 1, half);
+        EXPECT_LT(bound->transform().Position().y - 1, half + 2);
+        TearDown();
+    }
+}
+
+TEST_F(PlayScene, OpensOnTheMenuAndEveryButtonIsBoundToItsOperation) {
+    OpenPlay();
+    EXPECT_TRUE(Shown(gm->panelGameMenu));
+    EXPECT_TRUE(Shown(gm->imageButtonMenu));
+    EXPECT_TRUE(Shown(gm->Upgrade));
+    for (const auto* hidden :
+         {&gm->sliderGameLevel, &gm->panelComplete, &gm->panelGameOver2, &gm->panelGameOver,
+          &gm->panelBestScore, &gm->panelPause, &gm->panelHand, &gm->imageUpgradeSpeed})
+        EXPECT_FALSE(Shown(*hidden)) << (*hidden)->name();
+    EXPECT_FALSE(gm->textScore->gameObject().activeInHierarchy());
+
+    const std::set<std::string> operations = {"StarGame",
+                                              "GameContinue",
+                                              "ContinueGame_Over",
+                                              "HideGameOver2",
+                                              "ShowRewardVideoPlayOver",
+                                              "HidePanelBestScore",
+                                              "Pause",
+                                              "Resume",
+                                              "ClickButtonImageUpgradeSpeed",
+                                              "ClickButtonImageUpgradeDamage",
+                                              "UpgradeSpeed",
+                                              "UpgradeDamage",
+                                              "ShowSettings",
+                                              "HideSettings",
+                                              "ShowShop"};
+    std::vector<engine::Button*> buttons;
+    world().FindComponents(buttons, true);
+    std::set<std::string> bound;
+    for (auto* b : buttons) {
+        EXPECT_TRUE(operations.count(b->operation))
+            << b->gameObject().name() << ": \"" << b->operation << "\"";
+        bound.insert(b->operation);
+    }
+    EXPECT_EQ(bound, operations);
+
+    // Taps reach the session: the fire-rate detail opens and its buy control spends coins.
+    prefs->SetInt("Coin", 0);
+    gm->OnCoin(5);
+    ASSERT_TRUE(Tap("ClickButtonImageUpgradeSpeed").clicked);
+    Frames(1);
+    EXPECT_TRUE(Shown(gm->imageUpgradeSpeed));
+    ASSERT_TRUE(Tap("UpgradeSpeed").clicked);
+    EXPECT_EQ(gm->paramSpeed, 3);
+    EXPECT_EQ(gm->coin, 3);
+    EXPECT_EQ(LabelText(gm->textParamUpgradeSpeed), "3 bps");
+}
+
+TEST_F(PlayScene, PlayLevelClearAndGameOverScreensFollowTheSession) {
+    OpenPlay({{"Hand", 1}});
+    ASSERT_TRUE(Tap("StarGame").clicked);
+    Frames(1);
+    EXPECT_EQ(gm->gameState, GameState::Play);
+    EXPECT_FALSE(Shown(gm->panelGameMenu));
+    EXPECT_TRUE(Shown(gm->sliderGameLevel));
+    EXPECT_TRUE(gm->textScore->gameObject().activeInHierarchy());
+    EXPECT_TRUE(Shown(ScreenNavigator::Instance()->buttonPause));
+
+    gm->GameComplete();
+    gm->SetGameState(GameState::GameComplete);
+    Frames(1);
+    EXPECT_TRUE(Shown(gm->panelComplete));
+    EXPECT_EQ(LabelText(gm->textLevelComplete), "Level 1 Clear");
+    EXPECT_FALSE(Shown(ScreenNavigator::Instance()->buttonPause));
+    ASSERT_TRUE(Tap("GameContinue").clicked);
+    Frames(1);
+    EXPECT_FALSE(Shown(gm->panelComplete));
+    EXPECT_EQ(gm->gameState, GameState::Play);
+
+    gm->GameOver2();
+    gm->SetGameState(GameState::GameOver);
+    Frames(1);
+    EXPECT_TRUE(Shown(gm->panelGameOver2));
+    ASSERT_TRUE(Tap("HideGameOver2").clicked);
+    Frames(1);
+    EXPECT_TRUE(Shown(gm->panelGameOver));
+    ASSERT_TRUE(Tap("ContinueGame_Over").clicked);
+    Frames(1);
+    EXPECT_FALSE(Shown(gm->panelGameOver));
+    EXPECT_TRUE(Shown(gm->panelGameMenu));
+    EXPECT_FALSE(Shown(gm->sliderGameLevel));
+}
+
+TEST_F(PlayScene, BackAndFocusLossPauseOnlyDuringUnobstructedPlay) {
+    OpenPlay();
+    ScreenNavigator* nav = ScreenNavigator::Instance();
+    // On the menu the back key has nothing to close and nothing to pause.
+    engine::AppEvents::PostBack();
+    EXPECT_FALSE(gm->isPause);
+
+    ASSERT_TRUE(Tap("StarGame").clicked);
+    Frames(2);
+    engine::AppEvents::PostBack();
+    EXPECT_TRUE(gm->isPause);
+    EXPECT_TRUE(Shown(gm->panelPause));
+    EXPECT_EQ(engine::Time::TimeScale(), 0);
+    Frames(1);
+    EXPECT_FALSE(Shown(nav->buttonPause));
+    engine::AppEvents::PostBack();  // closes the pause panel
+    EXPECT_FALSE(gm->isPause);
+    EXPECT_FALSE(Shown(gm->panelPause));
+    EXPECT_EQ(engine::Time::TimeScale(), 1);
+
+    engine::AppEvents::PostFocus(false);
+    EXPECT_TRUE(gm->isPause);
+    engine::AppEvents::PostFocus(true);
+    EXPECT_TRUE(gm->isPause) << "focus coming back does not resume by itself";
+    ASSERT_TRUE(Tap("Resume").clicked);
+    EXPECT_FALSE(gm->isPause);
+    Frames(1);
+    ASSERT_TRUE(Tap("Pause").clicked);
+    EXPECT_TRUE(gm->isPause);
+    ASSERT_TRUE(Tap("Resume").clicked);
+
+    // Over the continue offer neither the back key nor a lost focus pauses.
+    gm->GameOver2();
+    gm->SetGameState(GameState::GameOver);
+    Frames(1);
+    engine::AppEvents::PostBack();
+    engine::AppEvents::PostFocus(false);
+    EXPECT_FALSE(gm->isPause);
+    EXPECT_TRUE(Shown(gm->panelGameOver2));
+    EXPECT_FALSE(Shown(gm->panelPause));
+}
+
+TEST_F(PlayScene, SettingsSlidersDriveTheAudioManagerAndBackClosesThePanel) {
+    OpenPlay({});
+    AudioManager* am = AudioManager::Instance();
+    SettingsPanel* settings = SettingsPanel::Instance();
+    ASSERT_TRUE(am && settings);
+    ASSERT_TRUE(Tap("ShowSettings").clicked);
+    EXPECT_TRUE(settings->IsShown());
+    EXPECT_FLOAT_EQ(settings->sliderMusic->value(), am->GetMusicVolume());
+    EXPECT_FLOAT_EQ(settings->sliderEffect->value(), am->GetEffectVolume());
+    settings->sliderMusic->SetValue(0.25f);
+    settings->sliderEffect->SetValue(0.75f);
+    EXPECT_FLOAT_EQ(am->GetMusicVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(am->musicSource->volume(), 0.25f);
+    EXPECT_FLOAT_EQ(am->GetEffectVolume(), 0.75f);
+    EXPECT_FLOAT_EQ(prefs->GetFloat("MUSIC_VOLUME", 0), 0.25f);
+    EXPECT_FLOAT_EQ(prefs->GetFloat("EFFECT_VOLUME", 0), 0.75f);
+    // While the panel is up the menu below it cannot be tapped.
+    EXPECT_EQ(Tap("StarGame").reason, "covered");
+    engine::AppEvents::PostBack();
+    EXPECT_FALSE(settings->IsShown());
+    ASSERT_TRUE(Tap("ShowSettings").clicked);
+    ASSERT_TRUE(Tap("HideSettings").clicked);
+    EXPECT_FALSE(settings->IsShown());
+    EXPECT_EQ(gm->gameState, GameState::Start);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "game/scenes/SceneSettings.h"
+
+namespace {
+
+using nlohmann::json;
+
+PlaySceneSettings Read(const json& play, const json& cars = json::object(),
+                       const json& balls = json::object(), const json& rigs = json::object()) {
+    return ReadPlaySettings(play, cars, balls, rigs);
+}
+
+TEST(SceneSettings, EmptyFilesKeepEveryDefault) {
+    engine::LogCapture log;
+    PlaySceneSettings s = Read(json::object());
+    PlaySceneSettings d;
+    EXPECT_FLOAT_EQ(s.generator.delayGenerator, d.generator.delayGenerator);
+    EXPECT_FLOAT_EQ(s.pools.coin.timeDeactivateDefault, d.pools.coin.timeDeactivateDefault);
+    EXPECT_TRUE(s.poolSizes.empty());
+    ASSERT_EQ(s.cars.size(), 1u) << "the session always gets a car to place";
+    EXPECT_TRUE(log.Contains("no cars"));
+}
+
+TEST(SceneSettings, ValuesReplaceDefaultsAndRigsPlaceTheCarParts) {
+    engine::LogCapture log;  // car "A" names no rig of the file
+    json play = {{"generator", {{"delayGenerator", 1.25}}},
+                 {"coin", {{"timeDeactivateDefault", 6}}},
+                 {"poolSizes", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1}}},
+         cars = {{"cars",
+                  {{{"name", "A"}, {"coinBuy", 0}},
+                   {{"name", "B"}, {"coinBuy", 250.5}, {"rig", 7}}}}},
+         balls = {{"speedBound", 11},
+                  {"scaleItem",
+                   {{{"scale", 2}, {"mag", 0.99}},
+                    {{"scale", 1.5}, {"mag", 0.97}},
+                    {{"scale", 1}, {"mag", 0.95}},
+                    {{"scale", 0.5}, {"mag", 0.8}}}}},
+         rigs = {{"cars",
+                  {{{"id", 7},
+                    {"turret", {-0.1, 0.02}},
+                    {"muzzle", {0, 0.5}},
+                    {"wheelFront", {0.35, -0.22}},
+                    {"bodyAboveGround", 0.45}}}}};
+    PlaySceneSettings s = Read(play, cars, balls, rigs);
+    EXPECT_FLOAT_EQ(s.generator.delayGenerator, 1.25f);
+    EXPECT_FLOAT_EQ(s.pools.coin.timeDeactivateDefault, 6);
+    EXPECT_EQ(s.poolSizes, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1}));
+    ASSERT_EQ(s.cars.size(), 2u);
+    EXPECT_EQ(s.cars[1].car.name, "B");
+    EXPECT_FLOAT_EQ(s.cars[1].car.coinBuy, 250.5f);
+    EXPECT_FLOAT_EQ(s.cars[1].car.muzzle.x,
+                    -0.1f);  // the barrel tip is the turret's pivot plus the muzzle
+    EXPECT_FLOAT_EQ(s.cars[1].car.muzzle.y, 0.52f);
+    EXPECT_FLOAT_EQ(s.cars[1].car.wheelX, 0.35f);
+    EXPECT_FLOAT_EQ(s.cars[1].bodyAboveGround, 0.45f);
+    EXPECT_TRUE(log.Contains("cars[0]: rig: no rig with id 0"));
+    for (const auto& ball : s.pools.balls) {
+        EXPECT_FLOAT_EQ(ball.speedBound, 11);
+        EXPECT_FLOAT_EQ(ball.scaleItem[0].scale, 2);
+        EXPECT_FLOAT_EQ(ball.scaleItem[3].mag, 0.8f);
+    }
+}
+
+struct BadCase {
+    const char* what;
+    json play, cars, balls;
+    const char* logged;
+};
+
+class SceneSettingsRefuses : public ::testing::TestWithParam<BadCase> {};
+
+// Values that would break the game are reported and replaced by the defaults; the rest of the
+// file still applies.
+TEST_P(SceneSettingsRefuses, BadValuesKeepTheDefault) {
+    const BadCase& c = GetParam();
+    engine::LogCapture log;
+    PlaySceneSettings s = Read(c.play, c.cars, c.balls);
+    PlaySceneSettings d;
+    EXPECT_TRUE(log.Contains(c.logged)) << c.what << ": " << log.Text();
+    EXPECT_TRUE(s.poolSizes.empty()) << c.what;
+    for (size_t k = 0; k < 4; ++k) EXPECT_GT(s.pools.balls[0].scaleItem[k].mag, 0.7072f) << c.what;
+    for (const auto& car : s.cars) EXPECT_GE(car.car.coinBuy, 0) << c.what;
+    EXPECT_FLOAT_EQ(s.generator.delayGenerator, d.generator.delayGenerator) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SceneSettingsRefuses,
+    ::testing::Values(
+        BadCase{
+            "a bounce factor that cannot turn a ball back",
+            json::object(),
+            {{"cars", {json::object()}}},
+            {{"scaleItem",
+              {{{"scale", 1}, {"mag", 0.5}}, {{"mag", 0.96}}, {{"mag", 0.93}}, {{"mag", 0.9}}}}},
+            "mag above 0.7071"},
+        BadCase{"three size classes",
+                json::object(),
+                {{"cars", {json::object()}}},
+                {{"scaleItem", {{{"mag", 0.9}}, {{"mag", 0.9}}, {{"mag", 0.9}}}}},
+                "expected four size classes"},
+        BadCase{"a pool table of the wrong length",
+                {{"poolSizes", {1, 2, 3}}},
+                {{"cars", {json::object()}}},
+                json::object(),
+                "start counts"},
+        BadCase{"a negative pool size",
+                {{"poolSizes", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1, 1}}},
+                {{"cars", {json::object()}}},
+                json::object(),
+                "start counts"},
+        BadCase{"a negative price",
+                json::object(),
+                {{"cars", {{{"coinBuy", -5}}}}},
+                json::object(),
+                "price below 0"},
+        BadCase{"a number given as text",
+                {{"generator", {{"delayGenerator", "fast"}}}},
+                {{"cars", {json::object()}}},
+                json::object(),
+                "delayGenerator: expected a number"}));
+
+}  // namespace

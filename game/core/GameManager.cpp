@@ -414,11 +414,14 @@ void GameManager::OnRewardBasedVideo(int32_t type) {
             if (checkVideoReward_DonateCoin_Over) return;
             // Upgrades bought before the reward arrives could make the formula take coins
             // away; the reward never lowers the balance.
+            int before = coin;
             int64_t tripled = int64_t{3} * coin - int64_t{2} * numberCoinLevel;
             coin = static_cast<int>(std::clamp<int64_t>(tripled, coin, INT32_MAX));
             engine::Prefs::SetInt(strCoin, coin);
             SetLabel(textCoin, std::to_string(coin));
             checkVideoReward_DonateCoin_Over = true;
+            if (engine::Events::Enabled())
+                engine::Events::Emit("coin", {{"coin", coin}, {"gain", coin - before}});
             break;
         }
         case COIN_MENU:
@@ -524,7 +527,7 @@ void GameManager::BuyCoin() {
     engine::Prefs::SetInt(strCoin, coin);
     engine::Prefs::SetInt(card->strImageCar, 1);
     card->isBlock = false;
-    GetButtonPlay_Buy(*card);
+    card->GetButtonPlay_Buy();  // the shop offers play at once, and the card drops its lock
 }
 
 void GameManager::SelectCar_Play() {

@@ -57,6 +57,14 @@ void Scrollview::Start() {
             static_cast<int>(std::fabs(r1->anchoredPosition().x - r0->anchoredPosition().x));
     bttnDistance1 = static_cast<int>(std::fabs(WorldX(bttn[1]) - WorldX(bttn[0])));
     panel->SetAnchoredPosition(centerObject->anchoredPosition());
+    // Every card starts at the size of one a spacing or more away: the spacing above is cut to
+    // whole units, so a neighbour at exactly one spacing may lie just outside the scaled range
+    // and would otherwise keep whatever size it was built with.
+    for (const auto& card : bttn)
+        if (card) {
+            engine::Vec3 scale = card->transform().LocalScale();
+            card->transform().SetLocalScale({FAR_SCALE, FAR_SCALE, scale.z});
+        }
     minButtonNum = ClampIndex(engine::Prefs::GetInt(strImageSelecter, PrefKeys::ImageSelecter.def));
     targetNearestButton = true;
     ready_ = true;
@@ -81,7 +89,7 @@ void Scrollview::ScaleCards() {
         float d = std::fabs(centre - x);
         // Cards farther than one spacing keep the scale they last had.
         if (d <= static_cast<float>(bttnDistance1)) {
-            float s = d == 0.0f ? 1.0f : 1.0f - 0.5f * d / static_cast<float>(bttnDistance1);
+            float s = d == 0.0f ? 1.0f : 1.0f - FAR_SCALE * d / static_cast<float>(bttnDistance1);
             engine::Vec3 scale = card->transform().LocalScale();
             card->transform().SetLocalScale({s, s, scale.z});
         }

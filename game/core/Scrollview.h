@@ -21,6 +21,8 @@ class Scrollview : public Singleton<Scrollview> {
   public:
     /// Within this many strip units of its target the strip stops there.
     static constexpr float SNAP_DISTANCE = 10;
+    /// The scale of a card one spacing or more from the centre (the centred card has 1).
+    static constexpr float FAR_SCALE = 0.5f;
 
     /// The car of the selected card.
     CarPrefab carSelecter;

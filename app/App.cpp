@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -150,6 +151,9 @@ int App::Setup() {
     if (int s = LoadInputs(); s != CONTINUE) return s;
     if (int s = OpenOutputs(); s != CONTINUE) return s;
     if (int s = OpenStores(); s != CONTINUE) return s;
+    // A headless run plays no sound: the dummy driver keeps it off the sound card (the audio
+    // layer still records what was played). An explicit choice in the environment wins.
+    if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!options_.headless) {
         window_ = engine::SdlPlatform::Create({"Vormix", options_.width, options_.height, false, true});
         if (!window_) return 1;  // the platform logged why

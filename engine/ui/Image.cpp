@@ -10,8 +10,8 @@
 
 namespace engine {
 namespace {
-// UI sprites: one sprite pixel is 100 / ppu canvas units.
-float CanvasUnitsPerPixel(const Sprite& s) { return 100.0f / s.ppu; }
+// A sprite's ppu is its pixels per unit; on a canvas the unit is one canvas unit.
+float CanvasUnitsPerPixel(const Sprite& s) { return s.ppu > 0 ? 1.0f / s.ppu : 1.0f; }
 
 UiRect FitAspect(const UiRect& r, const Sprite& s) {
     if (s.region.w <= 0 || s.region.h <= 0 || r.width <= 0 || r.height <= 0) return r;

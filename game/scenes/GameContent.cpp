@@ -17,7 +17,6 @@ struct Cache {
     bool basics = false;
     std::shared_ptr<engine::Font> title, text;
     bool titleTried = false, textTried = false;
-    std::map<std::string, std::shared_ptr<engine::Sprite>, std::less<>> ui;
     std::map<std::string, nlohmann::json, std::less<>> files;
 };
 
@@ -63,16 +62,7 @@ std::shared_ptr<engine::Font> GameContent::TextFont() {
 }
 
 std::shared_ptr<engine::Sprite> GameContent::Ui(std::string_view name) {
-    Cache& c = C();
-    if (auto it = c.ui.find(name); it != c.ui.end()) return it->second;
-    std::shared_ptr<engine::Sprite> source = engine::Sprites::Get(name);
-    std::shared_ptr<engine::Sprite> copy;
-    if (source) {
-        copy = std::make_shared<engine::Sprite>(*source);
-        copy->ppu = source->ppu * 100.0f;
-    }
-    c.ui.emplace(std::string(name), copy);
-    return copy;
+    return engine::Sprites::Get(name);
 }
 
 void GameContent::Warm(const std::vector<std::string>& names) {

@@ -28,9 +28,8 @@ class GameContent {
     static std::shared_ptr<engine::Font> TitleFont();
     /// Dosis Bold: smaller text. nullptr when it cannot be opened.
     static std::shared_ptr<engine::Font> TextFont();
-    /// A canvas sprite by manifest name, decoded on first use. The manifest gives UI sprites in
-    /// pixels per canvas unit, while a canvas Image reads 100 / ppu canvas units per pixel, so
-    /// the sprite handed out carries 100 × the manifest's ppu. nullptr when unknown (logged).
+    /// A canvas sprite by manifest name (its ppu is pixels per canvas unit), decoded on first
+    /// use. nullptr when unknown (logged).
     static std::shared_ptr<engine::Sprite> Ui(std::string_view name);
     /// Decodes the named sprites now, so later frames only draw them.
     static void Warm(const std::vector<std::string>& names);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include <nlohmann/json.hpp>
@@ -11,11 +13,20 @@
 #include "engine/core/Random.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/time/Clock.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
 #include "game/core/AdsManager.h"
 #include "game/core/EventFramework.h"
+#include "game/core/ImageCar.h"
+#include "game/core/ImageCoin.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Screens.h"
+#include "game/core/Scrollview.h"
+#include "game/core/StoredTicks.h"
+#include "game/device/Config.h"
+#include "game/device/GameHelper.h"
 #include "game/field/BackGroundFit.h"
 #include "game/field/Coin.h"
 #include "game/field/Gun.h"
@@ -42,6 +53,34 @@ int RandomBallPool() {
 
 AdsManager* Ads() {
     return AdsManager::Instance();
+}
+
+// A price as the shop shows it: plain decimal, a whole price without a fraction.
+std::string PriceText(float price) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, price, std::chars_format::fixed);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(price);
+}
+
+// mm:ss of a positive wait: the minutes and whole seconds components, hours and days dropped.
+std::string CountdownText(int64_t ticks) {
+    constexpr int64_t TICKS_PER_SECOND = StoredTicks::TICKS_PER_SECOND;
+    int minutes = static_cast<int>(ticks / (60 * TICKS_PER_SECOND) % 60);
+    int seconds = static_cast<int>(ticks / TICKS_PER_SECOND % 60);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", minutes, seconds);
+    return buf;
+}
+
+// a − b without overflow (a stored time can hold any 64-bit value).
+int64_t SaturatingSub(int64_t a, int64_t b) {
+    int64_t r = 0;
+    if (__builtin_sub_overflow(a, b, &r)) return a < 0 ? INT64_MIN : INT64_MAX;
+    return r;
+}
+
+int64_t NowTicks() {
+    return engine::Clock::Now().Ticks();
 }
 
 // Visits every live object of the loaded scenes, parents before children.
@@ -125,13 +164,10 @@ void GameManager::ReadStoredProgress() {
     SetLabel(textCoin, std::to_string(coin));
     bestScore = engine::Prefs::GetInt(strBestScore, PrefKeys::BestScore.def);
     SetLabel(textBestScoreMenu, "Best Score: " + std::to_string(bestScore));
+    // A stored time that does not parse leaves the gift available.
     mTimeStart = 0;
-    if (engine::Prefs::HasKey(PrefKeys::TimeStartReward.name)) {
-        std::string s = engine::Prefs::GetString(PrefKeys::TimeStartReward.name);
-        int64_t v = 0;
-        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (ec == std::errc() && end == s.data() + s.size() && !s.empty()) mTimeStart = v;
-    }
+    if (PrefKeys::Has(PrefKeys::TimeStartReward))
+        mTimeStart = StoredTicks::ParseOrZero(PrefKeys::Get(PrefKeys::TimeStartReward));
 }
 
 void GameManager::Start() {
@@ -238,6 +274,7 @@ void GameManager::GameOver2() {
         return;
     }
     checkShowGameOver2 = false;
+    offerOpen_ = true;
     ShowScreen(panelGameOver2, true);
     timeDelayGameOver = timeDelayGameOverDefault;
     GetDelayGameOver();
@@ -267,14 +304,37 @@ void GameManager::HideGameOver2() {
 }
 
 void GameManager::CloseOffer() {
+    offerOpen_ = false;
     ShowScreen(panelGameOver2, false);
     timeDelayGameOver = -2;
     SetFillAmount(imageDelayGameOver2, 1);
     GameOver();
 }
 
+bool GameManager::ShowRatePrompt() {
+    // Only at the fourth game over of a launch, and at most once on a day of the month.
+    if (numberGameOver != 3) return false;
+    float today = static_cast<float>(engine::Clock::Now().day);
+    if (engine::Prefs::HasKey(DateRate) && engine::Prefs::GetFloat(DateRate) == today) return false;
+    engine::Prefs::SetFloat(DateRate, today);
+    ShowScreen(panelRate, true);
+    SetLabel(textRate, std::string(RATE_MESSAGE));
+    return true;
+}
+
+void GameManager::CelebrateBestScore() {
+    PlaySound("BestScore");
+    auto* pools = ObjectPools::Instance();
+    // The effect stands upright in the 2D view (the field rotates about z only).
+    if (pools && static_cast<size_t>(PoolIndex::BEST_SCORE_EFFECT) < pools->listPool.size())
+        pools->GetPooledObject(PoolIndex::BEST_SCORE_EFFECT, {0, 0, 0}, 0);
+    BestScore();
+    ShowScreen(Upgrade, false);
+}
+
 void GameManager::GameOver() {
     if (auto* ads = Ads()) ads->HideBanner();
+    bool rateShown = ShowRatePrompt();
     ShowScreen(panelGameOver, true);
     ShowScreen(Upgrade, true);
     numberGameOver += 1;
@@ -284,14 +344,8 @@ void GameManager::GameOver() {
     SetLabel(textScoreOver, std::to_string(score));
     if (score > bestScore) {
         bestScore = score;
-        if (engine::Prefs::HasKey(strBestScore)) {
-            PlaySound("BestScore");
-            auto* pools = ObjectPools::Instance();
-            if (pools && static_cast<size_t>(PoolIndex::BEST_SCORE_EFFECT) < pools->listPool.size())
-                pools->GetPooledObject(PoolIndex::BEST_SCORE_EFFECT, {0, 0, 0}, 0);
-            BestScore();
-            ShowScreen(Upgrade, false);
-        }
+        // No celebration over the rate prompt, nor at the first game over after installing.
+        if (!rateShown && engine::Prefs::HasKey(strBestScore)) CelebrateBestScore();
     }
     engine::Prefs::SetInt(strBestScore, bestScore);
     SetLabel(textBestScoreOver, "BestScore: " + std::to_string(bestScore));
@@ -301,6 +355,7 @@ void GameManager::GameOver() {
 void GameManager::BestScore() {
     ShowScreen(panelBestScore, true);
     SetLabel(textBestScore_BestScore, std::to_string(bestScore));
+    GameHelper::SumitScore(bestScore, Config::LEADER_ID());
 }
 
 void GameManager::HidePanelBestScore() {
@@ -331,8 +386,15 @@ void GameManager::ShowRewardVideoPlayOver() {
     if (auto* ads = Ads()) ads->ShowRewardedVideo(CONTINUE_GAME);
 }
 
+void GameManager::ShowRewardBasedVideo_Over() {
+    if (checkVideoReward_DonateCoin_Over) return;
+    PlaySound("ClickButton");
+    if (auto* ads = Ads()) ads->ShowRewardedVideo(XCOIN);
+}
+
 void GameManager::OnStartBasedVideo(int32_t type) {
-    if (type != CONTINUE_GAME) return;
+    // A continue video that starts after the offer closed must not unfreeze anything.
+    if (type != CONTINUE_GAME || !offerOpen_) return;
     engine::Time::SetTimeScale(1);
     StopTask("DelayGameOver2");
 }
@@ -340,20 +402,32 @@ void GameManager::OnStartBasedVideo(int32_t type) {
 void GameManager::OnRewardBasedVideo(int32_t type) {
     switch (type) {
         case CONTINUE_GAME:
+            // A late reward, after the offer gave way to the game-over panel, resumes nothing.
+            if (!offerOpen_) return;
+            offerOpen_ = false;
             SetGameState(GameState::Play);
             ShowScreen(panelGameOver2, false);
             if (auto* gen = ObjectGenerator::Instance()) gen->ContinueGame_VideoReward();
             break;
         case XCOIN: {
+            // Once per game, even if two videos were asked for before the first paid.
+            if (checkVideoReward_DonateCoin_Over) return;
             // Upgrades bought before the reward arrives could make the formula take coins
             // away; the reward never lowers the balance.
+            int before = coin;
             int64_t tripled = int64_t{3} * coin - int64_t{2} * numberCoinLevel;
             coin = static_cast<int>(std::clamp<int64_t>(tripled, coin, INT32_MAX));
             engine::Prefs::SetInt(strCoin, coin);
             SetLabel(textCoin, std::to_string(coin));
             checkVideoReward_DonateCoin_Over = true;
+            if (engine::Events::Enabled())
+                engine::Events::Emit("coin", {{"coin", coin}, {"gain", coin - before}});
             break;
         }
+        case COIN_MENU:
+            StartTask("GeneratorImageCoin",
+                      GeneratorImageCoin(numberCoinBaseVideo, positionGeneratorCoinBaseVideo));
+            break;
         default:
             break;
     }
@@ -414,6 +488,154 @@ void GameManager::UpgradeDamage() {
     engine::Prefs::SetInt(strCoinUpgradeDamage, coinUpgradeDamage);
     engine::Prefs::SetInt(strParamDamage, paramDamage);
     if (auto* gun = Gun::Instance()) gun->GetParamBullet();
+}
+
+// ---- The car shop ----
+
+void GameManager::ShowShop() {
+    PlaySound("ClickButton");
+    ShowScreen(panelShop, true);
+    ShowScreen(Upgrade, false);
+}
+
+void GameManager::CancelShop() {
+    PlaySound("ClickButton");
+    ShowScreen(panelShop, false);
+    ShowScreen(Upgrade, false);
+}
+
+void GameManager::GetButtonPlay_Buy(ImageCar& imageCar) {
+    // Called every frame by the carousel: only changes are shown (and reported).
+    UpdateScreen(buttonPlay, !imageCar.isBlock);
+    UpdateScreen(buttonBuyCoin, imageCar.isBlock);
+    if (!imageCar.isBlock || !buttonBuyCoin) return;
+    if (auto* label = buttonBuyCoin->GetComponentInChildren<engine::Text>(true))
+        label->text = PriceText(imageCar.car.coinBuy);
+}
+
+void GameManager::BuyCoin() {
+    auto* view = Scrollview::Instance();
+    ImageCar* card = view ? view->imageCar.Get() : nullptr;
+    // An owned car is not sold twice; a negative or unset price is no price.
+    if (!card || !card->isBlock) return;
+    float price = view->carSelecter.coinBuy;
+    if (!(price >= 0.0f) || static_cast<float>(coin) < price) return;
+    PlaySound("ClickButton");
+    int64_t paid = static_cast<int64_t>(std::trunc(price));
+    coin = static_cast<int>(std::max<int64_t>(int64_t{coin} - paid, 0));
+    SetLabel(textCoin, std::to_string(coin));
+    engine::Prefs::SetInt(strCoin, coin);
+    engine::Prefs::SetInt(card->strImageCar, 1);
+    card->isBlock = false;
+    card->GetButtonPlay_Buy();  // the shop offers play at once, and the card drops its lock
+}
+
+void GameManager::SelectCar_Play() {
+    PlaySound("ClickButton");
+    auto* view = Scrollview::Instance();
+    if (!view || !view->carSelecter.build) {
+        engine::Log("GameManager: no car selected in the shop");
+        return;
+    }
+    engine::World& world = gameObject().world();
+    if (auto* car = PlayerController::Instance()) world.Destroy(car->gameObject());
+    engine::Vec3 at = pointCarStart ? pointCarStart->transform().Position() : engine::Vec3{};
+    world.Instantiate(view->carSelecter, at, 0);
+    ShowScreen(panelShop, false);
+    view->SetPrefsImage();
+}
+
+// ---- Rewards and prompts ----
+
+void GameManager::Update() {
+    int64_t r = SaturatingSub(mTimeStart, NowTicks());
+    if (r <= 0) {
+        isReward = false;
+        UpdateScreen(imageRewardHide, false);
+        UpdateScreen(buttonReward, true);
+        return;
+    }
+    SetLabel(textTimeReward, CountdownText(r));
+    isReward = true;
+    UpdateScreen(imageRewardHide, true);
+    UpdateScreen(buttonReward, false);
+}
+
+void GameManager::Reward() {
+    if (isReward) return;
+    PlaySound("ClickButton");
+    // Waiting from now on, so a second tap before the next display refresh pays nothing.
+    isReward = true;
+    ShowScreen(imageRewardHide, true);
+    ShowScreen(buttonReward, false);
+    mTimeStart = NowTicks() + GIFT_WAIT_TICKS;
+    PrefKeys::Set(PrefKeys::TimeStartReward, StoredTicks::Format(mTimeStart));
+    StartTask("GeneratorImageCoin",
+              GeneratorImageCoin(numberCoinHopQua, positionGeneratorCoinHopQua));
+}
+
+void GameManager::ShowRewardBasedVideo() {
+    PlaySound("ClickButton");
+    if (auto* ads = Ads()) ads->ShowRewardedVideo(COIN_MENU);
+}
+
+engine::Task GameManager::GeneratorImageCoin(int n, engine::Ref<engine::GameObject> theTranform) {
+    for (int i = 0; i < n; ++i) {
+        co_await engine::WaitSeconds{IMAGE_COIN_INTERVAL};
+        ReleaseImageCoin(theTranform);
+    }
+}
+
+void GameManager::ReleaseImageCoin(const engine::Ref<engine::GameObject>& theTranform) {
+    engine::GameObject* at = theTranform.Get();
+    ImageCoin* icon = nullptr;
+    if (at && objectCoin.build)
+        icon = engine::UI::Instantiate(objectCoin, *at).GetComponent<ImageCoin>();
+    if (!icon) {
+        // Nothing to fly: the coins are still paid, so a scene mistake costs the player nothing.
+        engine::Log("GameManager: no flying coin icon to release; credited at once");
+        OnCoin(ImageCoin::INDEX_COIN_DEFAULT);
+        return;
+    }
+    icon->target = imageCoin;
+}
+
+void GameManager::Rate_GameOver() {
+    PlaySound("clickButton");
+    GameHelper::OpenUrl(Config::LINK_APP());
+    ShowScreen(panelRate, false);
+    engine::Prefs::SetInt(Rated, 1);
+}
+
+void GameManager::CancelRate_GameOver() {
+    PlaySound("ClickButton");
+    ShowScreen(panelRate, false);
+}
+
+void GameManager::RateApp() {
+    PlaySound("ClickButton");
+    GameHelper::OpenUrl(Config::LINK_APP());
+}
+
+void GameManager::ShareFacebook() {
+    PlaySound("ClickButton");
+    StartTask("ShareFacebook", ShareScreenshot());
+}
+
+engine::Task GameManager::ShareScreenshot() {
+    // The capture reads what has been drawn, so it waits for the end of this frame.
+    co_await engine::EndOfFrame{};
+    GameHelper::ShareFBImage(Config::LINK_APP(), Config::NAME_APP());
+}
+
+void GameManager::ShareBtnPress() {
+    PlaySound("ClickButton");
+    GameHelper::ShareApp(Config::LINK_APP());
+}
+
+void GameManager::Leadboard() {
+    PlaySound("ClickButton");
+    GameHelper::GetLeardBoard();
 }
 
 // ---- Between rounds ----
@@ -498,6 +720,9 @@ void GameManager::DumpState(nlohmann::json& out) const {
     out["isClickUpgradeSpeed"] = isClickUpgradeSpeed;
     out["isClickUpgradeDamage"] = isClickUpgradeDamage;
     out["mTimeStart"] = mTimeStart;
+    out["isReward"] = isReward;
+    out["numberCoinHopQua"] = numberCoinHopQua;
+    out["numberCoinBaseVideo"] = numberCoinBaseVideo;
     out["isPause"] = isPause;
 }
 
@@ -518,4 +743,7 @@ void GameManager::DumpLabels(nlohmann::json& out) const {
     out["textCoinUpgradeDamage"] = LabelText(textCoinUpgradeDamage);
     out["textTimeReward"] = LabelText(textTimeReward);
     out["textRate"] = LabelText(textRate);
+    engine::Text* price =
+        buttonBuyCoin ? buttonBuyCoin->GetComponentInChildren<engine::Text>(true) : nullptr;
+    out["buttonBuyCoin"] = price ? price->text : std::string();
 }

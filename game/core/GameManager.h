@@ -15,6 +15,7 @@ class Text;
 class Slider;
 class Image;
 }  // namespace engine
+class ImageCar;
 
 /// A car template with the price its PlayerController carries, so the session can read the
 /// price without making a copy.
@@ -30,6 +31,13 @@ class GameManager : public Singleton<GameManager> {
   public:
     /// How far outside the background's left and right edges the side walls stand.
     static constexpr float WALL_MARGIN = 1.2f;
+    /// The rate prompt's message.
+    static constexpr std::string_view RATE_MESSAGE =
+        "If you like this game, please rate us on Google Play!";
+    /// How long the timed gift waits once taken: 30 minutes, in ticks of 100 ns.
+    static constexpr int64_t GIFT_WAIT_TICKS = 18'000'000'000;
+    /// Seconds between two flying coin icons of a burst (scaled time).
+    static constexpr float IMAGE_COIN_INTERVAL = 0.2f;
 
     std::vector<CarPrefab> carPrefabs;
     engine::Ref<engine::GameObject> pointCarStart;
@@ -147,10 +155,16 @@ class GameManager : public Singleton<GameManager> {
     void GameOver();
     /// The game-over panel's return control: back to the menu with a fresh field.
     void ContinueGame_Over();
-    /// The continue offer's video control (nothing plays while no network has an ad).
+    /// The continue offer's video control: asks for a CONTINUE_GAME video.
     void ShowRewardVideoPlayOver();
-    /// The ad layer's callbacks.
+    /// The game-over panel's coin video: asks for an XCOIN video, once per game.
+    void ShowRewardBasedVideo_Over();
+    /// The ad layer: a rewarded video began. CONTINUE_GAME freezes the offer's countdown and
+    /// lets time run again (only while the offer is open).
     void OnStartBasedVideo(int32_t type);
+    /// The ad layer: a rewarded video earned its reward. CONTINUE_GAME (while the offer is
+    /// open) clears the field and resumes play; XCOIN (once per game) triples the coins gained
+    /// in the game, never lowering the balance; COIN_MENU releases a burst of flying coins.
     void OnRewardBasedVideo(int32_t type);
 
     /// Closes whichever upgrade detail is open.
@@ -163,10 +177,40 @@ class GameManager : public Singleton<GameManager> {
     void UpgradeSpeed();
     /// Buys one damage step (+10 percent) when the balance allows.
     void UpgradeDamage();
-    /// Shows the new-best panel.
+    /// Shows the new-best panel and submits the best score to the leaderboard.
     void BestScore();
     /// Closes the new-best panel.
     void HidePanelBestScore();
+    /// Opens the car shop (the upgrade bar goes away).
+    void ShowShop();
+    /// Closes the car shop; the upgrade bar stays hidden.
+    void CancelShop();
+    /// Replaces the car with the selected card's car, closes the shop and remembers the car.
+    void SelectCar_Play();
+    /// Shows the shop's play control for an owned card, else its buy control with the price.
+    void GetButtonPlay_Buy(ImageCar& imageCar);
+    /// Buys the selected car with coins when the balance allows (its price truncated).
+    void BuyCoin();
+
+    /// The gift button: takes the timed gift unless it is waiting.
+    void Reward();
+    /// The menu's video button: asks for a COIN_MENU video.
+    void ShowRewardBasedVideo();
+    /// Stepwise task: releases `n` flying coin icons under `theTranform`, one every 0.2 s.
+    engine::Task GeneratorImageCoin(int n, engine::Ref<engine::GameObject> theTranform);
+    /// The rate prompt's accept control: opens the store page, closes the prompt, stores RATED.
+    void Rate_GameOver();
+    /// The rate prompt's close control.
+    void CancelRate_GameOver();
+    /// A rate control: opens the store page.
+    void RateApp();
+    /// A share control: shares a screenshot of the frame with the game's link.
+    void ShareFacebook();
+    /// A share control: shares the game's link.
+    void ShareBtnPress();
+    /// The leaderboard control.
+    void Leadboard();
+
     /// Whether the shop notice is due: a car not yet owned is affordable.
     bool CheckActivateThong_Bao();
     /// Shows the shop notice exactly when it is due.
@@ -182,6 +226,8 @@ class GameManager : public Singleton<GameManager> {
 
     void Awake() override;
     void Start() override;
+    /// The timed gift's display: the button while available, the countdown while waiting.
+    void Update() override;
     std::string_view TypeName() const override { return "GameManager"; }
     void DumpState(nlohmann::json& out) const override;
     void DumpLabels(nlohmann::json& out) const override;
@@ -193,8 +239,14 @@ class GameManager : public Singleton<GameManager> {
     void ReadStoredProgress();
     void ShowScoreLabel(bool shown);
     void CloseOffer();
+    bool ShowRatePrompt();
+    void CelebrateBestScore();
     void ShowUpgradeLabels();
+    void ReleaseImageCoin(const engine::Ref<engine::GameObject>& theTranform);
     engine::Task DelayGameOver2();
+    engine::Task ShareScreenshot();
 
     float timeScaleBeforePause_ = 1;
+    // The continue offer is on screen (counting down, or frozen while its video plays).
+    bool offerOpen_ = false;
 };

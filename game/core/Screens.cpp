@@ -18,6 +18,11 @@ void ShowScreen(const engine::Ref<engine::GameObject>& screen, bool shown) {
         engine::Events::Emit("screen", {{"object", obj->name()}, {"shown", shown}});
 }
 
+void UpdateScreen(const engine::Ref<engine::GameObject>& screen, bool shown) {
+    engine::GameObject* obj = screen.Get();
+    if (obj && obj->activeSelf() != shown) ShowScreen(screen, shown);
+}
+
 void SetLabel(const engine::Ref<engine::Text>& label, std::string text) {
     if (auto* t = label.Get()) t->text = std::move(text);
 }

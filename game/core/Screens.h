@@ -14,6 +14,9 @@ class AudioSource;
 /// Shows or hides a screen object (a panel, a bar, a label's object) and reports it to
 /// automation as a "screen" event with the object's name. An unset object is ignored.
 void ShowScreen(const engine::Ref<engine::GameObject>& screen, bool shown);
+/// ShowScreen for callers that run every frame: does nothing, and reports nothing, when the
+/// object already is in that state.
+void UpdateScreen(const engine::Ref<engine::GameObject>& screen, bool shown);
 
 /// Sets the text a UI label shows; an unset label is ignored.
 void SetLabel(const engine::Ref<engine::Text>& label, std::string text);

@@ -149,15 +149,33 @@ void WireSession(GameManager& gm, const PlayScreens& ui) {
     gm.textParamUpgradeDamage = ui.textParamUpgradeDamage;
     gm.textCoinUpgradeSpeed = ui.textCoinUpgradeSpeed;
     gm.textCoinUpgradeDamage = ui.textCoinUpgradeDamage;
+    gm.buttonReward = ui.buttonReward;
+    gm.imageRewardHide = ui.imageRewardHide;
+    gm.textTimeReward = ui.textTimeReward;
+    gm.positionGeneratorCoinHopQua = ui.positionGeneratorCoinHopQua;
+    gm.positionGeneratorCoinBaseVideo = ui.positionGeneratorCoinBaseVideo;
+    gm.panelRate = ui.panelRate;
+    gm.textRate = ui.textRate;
+    gm.panelShop = ui.panelShop;
+    gm.buttonPlay = ui.buttonPlay;
+    gm.buttonBuyCoin = ui.buttonBuyCoin;
 }
 
 void WireNavigator(ScreenNavigator& nav, const PlayScreens& ui) {
     nav.buttonPause = ui.buttonPause;
     // Bottom to top, as drawn: the back key closes the topmost one shown.
     nav.panels = {
+        {ui.panelShop,
+         [] {
+             if (auto* gm = GameManager::Instance()) gm->CancelShop();
+         }},
         {ui.panelBestScore,
          [] {
              if (auto* gm = GameManager::Instance()) gm->HidePanelBestScore();
+         }},
+        {ui.panelRate,
+         [] {
+             if (auto* gm = GameManager::Instance()) gm->CancelRate_GameOver();
          }},
         {ui.panelPause,
          [] {
@@ -168,8 +186,8 @@ void WireNavigator(ScreenNavigator& nav, const PlayScreens& ui) {
              if (auto* s = SettingsPanel::Instance()) s->HideSettings();
          }},
     };
-    nav.blockingPanels = {ui.panelComplete,  ui.panelGameOver2, ui.panelGameOver,
-                          ui.panelBestScore, ui.panelPause,     ui.panelSettings};
+    nav.blockingPanels = {ui.panelComplete, ui.panelGameOver2, ui.panelGameOver, ui.panelBestScore,
+                          ui.panelPause,    ui.panelSettings,  ui.panelShop,     ui.panelRate};
 }
 
 struct FieldParts {
@@ -210,6 +228,9 @@ void BuildField(GameObject& root, const FieldParts& p) {
     gm.quad1 = &q1;
     gm.quad2 = &q2;
     gm.timeDelayGameOverDefault = s.timeDelayGameOverDefault;
+    gm.numberCoinHopQua = s.rewards.numberCoinHopQua;
+    gm.numberCoinBaseVideo = s.rewards.numberCoinBaseVideo;
+    gm.objectCoin = MakeImageCoinTemplate(s.rewards.imageCoinSpeed);
     WireSession(gm, p.ui);
     auto& settings = world.CreateObject("SettingsPanel", &root).AddComponent<SettingsPanel>();
     settings.panelSettings = p.ui.panelSettings;
@@ -261,7 +282,10 @@ void BuildPlayScene(engine::World& world) {
     if (bg) PlaceField(s, *bg, s.camera.position.y, camHalf);
     parts.table = PoolTable(s);
     for (const auto& car : s.cars) parts.cars.push_back(MakeCarTemplate(car.car));
-    parts.ui = BuildPlayScreens(world, {ReservedBottom(s, s.camera.position.y, camHalf)});
+    std::vector<ShopCard> cards;
+    for (size_t i = 0; i < s.cars.size(); ++i)
+        cards.push_back({parts.cars[i], s.cars[i].car.name, s.cars[i].preview});
+    parts.ui = BuildPlayScreens(world, {ReservedBottom(s, s.camera.position.y, camHalf)}, cards);
     // One template, so every component wakes once all the scene references are set.
     engine::Template scene{"PlayScene", [&parts](GameObject& root) { BuildField(root, parts); }};
     world.Instantiate(scene);

@@ -5,13 +5,19 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/DragStrip.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "game/core/GameManager.h"
+#include "game/core/ImageCar.h"
+#include "game/core/ImageCoin.h"
+#include "game/core/PrefKeys.h"
+#include "game/core/Scrollview.h"
 #include "game/core/SettingsPanel.h"
+#include "game/scenes/GameContent.h"
 #include "game/scenes/UiKit.h"
 
 using engine::GameObject;
@@ -33,6 +39,13 @@ constexpr float HUD_HEIGHT = 225;  // the top row and the level progress under i
 constexpr float RIBBON = 50;       // a window's title ribbon stands this far above it
 // A window shrinks to fit below the HUD down to this scale; smaller still, it covers the HUD.
 constexpr float MIN_PANEL_SCALE = 0.7f;
+constexpr float SIDE_BUTTON = 84;  // the menu's small round buttons
+constexpr float SIDE_GAP = 16;
+constexpr float TIMER_ROOM = 30;  // under the gift, for its countdown
+// The band the menu's row of small buttons needs (with the gift's countdown under it).
+constexpr float EXTRAS_ROW = SIDE_BUTTON + TIMER_ROOM + 2 * 8;
+constexpr float CARD_SPACING = 230;  // the shop's cards, strip units apart
+constexpr float COIN_ICON = 56;      // a flying coin
 
 // Where a window may go: above the menu's button row, above the upgrade bar, or anywhere.
 enum class Band { AboveRow, AboveBar, Screen };
@@ -50,6 +63,14 @@ template <auto Method>
 void BindSettings(engine::Button& button) {
     button.onClick.AddListener([] {
         if (auto* s = SettingsPanel::Instance()) (s->*Method)();
+    });
+}
+
+// The shop carousel's GoToButton with the card that `pick` chooses from the carousel's state.
+template <class Pick>
+void BindGoTo(engine::Button& button, engine::Ref<Scrollview> view, Pick pick) {
+    button.onClick.AddListener([view, pick] {
+        if (auto* v = view.Get()) v->GoToButton(pick(*v));
     });
 }
 
@@ -140,10 +161,14 @@ struct Builder {
 
     void Menu(GameObject& canvas) {
         GameObject& menu = Group(canvas, "panelGameMenu", true);
-        float logoTop = std::max(RowTop() + 250, height - 170.0f);
+        // Room for the free-coin row between the best score and the play row, where it fits.
+        float logoTop = std::max(RowTop() + 250 + EXTRAS_ROW, height - 170.0f);
         logoTop = std::min(logoTop, height - 120);
+        // Without that room the small buttons stand at the sides, beside a narrower logo.
+        bool rowFits = logoTop - 250 - RowTop() >= EXTRAS_ROW;
+        Vec2 logoSize = rowFits ? Vec2{540, 180} : Vec2{420, 140};
         engine::Image& logo =
-            UiKit::Picture(menu, "Logo", "ui/logo", {{0.5f, 0}, {0, logoTop}, {540, 180}});
+            UiKit::Picture(menu, "Logo", "ui/logo", {{0.5f, 0}, {0, logoTop}, logoSize});
         logo.rectTransform().pivot = {0.5f, 1};
         logo.preserveAspect = true;
         engine::Image& best = UiKit::Picture(menu, "BestScore", "ui/panel_dark",
@@ -160,6 +185,70 @@ struct Builder {
         Pivot(play, {0.5f, 0.5f});
         Bind<&GameManager::StarGame>(play);
         out.panelGameMenu = &menu;
+        MenuExtras(canvas, menu, logoTop - 250);
+    }
+
+    // Where the menu's four small buttons go: centres in canvas units from the bottom left.
+    struct ExtrasPlaces {
+        Vec2 gift, video, rate, share;
+    };
+
+    // A row in the band between the play row and the best score when it is tall enough, else
+    // two columns at the sides under the top row (short screens).
+    ExtrasPlaces PlaceExtras(float bandTop) const {
+        float half = SIDE_BUTTON * 0.5f;
+        if (bandTop - RowTop() >= EXTRAS_ROW) {
+            float y = RowTop() + (bandTop - RowTop() + TIMER_ROOM) * 0.5f;
+            float c = CANVAS_WIDTH * 0.5f, step = SIDE_BUTTON + 2 * SIDE_GAP;
+            return {{c - 1.5f * step, y},
+                    {c - 0.5f * step, y},
+                    {c + 0.5f * step, y},
+                    {c + 1.5f * step, y}};
+        }
+        float top = height - HUD_TOP - HUD_ROW - SIDE_GAP - half;
+        float next = SIDE_BUTTON + SIDE_GAP;
+        float left = MARGIN + half, right = CANVAS_WIDTH - MARGIN - half;
+        return {{right, top}, {right, top - next - TIMER_ROOM}, {left, top}, {left, top - next}};
+    }
+
+    // The timed gift (or its countdown in its place), the coin video, rating and sharing.
+    void MenuExtras(GameObject& canvas, GameObject& menu, float bandTop) {
+        ExtrasPlaces at = PlaceExtras(bandTop);
+        Vec2 size{SIDE_BUTTON, SIDE_BUTTON};
+        auto round = [&](Vec2 centre, const char* name, const char* op, const char* color,
+                         const char* icon) -> engine::Button& {
+            engine::Button& b =
+                UiKit::IconButton(menu, name, op, color, icon, {{0, 0}, centre, size});
+            Pivot(b, {0.5f, 0.5f});
+            return b;
+        };
+        engine::Button& gift = round(at.gift, "buttonReward", "Reward", "green", "ui/icon_gift");
+        Bind<&GameManager::Reward>(gift);
+        engine::Image& wait = UiKit::Picture(menu, "imageRewardHide", "ui/button_round_cream",
+                                             {{0, 0}, at.gift, size});
+        Pivot(wait, {0.5f, 0.5f});
+        UiKit::Picture(wait.gameObject(), "Icon", "ui/icon_gift",
+                       {{0.5f, 0.5f}, {0, 3}, {SIDE_BUTTON * 0.6f, SIDE_BUTTON * 0.6f}},
+                       engine::Color(1, 1, 1, 0.45f));
+        engine::Text& timer = UiKit::Label(wait.gameObject(), "textTimeReward", "30:00", 30,
+                                           {{0.5f, 0}, {0, -TIMER_ROOM}, {130, 36}});
+        Pivot(timer, {0.5f, 0});
+        wait.gameObject().SetActive(false);
+        Bind<&GameManager::ShowRewardBasedVideo>(
+            round(at.video, "buttonVideo", "ShowRewardBasedVideo", "violet", "ui/icon_video"));
+        Bind<&GameManager::RateApp>(
+            round(at.rate, "buttonRate", "RateApp", "orange", "ui/icon_star"));
+        Bind<&GameManager::ShareBtnPress>(
+            round(at.share, "buttonShare", "ShareBtnPress", "blue", "ui/icon_share"));
+        out.buttonReward = &gift.gameObject();
+        out.imageRewardHide = &wait.gameObject();
+        out.textTimeReward = &timer;
+        // On the canvas itself: flying coins still leave from there once the menu is hidden.
+        auto point = [&](const char* name, Vec2 centre) -> engine::Ref<GameObject> {
+            return &engine::UI::CreateObject(canvas, name, {{0, 0}, centre, {0, 0}});
+        };
+        out.positionGeneratorCoinHopQua = point("positionGeneratorCoinHopQua", at.gift);
+        out.positionGeneratorCoinBaseVideo = point("positionGeneratorCoinBaseVideo", at.video);
     }
 
     void MenuButtons(GameObject& canvas) {
@@ -174,8 +263,8 @@ struct Builder {
         engine::Button& settings =
             round("buttonSettings", "ShowSettings", "blue", "ui/icon_settings", -250);
         BindSettings<&SettingsPanel::ShowSettings>(settings);
-        // The shop opens in a later version: the button (and its notice dot) are here already.
         engine::Button& shop = round("buttonShop", "ShowShop", "orange", "ui/icon_shop", 250);
+        Bind<&GameManager::ShowShop>(shop);
         engine::Image& dot = UiKit::Picture(shop.gameObject(), "Notice", "ui/icon_notice",
                                             {{1, 1}, {10, 10}, {40, 40}});
         dot.gameObject().SetActive(false);
@@ -312,7 +401,7 @@ struct Builder {
         GameObject& panel = Group(canvas, "panelGameOver", false);
         UiKit::Dim(panel);
         engine::Image& w =
-            PanelWindow(panel, "Window", {540, 500}, "GAME OVER", nullptr, Band::AboveBar);
+            PanelWindow(panel, "Window", {540, 640}, "GAME OVER", nullptr, Band::AboveBar);
         GameObject& win = w.gameObject();
         UiKit::Label(win, "ProgressCaption", "LEVEL PROGRESS", 30, {{0.5f, 1}, {0, -76}, {400, 38}},
                      TextStyle::Body);
@@ -324,10 +413,29 @@ struct Builder {
             UiKit::Label(win, "textScoreOver", "0", 80, {{0.5f, 1}, {0, -208}, {440, 92}});
         engine::Text& best = UiKit::Label(win, "textBestScoreOver", "BestScore: 0", 34,
                                           {{0.5f, 1}, {0, -304}, {440, 44}}, TextStyle::Body);
+        engine::Button& coins =
+            UiKit::TextButton(win, "buttonCoinVideo", "ShowRewardBasedVideo_Over", "orange",
+                              {{0.5f, 1}, {0, -368}, {340, 104}}, "COINS x3", 44);
+        Pivot(coins, {0.5f, 1});
+        UiKit::Picture(coins.gameObject(), "Video", "ui/icon_video",
+                       {{0, 0.5f}, {18, 10}, {64, 64}});
+        coins.gameObject().Find("Label")->GetComponent<engine::RectTransform>()->Stretch(80, 22, 16,
+                                                                                         6);
+        Bind<&GameManager::ShowRewardBasedVideo_Over>(coins);
         engine::Button& home = UiKit::TextButton(win, "buttonHome", "ContinueGame_Over", "green",
-                                                 {{0.5f, 0}, {0, 30}, {280, 110}}, "MENU", 50);
+                                                 {{0.5f, 0}, {0, 30}, {260, 110}}, "MENU", 50);
         Pivot(home, {0.5f, 0});
         Bind<&GameManager::ContinueGame_Over>(home);
+        engine::Button& share =
+            UiKit::IconButton(win, "buttonShareScreenshot", "ShareFacebook", "blue",
+                              "ui/icon_share", {{0.5f, 0}, {-196, 36}, {92, 92}});
+        Pivot(share, {0.5f, 0});
+        Bind<&GameManager::ShareFacebook>(share);
+        engine::Button& board =
+            UiKit::IconButton(win, "buttonLeaderboard", "Leadboard", "violet",
+                              "ui/icon_leaderboard", {{0.5f, 0}, {196, 36}, {92, 92}});
+        Pivot(board, {0.5f, 0});
+        Bind<&GameManager::Leadboard>(board);
         out.panelGameOver = &panel;
         out.textPercentScoreOver = &percent;
         out.textScoreOver = &score;
@@ -349,6 +457,111 @@ struct Builder {
         Bind<&GameManager::HidePanelBestScore>(ok);
         out.panelBestScore = &panel;
         out.textBestScore_BestScore = &n;
+    }
+
+    // One card: the car's picture and name, and a lock while the car is not owned.
+    GameObject& Card(GameObject& content, const ShopCard& c, size_t i,
+                     engine::Ref<Scrollview> view) {
+        engine::Button& card = engine::UI::CreateButton(
+            content, "card" + std::to_string(i + 1), "GoToButton", GameContent::Ui("ui/card"),
+            {{0.5f, 0.5f}, {CARD_SPACING * static_cast<float>(i), 0}, {250, 330}});
+        card.pressedColor = engine::Color::White();
+        engine::Image& car = UiKit::Picture(card.gameObject(), "Car", c.preview,
+                                            {{0.5f, 0.5f}, {0, 30}, {220, 198}});
+        car.preserveAspect = true;
+        UiKit::Label(card.gameObject(), "Name", c.name, 40, {{0.5f, 0}, {0, 34}, {210, 52}},
+                     TextStyle::Body);
+        engine::Image& lock = UiKit::Picture(card.gameObject(), "Lock", "ui/icon_lock",
+                                             {{1, 1}, {-12, -12}, {72, 72}});
+        auto& ic = card.gameObject().AddComponent<ImageCar>(
+            PrefKeys::ImageCarKey(static_cast<int>(i) + 1), c.car);
+        ic.imageLock = &lock.gameObject();
+        ic.ShowLock();
+        BindGoTo(card, view, [i](const Scrollview&) { return static_cast<int>(i); });
+        return card.gameObject();
+    }
+
+    void Shop(GameObject& canvas, const std::vector<ShopCard>& cars) {
+        GameObject& panel = Group(canvas, "panelShop", false);
+        UiKit::Dim(panel);
+        engine::Image& w = PanelWindow(panel, "Window", {620, 700}, "SHOP", nullptr, Band::Screen);
+        GameObject& win = w.gameObject();
+        engine::DragStrip& strip =
+            engine::UI::CreateDragStrip(win, "Scrollview", {{0.5f, 1}, {0, -86}, {560, 380}});
+        strip.gameObject().AddComponent<engine::RectMask>();
+        auto& view = strip.gameObject().AddComponent<Scrollview>();
+        engine::Ref<Scrollview> carousel(&view);
+        strip.onBeginDrag.AddListener([carousel] {
+            if (auto* v = carousel.Get()) v->StartDrag();
+        });
+        strip.onEndDrag.AddListener([carousel] {
+            if (auto* v = carousel.Get()) v->EndDrag();
+        });
+        view.panel = strip.content;
+        view.centerObject = engine::UI::CreateObject(strip.gameObject(), "centerObject",
+                                                     {{0.5f, 0.5f}, {0, 0}, {8, 8}})
+                                .GetComponent<engine::RectTransform>();
+        for (size_t i = 0; i < cars.size(); ++i)
+            view.bttn.push_back(&Card(strip.content->gameObject(), cars[i], i, carousel));
+
+        float arrowY = -86 - 190 + 42;
+        engine::Button& prev =
+            UiKit::IconButton(win, "buttonPrevious", "GoToButton", "blue", "ui/icon_arrow_left",
+                              {{0, 1}, {-18, arrowY}, {84, 84}});
+        BindGoTo(prev, carousel, [](const Scrollview& v) { return v.minButtonNum - 1; });
+        engine::Button& next =
+            UiKit::IconButton(win, "buttonNext", "GoToButton", "blue", "ui/icon_arrow_right",
+                              {{1, 1}, {18, arrowY}, {84, 84}});
+        BindGoTo(next, carousel, [](const Scrollview& v) { return v.minButtonNum + 1; });
+
+        engine::Button& play = UiKit::TextButton(win, "buttonPlay", "SelectCar_Play", "green",
+                                                 {{0.5f, 0}, {0, 40}, {300, 120}}, "PLAY", 56);
+        Pivot(play, {0.5f, 0});
+        Bind<&GameManager::SelectCar_Play>(play);
+        // The price is the button's first label: the session writes it there.
+        engine::Button& buy = UiKit::TextButton(win, "buttonBuyCoin", "BuyCoin", "orange",
+                                                {{0.5f, 0}, {0, 40}, {300, 120}}, "0", 56);
+        Pivot(buy, {0.5f, 0});
+        UiKit::Picture(buy.gameObject(), "Coin", "ui/icon_coin", {{0, 0.5f}, {22, 10}, {76, 76}});
+        buy.gameObject().Find("Label")->GetComponent<engine::RectTransform>()->Stretch(90, 24, 16,
+                                                                                       6);
+        Bind<&GameManager::BuyCoin>(buy);
+        buy.gameObject().SetActive(false);
+        engine::Button& close = UiKit::IconButton(win, "buttonCloseShop", "CancelShop", "red",
+                                                  "ui/icon_close", {{1, 1}, {26, 26}, {92, 92}});
+        Bind<&GameManager::CancelShop>(close);
+        out.panelShop = &panel;
+        out.scrollview = carousel;
+        out.buttonPlay = &play.gameObject();
+        out.buttonBuyCoin = &buy.gameObject();
+    }
+
+    void RatePanel(GameObject& canvas) {
+        GameObject& panel = Group(canvas, "panelRate", false);
+        UiKit::Dim(panel);
+        engine::Image& w =
+            PanelWindow(panel, "Window", {560, 480}, "RATE US", nullptr, Band::Screen);
+        GameObject& win = w.gameObject();
+        for (int k = 0; k < 5; ++k)
+            UiKit::Picture(win, "Star" + std::to_string(k + 1), "ui/icon_star",
+                           {{0.5f, 1}, {(static_cast<float>(k) - 2) * 82, -84}, {76, 76}})
+                .rectTransform()
+                .pivot = {0.5f, 1};
+        engine::Text& text = UiKit::Label(win, "textRate", "", 36,
+                                          {{0.5f, 1}, {0, -176}, {470, 140}}, TextStyle::Body);
+        Pivot(text, {0.5f, 1});
+        text.wrap = true;
+        engine::Button& rate = UiKit::TextButton(win, "buttonRateOk", "Rate_GameOver", "green",
+                                                 {{0.5f, 0}, {-124, 30}, {228, 106}}, "RATE", 48);
+        Pivot(rate, {0.5f, 0});
+        Bind<&GameManager::Rate_GameOver>(rate);
+        engine::Button& later =
+            UiKit::TextButton(win, "buttonRateLater", "CancelRate_GameOver", "grey",
+                              {{0.5f, 0}, {124, 30}, {228, 106}}, "LATER", 48);
+        Pivot(later, {0.5f, 0});
+        Bind<&GameManager::CancelRate_GameOver>(later);
+        out.panelRate = &panel;
+        out.textRate = &text;
     }
 
     void Pause(GameObject& canvas) {
@@ -392,7 +605,8 @@ struct Builder {
 
 }  // namespace
 
-PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout) {
+PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout,
+                             const std::vector<ShopCard>& cars) {
     Builder b;
     b.layout = layout;
     b.height = CanvasHeight();
@@ -407,9 +621,24 @@ PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout) {
     b.CoinCounter(root);
     b.MenuButtons(root);
     b.UpgradeBar(root);
+    b.Shop(root, cars);
+    // The balance stays readable over the shop (and below every later screen).
+    engine::UI::BringToFront(*root.Find("CoinCounter"));
+    engine::UI::BringToFront(*b.out.imageCoin);
     b.NewBest(root);
+    b.RatePanel(root);
     b.ContinueOffer(root);
     b.Pause(root);
     b.Settings(root);
     return b.out;
+}
+
+engine::Template MakeImageCoinTemplate(float speed) {
+    return {"ImageCoin", [speed](GameObject& root) {
+                root.AddComponent<engine::RectTransform>().Place({0.5f, 0.5f}, {0, 0},
+                                                                 {COIN_ICON, COIN_ICON});
+                auto& picture = root.AddComponent<engine::Image>(GameContent::Ui("ui/icon_coin"));
+                picture.raycastTarget = false;
+                root.AddComponent<ImageCoin>().speed = speed;
+            }};
 }

@@ -1,12 +1,17 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "game/core/GameManager.h"
 
 namespace engine {
 class Image;
 class Slider;
 class Text;
-class World;
 }  // namespace engine
+class Scrollview;
 
 /// The play scene's screens: everything the session, the level controller, the settings panel
 /// and the back-key navigator show, hide and write to. Built on one canvas; the menu, its
@@ -57,6 +62,29 @@ struct PlayScreens {
     engine::Ref<engine::GameObject> panelSettings;
     engine::Ref<engine::Slider> sliderMusic;
     engine::Ref<engine::Slider> sliderEffect;
+    // Menu: the timed gift (its button, or the countdown in its place) and the coin video,
+    // with the points their flying coins leave from
+    engine::Ref<engine::GameObject> buttonReward;
+    engine::Ref<engine::GameObject> imageRewardHide;
+    engine::Ref<engine::Text> textTimeReward;
+    engine::Ref<engine::GameObject> positionGeneratorCoinHopQua;
+    engine::Ref<engine::GameObject> positionGeneratorCoinBaseVideo;
+    // The rate prompt
+    engine::Ref<engine::GameObject> panelRate;
+    engine::Ref<engine::Text> textRate;
+    // The car shop
+    engine::Ref<engine::GameObject> panelShop;
+    engine::Ref<Scrollview> scrollview;
+    engine::Ref<engine::GameObject> buttonPlay;
+    engine::Ref<engine::GameObject> buttonBuyCoin;
+};
+
+/// One card of the car shop: the car it stands for (the same template as the session's entry),
+/// the car's name and the manifest name of its picture.
+struct ShopCard {
+    CarPrefab car;
+    std::string name;
+    std::string preview;
 };
 
 /// How the screens fit around the field.
@@ -66,6 +94,13 @@ struct ScreenLayout {
     float reservedBottom = 300;
 };
 
-/// Builds the screens on a new canvas. Every button carries, as its operation, the name of the
-/// public method it calls (GameManager's, or the settings panel's ShowSettings/HideSettings).
-PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout);
+/// Builds the screens on a new canvas, the shop with one card per entry of `cars` (in car
+/// order). Every button carries, as its operation, the name of the public method it calls
+/// (GameManager's, the settings panel's ShowSettings/HideSettings, or the shop carousel's
+/// GoToButton for the arrows and the cards).
+PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout,
+                             const std::vector<ShopCard>& cars = {});
+
+/// The flying coin icon of the gift and the menu video: a coin picture that heads for the
+/// coin counter at `speed` (ImageCoin).
+engine::Template MakeImageCoinTemplate(float speed);

@@ -169,7 +169,9 @@ CarEntry ReadCar(const Reader& r, const nlohmann::json& rigs, size_t index) {
         e.car.turretSprite = engine::Sprites::Get(parts + "/turret");
         e.car.wheelSprite = engine::Sprites::Get(parts + "/wheel");
         e.car.spriteBullet = engine::Sprites::Get(parts + "/bullet");
+        e.preview = parts + "/preview";
     }
+    r.Read("preview", e.preview);
     int rigId = static_cast<int>(index);
     r.Read("rig", rigId);
     if (const nlohmann::json* rig = FindRig(rigs, rigId))
@@ -191,6 +193,25 @@ CarEntry ReadCar(const Reader& r, const nlohmann::json& rigs, size_t index) {
         e.car.coinBuy = 0;
     }
     return e;
+}
+
+void ReadRewards(const Reader& r, RewardSettings& s) {
+    r.Read("numberCoinHopQua", s.numberCoinHopQua);
+    r.Read("numberCoinBaseVideo", s.numberCoinBaseVideo);
+    r.Read("imageCoinSpeed", s.imageCoinSpeed);
+    // A burst of no coins, or icons that never arrive, would take the reward away.
+    if (s.numberCoinHopQua < 1) {
+        r.Problem("numberCoinHopQua", "below 1; 10 is used");
+        s.numberCoinHopQua = 10;
+    }
+    if (s.numberCoinBaseVideo < 1) {
+        r.Problem("numberCoinBaseVideo", "below 1; 5 is used");
+        s.numberCoinBaseVideo = 5;
+    }
+    if (!(s.imageCoinSpeed > 0)) {
+        r.Problem("imageCoinSpeed", "not above 0; 6 is used");
+        s.imageCoinSpeed = 6;
+    }
 }
 
 void ReadCars(const Reader& r, const nlohmann::json& rigs, std::vector<CarEntry>& cars) {
@@ -248,6 +269,7 @@ PlaySceneSettings ReadPlaySettings(const nlohmann::json& play, const nlohmann::j
     ReadEffect(fx.Child("bestScoreEffect"), s.pools.bestScoreEffect);
     ReadPoolSizes(r, s.poolSizes);
     r.Read("timeDelayGameOverDefault", s.timeDelayGameOverDefault);
+    ReadRewards(r.Child("rewards"), s.rewards);
     ReadBalls({balls, "scene/balls.json"}, s.pools.balls);
     ReadCars({cars, "scene/cars.json"}, rigs, s.cars);
     return s;

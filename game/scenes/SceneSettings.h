@@ -53,6 +53,17 @@ struct CarEntry {
     CarSettings car;
     /// Height of the body's pivot above the ground when the wheels touch it.
     float bodyAboveGround = 0.4f;
+    /// The shop card's picture (manifest name): "<parts>/preview" unless "preview" says.
+    std::string preview;
+};
+
+/// The free coins of the menu: how many flying icons (10 coins each) the timed gift and the
+/// menu video release, and how fast the icons fly.
+struct RewardSettings {
+    int numberCoinHopQua = 10;
+    int numberCoinBaseVideo = 5;
+    /// Per second, the share of its remaining way an icon covers.
+    float imageCoinSpeed = 6;
 };
 
 /// The play scene ("scene/play.json", "scene/cars.json", "scene/balls.json", and the car rigs
@@ -69,6 +80,7 @@ struct PlaySceneSettings {
     std::vector<CarEntry> cars;
     /// Countdown length of the continue offer, seconds of the session's count.
     float timeDelayGameOverDefault = 5;
+    RewardSettings rewards;
 };
 
 /// Reads the loading scene's settings (defaults for whatever the file leaves out).

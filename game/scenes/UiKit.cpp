@@ -126,9 +126,9 @@ engine::Image& Window(engine::GameObject& parent, std::string name, engine::Plac
 const std::vector<std::string>& SpriteNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n = {
-            "ui/panel",   "ui/panel_plain", "ui/panel_dark",  "ui/header",     "ui/dim",
-            "ui/bar_bg",  "ui/bar_fill",    "ui/slider_knob", "ui/logo",       "ui/hand",
-            "ui/ring_bg", "ui/ring_fill",   "ui/ring_center", "ui/icon_notice"};
+            "ui/panel",   "ui/panel_plain", "ui/panel_dark",  "ui/header",      "ui/dim",
+            "ui/bar_bg",  "ui/bar_fill",    "ui/slider_knob", "ui/logo",        "ui/hand",
+            "ui/ring_bg", "ui/ring_fill",   "ui/ring_center", "ui/icon_notice", "ui/card"};
         for (const char* c : {"green", "blue", "orange", "red", "violet", "grey"}) {
             n.push_back(std::string("ui/button_") + c);
             n.push_back(std::string("ui/button_") + c + "_pressed");
@@ -138,8 +138,9 @@ const std::vector<std::string>& SpriteNames() {
             n.push_back(std::string("ui/button_round_") + c + "_pressed");
         }
         for (const char* i :
-             {"pause", "close", "play", "music", "speaker", "settings", "home", "replay", "shop",
-              "coin", "video", "trophy", "firerate", "damage", "star"})
+             {"pause",  "close", "play",  "music",       "speaker", "settings",   "home",
+              "replay", "shop",  "coin",  "video",       "trophy",  "firerate",   "damage",
+              "star",   "gift",  "share", "leaderboard", "lock",    "arrow_left", "arrow_right"})
             n.push_back(std::string("ui/icon_") + i);
         return n;
     }();

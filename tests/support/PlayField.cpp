@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Random.h"
 #include "engine/files/Files.h"
@@ -15,14 +16,23 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/DragStrip.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/AdsManager.h"
 #include "game/core/GameManager.h"
+#include "game/core/ImageCar.h"
+#include "game/core/ImageCoin.h"
+#include "game/core/PrefKeys.h"
 #include "game/core/Screens.h"
+#include "game/core/Scrollview.h"
+#include "game/device/GameHelper.h"
 #include "game/field/Bullet.h"
 #include "game/field/CameraController.h"
 #include "game/field/Gun.h"
@@ -73,19 +83,31 @@ PlayField::PlayField(PlayFieldOptions o) {
     prefs_ = engine::PrefStore::OpenInMemory();
     engine::Prefs::SetCurrent(prefs_.get());
     for (auto& [key, value] : o.storedInts) prefs_->SetInt(key, value);
+    for (const engine::PrefEntry& e : o.storedEntries) {
+        if (e.kind == engine::PrefKind::Int) prefs_->SetInt(e.key, e.intValue);
+        if (e.kind == engine::PrefKind::Float) prefs_->SetFloat(e.key, e.floatValue);
+        if (e.kind == engine::PrefKind::String) prefs_->SetString(e.key, e.stringValue);
+    }
+    GameHelper::ClearCalls();
     engine::Random::Seed(o.seed);
     engine::Screen::SetSize(o.screenWidth, o.screenHeight);
     engine::Events::SetSink([this](const nlohmann::json& line) { events_.push_back(line); });
     engine_ = std::make_unique<engine::Engine>();
+    // As the app does: the first frame reads exactly the start.
+    if (o.clock) engine::Clock::SetStart(*o.clock, FRAME);
     FieldLayers::Apply();
     Build(o);
+    ads().adsTestFill = o.adsTestFill;
 }
 
 PlayField::~PlayField() {
     engine::Input::CancelAll();
     engine_.reset();
+    engine::Clock::Reset();
+    engine::AdAutomation::SetAnswerer(nullptr);
     AdsManager::OnRewardBasedVideo = nullptr;
     AdsManager::OnStartBasedVideo = nullptr;
+    AdsManager::OnCloseBasedVideo = nullptr;
     engine::Events::SetSink(nullptr);
     engine::Prefs::SetCurrent(nullptr);
     std::error_code ec;
@@ -144,10 +166,12 @@ void PlayField::Build(const PlayFieldOptions& o) {
 
     std::vector<ObjectPrefabs> table = MakePoolTable(o.pools);
     std::vector<CarPrefab> cars;
-    for (int k = 0; k < o.cars; ++k) {
+    int carCount = o.carPrices.empty() ? o.cars : static_cast<int>(o.carPrices.size());
+    for (int k = 0; k < carCount; ++k) {
         CarSettings cs;
         cs.name = "Car" + std::to_string(k + 1);
-        cs.coinBuy = 100.0f * static_cast<float>(k);
+        cs.coinBuy = o.carPrices.empty() ? 100.0f * static_cast<float>(k)
+                                         : o.carPrices[static_cast<size_t>(k)];
         cars.push_back(MakeCarTemplate(cs));
     }
     // Built as one template so every component wakes after all scene references are set.
@@ -213,8 +237,138 @@ void PlayField::Build(const PlayFieldOptions& o) {
             gm.textParamUpgradeDamage = &textParamDamage;
             gm.textCoinUpgradeSpeed = &textCoinSpeed;
             gm.textCoinUpgradeDamage = &textCoinDamage;
+            BuildMenuExtras(canvas, gm, o);
+            BuildShop(canvas, gm);
         }};
     world.Instantiate(scene);
+}
+
+// The gift, the menu video, the coin counter with the flying icons' template, the rate prompt.
+void PlayField::BuildMenuExtras(GameObject& canvas, GameManager& gm, const PlayFieldOptions& o) {
+    using engine::UI;
+    engine::Ref<GameManager> session(&gm);
+    auto bind = [session](engine::Button& b, void (GameManager::*op)()) {
+        b.onClick.AddListener([session, op] {
+            if (auto* g = session.Get()) (g->*op)();
+        });
+    };
+    engine::Button& gift = UI::CreateButton(canvas, "buttonReward", "Reward", nullptr,
+                                            {{0, 1}, {20, -300}, {120, 120}});
+    bind(gift, &GameManager::Reward);
+    GameObject& waiting =
+        UI::CreateObject(canvas, "imageRewardHide", {{0, 1}, {20, -300}, {120, 120}});
+    waiting.SetActive(false);
+    gm.textTimeReward = &UI::CreateText(waiting, "textTimeReward", "", 28, {});
+    gm.buttonReward = &gift.gameObject();
+    gm.imageRewardHide = &waiting;
+    bind(UI::CreateButton(canvas, "buttonVideo", "ShowRewardBasedVideo", nullptr,
+                          {{0, 1}, {20, -450}, {120, 120}}),
+         &GameManager::ShowRewardBasedVideo);
+    gm.imageCoin =
+        &UI::CreateImage(canvas, "imageCoin", nullptr, {{0, 1}, {20, -20}, {50, 50}}).gameObject();
+    gm.positionGeneratorCoinHopQua =
+        &UI::CreateObject(canvas, "positionGeneratorCoinHopQua", {{0.5f, 0.5f}, {0, 0}, {10, 10}});
+    gm.positionGeneratorCoinBaseVideo = &UI::CreateObject(canvas, "positionGeneratorCoinBaseVideo",
+                                                          {{0.5f, 0.5f}, {0, -200}, {10, 10}});
+    gm.numberCoinHopQua = o.numberCoinHopQua;
+    gm.numberCoinBaseVideo = o.numberCoinBaseVideo;
+    float speed = o.imageCoinSpeed;
+    gm.objectCoin = {
+        "ImageCoin", [speed](GameObject& root) {
+            root.AddComponent<engine::RectTransform>().Place({0.5f, 0.5f}, {0, 0}, {40, 40});
+            root.AddComponent<engine::Image>(nullptr, engine::Color(1, 0.85f, 0.2f, 1));
+            root.AddComponent<ImageCoin>().speed = speed;
+        }};
+    GameObject& rate = UI::CreatePanel(canvas, "panelRate").gameObject();
+    rate.SetActive(false);
+    gm.panelRate = &rate;
+    gm.textRate = &UI::CreateText(rate, "textRate", "", 30, {{0.5f, 0.5f}, {0, 100}, {600, 100}});
+    bind(UI::CreateButton(rate, "buttonRate", "Rate_GameOver", nullptr,
+                          {{0.5f, 0.5f}, {-120, -100}, {200, 80}}),
+         &GameManager::Rate_GameOver);
+    bind(UI::CreateButton(rate, "buttonCancelRate", "CancelRate_GameOver", nullptr,
+                          {{0.5f, 0.5f}, {120, -100}, {200, 80}}),
+         &GameManager::CancelRate_GameOver);
+}
+
+// The car shop: a carousel of one card per car (a tap on a card glides to it), play and buy.
+void PlayField::BuildShop(GameObject& canvas, GameManager& gm) {
+    using engine::UI;
+    engine::Ref<GameManager> session(&gm);
+    GameObject& shop =
+        UI::CreatePanel(canvas, "panelShop", engine::Color(0, 0, 0, 0.6f)).gameObject();
+    shop.SetActive(false);
+    gm.panelShop = &shop;
+    engine::DragStrip& strip =
+        UI::CreateDragStrip(shop, "Scrollview", {{0.5f, 0.5f}, {0, 100}, {600, 300}});
+    strip_ = &strip;
+    auto& view = strip.gameObject().AddComponent<Scrollview>();
+    engine::Ref<Scrollview> carousel(&view);
+    strip.onBeginDrag.AddListener([carousel] {
+        if (auto* v = carousel.Get()) v->StartDrag();
+    });
+    strip.onEndDrag.AddListener([carousel] {
+        if (auto* v = carousel.Get()) v->EndDrag();
+    });
+    view.panel = strip.content;
+    view.centerObject =
+        UI::CreateObject(strip.gameObject(), "centerObject", {{0.5f, 0.5f}, {0, 0}, {10, 10}})
+            .GetComponent<engine::RectTransform>();
+    for (size_t i = 0; i < gm.carPrefabs.size(); ++i) {
+        engine::Button& card = UI::CreateButton(
+            strip.content->gameObject(), "card" + std::to_string(i + 1), "GoToButton", nullptr,
+            {{0.5f, 0.5f}, {CARD_SPACING * static_cast<float>(i), 0}, {200, 260}});
+        auto& ic = card.gameObject().AddComponent<ImageCar>();
+        ic.strImageCar = PrefKeys::ImageCarKey(static_cast<int>(i) + 1);
+        ic.car = gm.carPrefabs[i];
+        int index = static_cast<int>(i);
+        card.onClick.AddListener([carousel, index] {
+            if (auto* v = carousel.Get()) v->GoToButton(index);
+        });
+        view.bttn.push_back(&card.gameObject());
+    }
+    auto bind = [session](engine::Button& b, void (GameManager::*op)()) {
+        b.onClick.AddListener([session, op] {
+            if (auto* g = session.Get()) (g->*op)();
+        });
+    };
+    engine::Button& play = UI::CreateButton(shop, "buttonPlay", "SelectCar_Play", nullptr,
+                                            {{0.5f, 0.5f}, {0, -150}, {200, 80}}, "Play");
+    bind(play, &GameManager::SelectCar_Play);
+    engine::Button& buy = UI::CreateButton(shop, "buttonBuyCoin", "BuyCoin", nullptr,
+                                           {{0.5f, 0.5f}, {0, -150}, {200, 80}}, "0");
+    buy.gameObject().SetActive(false);
+    bind(buy, &GameManager::BuyCoin);
+    bind(UI::CreateButton(shop, "buttonCancelShop", "CancelShop", nullptr,
+                          {{0.5f, 0.5f}, {250, 400}, {80, 80}}),
+         &GameManager::CancelShop);
+    gm.buttonPlay = &play.gameObject();
+    gm.buttonBuyCoin = &buy.gameObject();
+}
+
+Scrollview* PlayField::scrollview() const {
+    return Scrollview::Instance();
+}
+
+bool PlayField::AnswerAd(engine::AdAnswer answer) {
+    return engine::AdAutomation::Answer(answer);
+}
+
+engine::Vec2 PlayField::ScreenCenter(const GameObject& ui) {
+    auto* rt = ui.GetComponent<engine::RectTransform>();
+    return rt ? rt->WorldCenter() : ui.transform().Position().xy();
+}
+
+void PlayField::ScreenDown(engine::Vec2 pixels) {
+    engine::Input::FingerDown(0, pixels);
+}
+
+void PlayField::ScreenMove(engine::Vec2 pixels) {
+    engine::Input::FingerMove(0, pixels);
+}
+
+void PlayField::ScreenUp(engine::Vec2 pixels) {
+    engine::Input::FingerUp(0, pixels);
 }
 
 GameManager& PlayField::gm() const {

@@ -9,9 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/automation/AdAutomation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/time/Clock.h"
 #include "game/field/Templates.h"
 
 class GameManager;
@@ -24,9 +26,11 @@ class AdsManager;
 class CameraController;
 class ItemController;
 class Bullet;
+class Scrollview;
 namespace engine {
 class Text;
 class Camera;
+class DragStrip;
 }  // namespace engine
 
 /// What a test play field is built with.
@@ -40,10 +44,23 @@ struct PlayFieldOptions {
     int screenHeight = 1920;
     /// Integers stored before the scene is built (key, value).
     std::vector<std::pair<std::string, int>> storedInts;
+    /// Whole entries stored before the scene is built, after storedInts (a restart passes
+    /// the previous field's prefs().All()).
+    std::vector<engine::PrefEntry> storedEntries;
     PoolSettings pools = SmallPools();
     FieldSettings field;
-    /// Number of car templates; car k costs 100 × k coins.
+    /// Number of car templates; car k costs 100 × k coins (unless carPrices is given).
     int cars = 1;
+    /// The cars' prices; when not empty, there is one car per price.
+    std::vector<float> carPrices;
+    /// The local clock's start (read in frame 1); nullopt: the system clock.
+    std::optional<engine::LocalDateTime> clock;
+    /// The ad stand-in has a rewarded video for every request (answered by AnswerAd).
+    bool adsTestFill = false;
+    /// Flying coins of the gift and of the menu video, and the icons' approach rate.
+    int numberCoinHopQua = 5;
+    int numberCoinBaseVideo = 3;
+    float imageCoinSpeed = 12;
     float delayGenerator = 0.5f;
     /// Keep log lines off stderr (on for custom level tables, which are short on purpose).
     std::optional<bool> captureLog;
@@ -63,6 +80,8 @@ class PlayField {
     PlayField& operator=(const PlayField&) = delete;
 
     static constexpr double FRAME = 1.0 / 60.0;
+    /// The shop cards' spacing in strip units.
+    static constexpr float CARD_SPACING = 250;
 
     engine::Engine& engine() { return *engine_; }
     engine::PrefStore& prefs() { return *prefs_; }
@@ -111,6 +130,18 @@ class PlayField {
     std::string Label(const engine::Ref<engine::Text>& label) const;
     /// Automation events captured so far, and those of one kind.
     const std::vector<nlohmann::json>& events() const { return events_; }
+    /// The shop's carousel (found while the shop is shown) and its drag strip.
+    Scrollview* scrollview() const;
+    engine::DragStrip& strip() const { return *strip_; }
+    /// Answers the rewarded video on screen as the script's "ad" step does.
+    bool AnswerAd(engine::AdAnswer answer);
+    /// Screen pixel of a UI object's centre (for touches on UI).
+    static engine::Vec2 ScreenCenter(const engine::GameObject& ui);
+    /// Finger 0 in screen pixels (UI touches).
+    void ScreenDown(engine::Vec2 pixels);
+    void ScreenMove(engine::Vec2 pixels);
+    void ScreenUp(engine::Vec2 pixels);
+
     /// Log lines captured (when the options asked for it), else nullptr.
     const engine::LogCapture* log() const { return log_.get(); }
     std::vector<nlohmann::json> EventsOf(const std::string& kind) const;
@@ -119,6 +150,8 @@ class PlayField {
 
   private:
     void Build(const PlayFieldOptions& o);
+    void BuildMenuExtras(engine::GameObject& canvas, GameManager& gm, const PlayFieldOptions& o);
+    void BuildShop(engine::GameObject& canvas, GameManager& gm);
 
     std::filesystem::path root_, assets_, data_;
     std::unique_ptr<engine::LogCapture> log_;
@@ -126,4 +159,6 @@ class PlayField {
     std::unique_ptr<engine::Engine> engine_;
     std::vector<nlohmann::json> events_;
     bool fingerDown_ = false;
+    bool clockSet_ = false;
+    engine::DragStrip* strip_ = nullptr;
 };

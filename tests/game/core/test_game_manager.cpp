@@ -16,12 +16,12 @@
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
 #include "tests/support/PlayField.h"
+#include "tests/support/SessionSteps.h"
 
 namespace {
 
-bool Shown(const engine::Ref<engine::GameObject>& o) {
-    return o && o->activeSelf();
-}
+using SessionSteps::ClearLevel;
+using SessionSteps::Shown;
 
 TEST(Session, FirstLaunchUsesTheDefaults) {
     PlayField f;
@@ -124,17 +124,6 @@ TEST(Session, CoinsAreStoredAtOnceAndScoresAreNot) {
     EXPECT_FALSE(engine::Prefs::HasKey("BestScore"));
     EXPECT_EQ(f.EventsOf("coin").size(), 2u);
     EXPECT_EQ(f.EventsOf("score").back()["score"], 1);
-}
-
-// Completes the current level at once: the quota reached by the next smallest burst.
-void ClearLevel(PlayField& f) {
-    f.gen().isItemDisplayEnd = true;
-    f.level().number = f.level().numberMax - 1;
-    ItemController& b = f.PlaceBall({2, 2, 0}, 3, 1);
-    b.body()->SetGravityScale(0);
-    f.PlaceBullet({2, 1.95f, 0}, 1);
-    f.Frames(1);
-    f.Seconds(2.1);
 }
 
 TEST(Session, ThreeLevelClearsInOneGameKeepTheScoreGrowing) {

@@ -262,7 +262,9 @@ TEST(LevelProgress, ContinueCreditReachingTheQuotaWithNothingLeftStillCompletes)
     l.f.gen().isItemDisplayEnd = true;  // the full mode: no spawn will follow the clear
     l.f.PlaceBall({2, 3, 0}, 0, 40);
     l.f.PlaceBall({-2, 3, 0}, 3, 40);
+    l.f.gm().GameOver2();  // the offer opens; its video starts and pays
     l.f.gm().SetGameState(GameState::GameOver);
+    l.f.gm().OnStartBasedVideo(CONTINUE_GAME);
     l.f.gm().OnRewardBasedVideo(CONTINUE_GAME);
     EXPECT_FLOAT_EQ(l.f.level().number, 9);
     EXPECT_TRUE(l.f.gen().listItemDisPlay.empty());

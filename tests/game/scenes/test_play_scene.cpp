@@ -181,7 +181,20 @@ TEST_F(PlayScene, OpensOnTheMenuAndEveryButtonIsBoundToItsOperation) {
                                               "UpgradeDamage",
                                               "ShowSettings",
                                               "HideSettings",
-                                              "ShowShop"};
+                                              "ShowShop",
+                                              "CancelShop",
+                                              "SelectCar_Play",
+                                              "BuyCoin",
+                                              "GoToButton",
+                                              "Reward",
+                                              "ShowRewardBasedVideo",
+                                              "ShowRewardBasedVideo_Over",
+                                              "Rate_GameOver",
+                                              "CancelRate_GameOver",
+                                              "RateApp",
+                                              "ShareFacebook",
+                                              "ShareBtnPress",
+                                              "Leadboard"};
     std::vector<engine::Button*> buttons;
     world().FindComponents(buttons, true);
     std::set<std::string> bound;

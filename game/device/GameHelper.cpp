@@ -1,0 +1,104 @@
+#include "game/device/GameHelper.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/automation/Events.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/files/Files.h"
+#include "engine/image/Capture.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Offscreen.h"
+
+namespace {
+
+constexpr int SCREENSHOT_QUALITY = 75;
+constexpr std::string_view SCREENSHOT_FILE = "/screenshot.jpg";
+
+std::vector<GameHelper::Call>& Recorded() {
+    static std::vector<GameHelper::Call> calls;
+    return calls;
+}
+
+void Native(std::string method, nlohmann::json args) {
+    if (engine::Events::Enabled())
+        engine::Events::Emit("native", {{"method", method}, {"args", args}});
+    Recorded().push_back({std::move(method), std::move(args)});
+}
+
+// The frame as drawn: the window's own pixels, or, with no window (headless), the same frame
+// drawn offscreen at the screen's size.
+std::shared_ptr<engine::Picture> DrawnFrame() {
+    engine::Engine& e = engine::Engine::Current();
+    if (e.platform()) return engine::CaptureScreen();
+    auto target =
+        engine::OffscreenTarget::Create(engine::Screen::Width(), engine::Screen::Height());
+    return target ? target->Capture(e.world()) : nullptr;
+}
+
+}  // namespace
+
+void GameHelper::authenLeaderboard(const std::string& idLeaderboard) {
+    Native("authenLeaderboard", {idLeaderboard});
+}
+
+void GameHelper::SumitScore(int score, const std::string& idLeaderboard) {
+    Native("SubmitScore", {score, idLeaderboard});
+}
+
+void GameHelper::GetLeardBoard() {
+    Native("ShowLeaderboard", nlohmann::json::array());
+}
+
+void GameHelper::ShareApp(const std::string& url) {
+    Native("ShareText", {url});
+}
+
+void GameHelper::ShareFBImage(const std::string& url, const std::string& title) {
+    std::string path = engine::Files::DataPath(SCREENSHOT_FILE).string();
+    std::shared_ptr<engine::Picture> frame = DrawnFrame();
+    if (!frame || !frame->SaveJpeg(path, SCREENSHOT_QUALITY)) {
+        engine::Log("GameHelper: no screenshot to share");
+        return;
+    }
+    Native("ShareFBImage", {path, url, title});
+}
+
+std::string GameHelper::GetDeviceTestAdmob() {
+    return {};
+}
+
+std::string GameHelper::GetDeviceTestFb() {
+    return {};
+}
+
+std::string GameHelper::GetLanguage() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        std::string_view v(value);
+        return v.substr(0, 2) == "vi" ? "VI" : "EN";
+    }
+    return "EN";
+}
+
+void GameHelper::OpenUrl(const std::string& url) {
+    if (engine::Events::Enabled()) engine::Events::Emit("open-url", {{"url", url}});
+    Recorded().push_back({"OpenUrl", {url}});
+}
+
+const std::vector<GameHelper::Call>& GameHelper::Calls() {
+    return Recorded();
+}
+
+void GameHelper::ClearCalls() {
+    Recorded().clear();
+}
+
+std::vector<GameHelper::Call> GameHelper::CallsOf(std::string_view method) {
+    std::vector<Call> out;
+    for (const Call& c : Recorded())
+        if (c.method == method) out.push_back(c);
+    return out;
+}

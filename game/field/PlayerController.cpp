@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/TextMesh.h"
 #include "engine/time/Time.h"
+#include "engine/ui/UI.h"
 #include "game/core/EventFramework.h"
 #include "game/core/GameManager.h"
 #include "game/core/Screens.h"
@@ -45,7 +46,9 @@ float PlayerController::TouchWorldX() const {
 void PlayerController::Update() {
     if (!PlayingSession()) return;
     int touches = engine::Input::TouchCount();
-    if (touches > 0 && engine::Input::GetTouch(0).phase == engine::TouchPhase::Began) {
+    // A finger that went down on a control (the pause button) presses it; it does not steer.
+    if (touches > 0 && engine::Input::GetTouch(0).phase == engine::TouchPhase::Began &&
+        !engine::UI::IsPointerOverControl()) {
         offsetX = transform().Position().x - TouchWorldX();
         if (Gun) Gun->isFiring = true;
         isMouse = true;

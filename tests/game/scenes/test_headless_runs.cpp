@@ -7,6 +7,12 @@
 #include "app/App.h"
 #include "engine/image/Picture.h"
 #include "engine/render/Offscreen.h"
+#include "engine/automation/Events.h"
+#include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/GameManager.h"
+#include "game/field/Gun.h"
+#include "game/field/PlayerController.h"
 #include "game/scenes/Scenes.h"
 #include "tests/game/scenes/SceneFixture.h"
 
@@ -118,6 +124,30 @@ TEST(ScriptedRun, TapsPlayAndTheCarFollowsAHeldFinger) {
     EXPECT_EQ(png.picture->width(), 540);
     EXPECT_EQ(png.picture->height(), 960);
     fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A finger that goes down on the pause button presses it; it does not also steer or fire the car.
+TEST_F(HeadlessRun, AFingerOnThePauseButtonDoesNotFireTheCar) {
+    Open(GameScenes::SCENE_PLAY);
+    Frames(2);
+    ASSERT_TRUE(engine::Controls::Tap("StarGame").clicked);
+    Frames(2);
+    engine::GameObject* pause = world().FindObject("buttonPause");
+    ASSERT_NE(pause, nullptr);
+    engine::Vec2 at = pause->GetComponent<engine::RectTransform>()->WorldCenter();
+    engine::Input::FingerDown(0, at);
+    Frames(1);
+    auto* car = PlayerController::Instance();
+    ASSERT_NE(car, nullptr);
+    EXPECT_FALSE(car->Gun->isFiring);
+    engine::Input::FingerUp(0, at);
+    Frames(2);
+    EXPECT_TRUE(GameManager::Instance()->isPause);
+    EXPECT_FALSE(car->Gun->isFiring);
 }
 
 }  // namespace

@@ -146,6 +146,20 @@ int App::Init(int argc, const char* const* argv) {
     return CONTINUE;
 }
 
+namespace {
+// "interpolateBodies": false in the settings draws bodies at their stepped places in the window.
+bool InterpolateBodies() {
+    const json& all = engine::Settings::Json();
+    auto it = all.find("interpolateBodies");
+    if (it == all.end()) return true;
+    if (!it->is_boolean()) {
+        engine::Log("app: setting \"interpolateBodies\" is not true or false; drawing bodies between steps");
+        return true;
+    }
+    return it->get<bool>();
+}
+}  // namespace
+
 int App::Setup() {
     // Everything that can be wrong with the command line is found before anything is written.
     if (int s = LoadInputs(); s != CONTINUE) return s;
@@ -155,7 +169,9 @@ int App::Setup() {
     // layer still records what was played). An explicit choice in the environment wins.
     if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!options_.headless) {
-        window_ = engine::SdlPlatform::Create({"Vormix", options_.width, options_.height, false, true});
+        engine::SdlSettings window{"Vormix", options_.width, options_.height, false, true};
+        window.interpolate = InterpolateBodies();
+        window_ = engine::SdlPlatform::Create(window);
         if (!window_) return 1;  // the platform logged why
     }
     StartEngine();

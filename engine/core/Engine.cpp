@@ -1,5 +1,7 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
+
 #include "engine/core/Assert.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
@@ -47,6 +49,12 @@ void Engine::PhysicsSteps() {
     }
     // After a stall, drop the backlog rather than spiral.
     if (steps == settings_.maxPhysicsStepsPerFrame && accumulator_ > step) accumulator_ = 0;
+}
+
+float Engine::physicsAlpha() const {
+    float step = Time::FixedDeltaTime();
+    if (step <= 0) return 1;
+    return std::clamp(static_cast<float>(accumulator_ / step), 0.0f, 1.0f);
 }
 
 void Engine::Frame(double unscaledSeconds) {

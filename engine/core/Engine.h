@@ -34,6 +34,11 @@ public:
     void SetPlatform(Platform* platform) { platform_ = platform; }
     Platform* platform() const { return platform_; }
 
+    /// How far the loop is into the next physics step (0..1): the time accumulated but not yet
+    /// stepped over the fixed step. Drawing bodies this far between their last two places
+    /// hides the steps on displays faster than the step rate.
+    float physicsAlpha() const;
+
     /// Runs one frame covering `unscaledSeconds`.
     void Frame(double unscaledSeconds);
     /// Runs frames from the platform until it asks to quit or Quit is called.

@@ -32,6 +32,7 @@ void Rigidbody2D::EnsureBody() {
     lastRot_ = transform().Rotation();
     queryPos_ = lastPos_;
     queryAngle_ = lastRot_ * kDeg2Rad;
+    stepFrom_ = stepTo_ = lastPos_;
     live_ = isActiveAndEnabled();
     CreateBody(lastPos_, queryAngle_, queryVelocity_);  // a velocity set before Awake counts
     // Colliders awoken before this component sit on static bodies of their own: take them over.
@@ -184,6 +185,14 @@ float Rigidbody2D::rotation() const {
     return (body_ ? body_->GetAngle() : queryAngle_) * kRad2Deg;
 }
 
+Vec2 Rigidbody2D::BodyPosition() const { return body_ ? FromB2(body_->GetPosition()) : queryPos_; }
+
+Vec2 Rigidbody2D::InterpolationOffset(float alpha) const {
+    if (!world_ || !live_ || type_ == BodyType::Static) return {};
+    if (transform().Position().xy() != lastPos_) return {};  // placed by game code after the step
+    return (stepFrom_ - stepTo_) * (1 - alpha);
+}
+
 Vec2 Rigidbody2D::velocity() const {
     if (body_) return FromB2(body_->GetLinearVelocity());
     return queryVelocity_;
@@ -240,6 +249,7 @@ void Rigidbody2D::Teleport(Vec2 pos, float degrees) {
     lastRot_ = degrees;
     queryPos_ = pos;
     queryAngle_ = degrees * kDeg2Rad;
+    stepFrom_ = stepTo_ = pos;
     if (body_) body_->SetTransform(ToB2(pos), queryAngle_);
 }
 
@@ -270,6 +280,7 @@ void Rigidbody2D::SyncFromTransform() {
 
 void Rigidbody2D::BeforeStep(float dt) {
     SyncFromTransform();
+    stepFrom_ = BodyPosition();
     if (!hasMove_ || query_) return;
     hasMove_ = false;
     if (type_ == BodyType::Kinematic) {
@@ -279,7 +290,9 @@ void Rigidbody2D::BeforeStep(float dt) {
         b2Vec2 d = ToB2(moveTarget_) - body_->GetPosition();
         body_->SetLinearVelocity((1.0f / dt) * d);
     } else {
+        // A dynamic body jumps there: it is drawn from its new place, not sliding to it.
         body_->SetTransform(ToB2(moveTarget_), body_->GetAngle());
+        stepFrom_ = moveTarget_;
     }
 }
 
@@ -304,6 +317,7 @@ void Rigidbody2D::AfterStep(float dt) {
 }
 
 void Rigidbody2D::WriteBack(Vec2 pos, float degrees) {
+    stepTo_ = pos;
     Transform& t = transform();
     Vec3 cur = t.Position();
     if (cur.x != pos.x || cur.y != pos.y) {

@@ -66,6 +66,11 @@ public:
 
     /// True while the body takes the kept-out-of-the-broadphase trigger path (diagnostics, tests).
     bool usesTriggerQuery() const { return query_; }
+    /// How far (metres) the body is drawn from its current place when drawn `alpha` (0..1) of
+    /// the way from its place before the last step to its place after it; zero for a static,
+    /// inactive or just-teleported body, or one moved by game code since the step.
+    Vec2 InterpolationOffset(float alpha) const;
+
     /// The colliders attached to this body (same object), in attach order.
     const std::vector<Collider2D*>& colliders() const { return colliders_; }
 
@@ -92,6 +97,7 @@ private:
     void BeforeStep(float dt);
     void AfterStep(float dt);
     void WriteBack(Vec2 pos, float degrees);
+    Vec2 BodyPosition() const;
 
     PhysicsImpl* world_ = nullptr;
     b2Body* body_ = nullptr;  // null while on the query path
@@ -115,6 +121,10 @@ private:
     // code moved the object.
     Vec2 lastPos_;
     float lastRot_ = 0;
+    // The body's place before and after the last step, for drawing between steps; a teleport
+    // sets both so the body is never drawn sliding from where it was.
+    Vec2 stepFrom_;
+    Vec2 stepTo_;
 };
 
 }  // namespace engine

@@ -1,13 +1,32 @@
 #include "engine/render/RenderSystem.h"
 
+#include <algorithm>
+
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/UI.h"
 
 namespace engine {
 
-void RenderSystem::DrawFrame(RenderContext& context, World&) {
+Vec2 RenderSystem::OffsetOf(const GameObject& object, float physicsAlpha) const {
+    if (!interpolation_ || physicsAlpha >= 1) return {};
+    // The nearest body up the chain carries the object (a ball's number sits under the ball).
+    for (const GameObject* o = &object; o; o = o->parent())
+        if (const auto* rb = o->GetComponent<Rigidbody2D>()) return rb->InterpolationOffset(physicsAlpha);
+    return {};
+}
+
+Vec3 RenderSystem::DrawPositionOf(const GameObject& object, float physicsAlpha) const {
+    Vec3 p = object.transform().Position();
+    Vec2 d = OffsetOf(object, physicsAlpha);
+    return {p.x + d.x, p.y + d.y, p.z};
+}
+
+void RenderSystem::DrawFrame(RenderContext& context, World&, float physicsAlpha) {
+    physicsAlpha = std::clamp(physicsAlpha, 0.0f, 1.0f);
     SDL_Renderer* r = context.renderer();
     Camera* camera = Camera::main();
     Color bg = camera ? camera->backgroundColor : Color::Black();
@@ -16,7 +35,10 @@ void RenderSystem::DrawFrame(RenderContext& context, World&) {
     lastDrawCount_ = 0;
     if (camera) {
         Renderer::CollectDrawOrder(order_);
-        for (Renderer* renderer : order_) renderer->Draw(context, *camera);
+        for (Renderer* renderer : order_) {
+            renderer->drawOffset_ = OffsetOf(renderer->gameObject(), physicsAlpha);
+            renderer->Draw(context, *camera);
+        }
         lastDrawCount_ = order_.size();
     }
     UI::Draw(context);

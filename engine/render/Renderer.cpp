@@ -35,6 +35,11 @@ Renderer::~Renderer() {
 
 bool Renderer::IsVisible() const { return isActiveAndEnabled() && !gameObject().IsDestroying(); }
 
+Vec3 Renderer::DrawPosition() const {
+    Vec3 p = transform().Position();
+    return {p.x + drawOffset_.x, p.y + drawOffset_.y, p.z};
+}
+
 const std::vector<Renderer*>& Renderer::All() { return Registry(); }
 
 void Renderer::CollectDrawOrder(std::vector<Renderer*>& out) {

@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Math.h"
 
 namespace engine {
 
 class Camera;
 class RenderContext;
+class RenderSystem;
 
 /// Something drawn in the world through the main camera. Renderers are drawn back to front:
 /// larger world z first; equal z by `sortingOrder` (lower first), then by creation order.
@@ -30,7 +32,13 @@ public:
     /// Fills `out` with the renderers to draw now, in drawing order (reuses its storage).
     static void CollectDrawOrder(std::vector<Renderer*>& out);
 
+protected:
+    /// World position to draw at: the transform's, shifted by the frame's body interpolation.
+    Vec3 DrawPosition() const;
+
 private:
+    friend class RenderSystem;
+    Vec2 drawOffset_;  // set by the render system before each Draw; the transform is left alone
     uint64_t serial_;
     size_t index_;
 };

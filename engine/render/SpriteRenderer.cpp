@@ -27,7 +27,7 @@ void SpriteRenderer::Draw(RenderContext& context, const Camera& camera) {
     float h = sprite->region.h / sprite->ppu * std::fabs(scale.y) * ppwu;
     if (w < 0.01f || h < 0.01f) return;
     bool fx = flipX != (scale.x < 0), fy = flipY != (scale.y < 0);
-    Vec3 p = camera.WorldToScreenPoint(t.Position());
+    Vec3 p = camera.WorldToScreenPoint(DrawPosition());
     float sx = p.x, sy = static_cast<float>(context.height()) - p.y;
     // Cheap cull: a circle around the pivot that holds the sprite at any rotation.
     float reach = w + h;

@@ -23,7 +23,7 @@ void TextMesh::Draw(RenderContext& context, const Camera& camera) {
     // Two passes over the glyphs (width, then draw) keep this free of allocations.
     float total = 0;
     for (size_t i = 0; i < text.size();) total += context.Glyph(*f, pixelSize, NextCodepoint(text, i)).width * stretchX;
-    Vec3 p = camera.WorldToScreenPoint(t.Position());
+    Vec3 p = camera.WorldToScreenPoint(DrawPosition());
     float cx = p.x, cy = static_cast<float>(context.height()) - p.y;
     float angle = -t.Rotation();
     float rad = angle * kDeg2Rad, c = std::cos(rad), s = std::sin(rad);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/image/Picture.h"
 #include "engine/input/Input.h"
@@ -103,6 +104,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlSettings& settings) {
 
 SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl, const SdlSettings& settings)
     : impl_(std::move(impl)), settings_(settings) {
+    impl_->system.SetInterpolation(settings.interpolate);
     UpdateArea();
 }
 
@@ -231,7 +233,8 @@ void SdlPlatform::Draw(World& world) {
     SDL_RenderClear(r);
     SDL_Rect view{area_.x, area_.y, area_.width, area_.height};
     SDL_RenderSetViewport(r, &view);
-    impl_->system.DrawFrame(*impl_->context, world);
+    float alpha = settings_.interpolate ? Engine::Current().physicsAlpha() : 1.0f;
+    impl_->system.DrawFrame(*impl_->context, world, alpha);
     SDL_RenderPresent(r);
 }
 

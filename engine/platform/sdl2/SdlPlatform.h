@@ -16,6 +16,9 @@ struct SdlSettings {
     int height = 960;
     bool fullscreen = false;
     bool vsync = true;
+    /// Draws physics bodies between their last two steps (smooth on displays faster than the
+    /// step rate); screenshots still draw exact positions.
+    bool interpolate = true;
 };
 
 /// Where the game's area lies in the window's drawable: the largest rectangle of the game's

@@ -27,6 +27,13 @@ inline void Die(PlayField& f) {
     f.RunUntil([&] { return f.gm().gameState != GameState::Play; }, 30);
 }
 
+/// What the car does when a ball touches it, without the physics: the continue offer opens
+/// and the round is over.
+inline void LoseRound(PlayField& f) {
+    f.gm().GameOver2();
+    f.gm().SetGameState(GameState::GameOver);
+}
+
 /// Completes the current level at once: the quota reached by the next smallest burst.
 inline void ClearLevel(PlayField& f) {
     f.gen().isItemDisplayEnd = true;

@@ -21,6 +21,7 @@
 namespace {
 
 using SessionSteps::ClearLevel;
+using SessionSteps::LoseRound;
 using SessionSteps::Shown;
 
 TEST(Session, FirstLaunchUsesTheDefaults) {
@@ -179,8 +180,7 @@ TEST(Session, InterstitialAtEveryOtherMoveOnCountingBothKinds) {
     f.gm().GameContinue();
     EXPECT_EQ(f.ads().showInterstitialCalls, 1);  // the first one shows
     f.gm().checkShowGameOver2 = false;
-    f.gm().GameOver2();
-    f.gm().SetGameState(GameState::GameOver);
+    LoseRound(f);
     f.gm().ContinueGame_Over();
     EXPECT_EQ(f.ads().showInterstitialCalls, 1);  // the second does not
     f.gm().StarGame();
@@ -196,8 +196,7 @@ TEST(Session, ContinueOfferCountsDownTwoHundredFiftyOneFramesThenGameOver) {
     PlayField f(o);
     f.Frames(1);
     f.gm().StarGame();
-    f.gm().GameOver2();
-    f.gm().SetGameState(GameState::GameOver);
+    LoseRound(f);
     EXPECT_TRUE(Shown(f.gm().panelGameOver2));
     EXPECT_EQ(f.Label(f.gm().textDelayGameOver2), "5");
     EXPECT_EQ(engine::Time::TimeScale(), 0);
@@ -226,8 +225,7 @@ TEST(Session, SecondDeathInAGameGoesStraightToGameOverWithTimeRunning) {
     PlayField f(o);
     f.Frames(1);
     f.gm().StarGame();
-    f.gm().GameOver2();
-    f.gm().SetGameState(GameState::GameOver);
+    LoseRound(f);
     f.gm().OnStartBasedVideo(CONTINUE_GAME);  // the video starts: time runs, countdown frozen
     EXPECT_EQ(engine::Time::TimeScale(), 1);
     f.Frames(300);
@@ -334,8 +332,7 @@ TEST(Session, PauseFreezesPlayAndResumeRestoresItWithoutStoringAnything) {
     EXPECT_EQ(f.gm().gameState, GameState::Play);
     EXPECT_EQ(f.prefs().All().size(), before.size());
     // Never over the continue offer.
-    f.gm().GameOver2();
-    f.gm().SetGameState(GameState::GameOver);
+    LoseRound(f);
     EXPECT_FALSE(f.gm().Pause());
     EXPECT_EQ(engine::Time::TimeScale(), 0);
 }

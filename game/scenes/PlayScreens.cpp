@@ -74,6 +74,17 @@ void BindGoTo(engine::Button& button, engine::Ref<Scrollview> view, Pick pick) {
     });
 }
 
+// Puts the picture `sprite` (`side` units square, `x` from the left edge) at the left of a text
+// button and moves the button's label right of it: the label keeps `labelLeft` clear and sits
+// `labelBottom` above the button's lower edge.
+void LeadIcon(engine::Button& button, const char* name, const char* sprite, float x, float side,
+              float labelLeft, float labelBottom) {
+    GameObject& face = button.gameObject();
+    UiKit::Picture(face, name, sprite, {{0, 0.5f}, {x, 10}, {side, side}});
+    face.Find("Label")->GetComponent<engine::RectTransform>()->Stretch(labelLeft, labelBottom, 16,
+                                                                       6);
+}
+
 void Pivot(engine::Component& c, Vec2 pivot) {
     c.gameObject().GetComponent<engine::RectTransform>()->pivot = pivot;
 }
@@ -383,10 +394,7 @@ struct Builder {
         engine::Button& video =
             UiKit::TextButton(panel, "buttonContinueVideo", "ShowRewardVideoPlayOver", "green",
                               {{0.5f, 0}, {0, cy - 290}, {380, 120}}, "CONTINUE", 50);
-        UiKit::Picture(video.gameObject(), "Video", "ui/icon_video",
-                       {{0, 0.5f}, {18, 10}, {72, 72}});
-        video.gameObject().Find("Label")->GetComponent<engine::RectTransform>()->Stretch(90, 24, 16,
-                                                                                         6);
+        LeadIcon(video, "Video", "ui/icon_video", 18, 72, 90, 24);
         Bind<&GameManager::ShowRewardVideoPlayOver>(video);
         engine::Button& skip =
             UiKit::TextButton(panel, "buttonNoThanks", "HideGameOver2", "grey",
@@ -417,10 +425,7 @@ struct Builder {
             UiKit::TextButton(win, "buttonCoinVideo", "ShowRewardBasedVideo_Over", "orange",
                               {{0.5f, 1}, {0, -368}, {340, 104}}, "COINS x3", 44);
         Pivot(coins, {0.5f, 1});
-        UiKit::Picture(coins.gameObject(), "Video", "ui/icon_video",
-                       {{0, 0.5f}, {18, 10}, {64, 64}});
-        coins.gameObject().Find("Label")->GetComponent<engine::RectTransform>()->Stretch(80, 22, 16,
-                                                                                         6);
+        LeadIcon(coins, "Video", "ui/icon_video", 18, 64, 80, 22);
         Bind<&GameManager::ShowRewardBasedVideo_Over>(coins);
         engine::Button& home = UiKit::TextButton(win, "buttonHome", "ContinueGame_Over", "green",
                                                  {{0.5f, 0}, {0, 30}, {260, 110}}, "MENU", 50);
@@ -522,9 +527,7 @@ struct Builder {
         engine::Button& buy = UiKit::TextButton(win, "buttonBuyCoin", "BuyCoin", "orange",
                                                 {{0.5f, 0}, {0, 40}, {300, 120}}, "0", 56);
         Pivot(buy, {0.5f, 0});
-        UiKit::Picture(buy.gameObject(), "Coin", "ui/icon_coin", {{0, 0.5f}, {22, 10}, {76, 76}});
-        buy.gameObject().Find("Label")->GetComponent<engine::RectTransform>()->Stretch(90, 24, 16,
-                                                                                       6);
+        LeadIcon(buy, "Coin", "ui/icon_coin", 22, 76, 90, 24);
         Bind<&GameManager::BuyCoin>(buy);
         buy.gameObject().SetActive(false);
         engine::Button& close = UiKit::IconButton(win, "buttonCloseShop", "CancelShop", "red",

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/App.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
@@ -87,3 +88,30 @@ class SceneTest : public ::testing::Test {
         return engine::Controls::Tap(operation, index);
     }
 };
+
+/// A fresh, empty folder named `prefix` and this process's id under the temp folder.
+inline std::filesystem::path FreshTempFolder(const std::string& prefix) {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+/// Runs the program to its end as its main does: the game's scenes from the loading scene,
+/// headless with the shipped assets, `dir`/data as the data folder, seed 4, then `extra`.
+/// Wrap in ASSERT_NO_FATAL_FAILURE: a failed start ends the run with a fatal failure.
+inline void RunGameApp(const std::filesystem::path& dir, std::vector<std::string> extra) {
+    app::AppSetup setup;
+    setup.registerScenes = GameScenes::Register;
+    setup.firstScene = std::string(GameScenes::SCENE_LOADING);
+    std::vector<std::string> args{
+        "--headless", "--assets", VORMIX_TEST_ASSETS, "--data-dir", (dir / "data").string(),
+        "--seed",     "4"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    app::App a(std::move(setup));
+    ASSERT_EQ(a.Init(args), app::App::CONTINUE);
+    while (a.Iterate()) {
+    }
+    EXPECT_EQ(a.Quit(), 0);
+}

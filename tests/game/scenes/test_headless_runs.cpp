@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "app/App.h"
-#include "engine/image/Picture.h"
-#include "engine/render/Offscreen.h"
 #include "engine/automation/Events.h"
+#include "engine/image/Picture.h"
 #include "engine/input/Input.h"
+#include "engine/render/Offscreen.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameManager.h"
 #include "game/field/Gun.h"
@@ -61,9 +61,7 @@ std::vector<nlohmann::json> ReadLines(const fs::path& file) {
 }
 
 TEST(ScriptedRun, TapsPlayAndTheCarFollowsAHeldFinger) {
-    fs::path dir = fs::temp_directory_path() / ("vormix_scripted_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = FreshTempFolder("vormix_scripted_");
     std::ofstream(dir / "script.json") << R"({"steps": [
         {"frame": 40, "tap": "StarGame"},
         {"frame": 45, "touch": "began", "x": 0.5, "y": 0.85},
@@ -71,35 +69,10 @@ TEST(ScriptedRun, TapsPlayAndTheCarFollowsAHeldFinger) {
         {"frame": 150, "touch": "moved", "x": 0.75, "y": 0.85},
         {"frame": 200, "touch": "stationary"}
     ]})";
-    app::AppSetup setup;
-    setup.registerScenes = GameScenes::Register;
-    setup.firstScene = std::string(GameScenes::SCENE_LOADING);
-    std::vector<std::string> args{"--headless",
-                                  "--assets",
-                                  VORMIX_TEST_ASSETS,
-                                  "--data-dir",
-                                  (dir / "data").string(),
-                                  "--seed",
-                                  "4",
-                                  "--frames",
-                                  "240",
-                                  "--size",
-                                  "540x960",
-                                  "--script",
-                                  (dir / "script.json").string(),
-                                  "--events",
-                                  (dir / "events.jsonl").string(),
-                                  "--dump-state",
-                                  (dir / "dump.json").string(),
-                                  "--screenshot",
-                                  "240:" + (dir / "play.png").string()};
-    {
-        app::App a(std::move(setup));
-        ASSERT_EQ(a.Init(args), app::App::CONTINUE);
-        while (a.Iterate()) {
-        }
-        EXPECT_EQ(a.Quit(), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(RunGameApp(
+        dir, {"--frames", "240", "--size", "540x960", "--script", (dir / "script.json").string(),
+              "--events", (dir / "events.jsonl").string(), "--dump-state",
+              (dir / "dump.json").string(), "--screenshot", "240:" + (dir / "play.png").string()}));
     std::ifstream dumpFile(dir / "dump.json");
     nlohmann::json dump = nlohmann::json::parse(dumpFile);
     auto events = ReadLines(dir / "events.jsonl");

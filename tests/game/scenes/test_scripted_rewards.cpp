@@ -9,17 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/App.h"
-#include "game/scenes/Scenes.h"
+#include "tests/game/scenes/SceneFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(ScriptedRewards, GiftAndMenuVideoPayThroughTheScriptAndTheClockMovesTheCountdown) {
-    fs::path dir = fs::temp_directory_path() / ("vormix_rewards_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = FreshTempFolder("vormix_rewards_");
     std::ofstream(dir / "config.json") << R"({"adsTestFill": true})";
     std::ofstream(dir / "script.json") << R"({"steps": [
         {"frame": 40, "tap": "Reward"},
@@ -29,33 +26,10 @@ TEST(ScriptedRewards, GiftAndMenuVideoPayThroughTheScriptAndTheClockMovesTheCoun
         {"frame": 425, "ad": "close"},
         {"frame": 700, "clock": "+00:20:00"}
     ]})";
-    app::AppSetup setup;
-    setup.registerScenes = GameScenes::Register;
-    setup.firstScene = std::string(GameScenes::SCENE_LOADING);
-    std::vector<std::string> args{"--headless",
-                                  "--assets",
-                                  VORMIX_TEST_ASSETS,
-                                  "--data-dir",
-                                  (dir / "data").string(),
-                                  "--seed",
-                                  "4",
-                                  "--frames",
-                                  "720",
-                                  "--clock",
-                                  "2025-03-05T09:30:00",
-                                  "--config",
-                                  (dir / "config.json").string(),
-                                  "--script",
-                                  (dir / "script.json").string(),
-                                  "--dump-state",
-                                  (dir / "dump.json").string()};
-    {
-        app::App a(std::move(setup));
-        ASSERT_EQ(a.Init(args), app::App::CONTINUE);
-        while (a.Iterate()) {
-        }
-        EXPECT_EQ(a.Quit(), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        RunGameApp(dir, {"--frames", "720", "--clock", "2025-03-05T09:30:00", "--config",
+                         (dir / "config.json").string(), "--script", (dir / "script.json").string(),
+                         "--dump-state", (dir / "dump.json").string()}));
     std::ifstream in(dir / "dump.json");
     nlohmann::json dump = nlohmann::json::parse(in);
     const nlohmann::json& gm = dump.at("GameManager");

@@ -19,6 +19,12 @@ inline bool Shown(const engine::Ref<engine::GameObject>& o) {
     return o && o->activeSelf();
 }
 
+/// Runs the field's first frame (the session reads its stored state) and presses PLAY.
+inline void StartGame(PlayField& f) {
+    f.Frames(1);
+    f.gm().StarGame();
+}
+
 /// A small ball drops onto the car: the round is lost as in play (the car calls GameOver2).
 /// Returns after the frame in which that happened.
 inline void Die(PlayField& f) {

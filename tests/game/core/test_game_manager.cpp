@@ -23,6 +23,7 @@ namespace {
 using SessionSteps::ClearLevel;
 using SessionSteps::LoseRound;
 using SessionSteps::Shown;
+using SessionSteps::StartGame;
 
 TEST(Session, FirstLaunchUsesTheDefaults) {
     PlayField f;
@@ -95,8 +96,7 @@ TEST(Session, StarGameSwitchesToPlay) {
     PlayFieldOptions o;
     o.storedInts = {{"Coin", 30}};
     PlayField f(o);
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     GameManager& gm = f.gm();
     EXPECT_EQ(gm.gameState, GameState::Play);
     EXPECT_FALSE(Shown(gm.panelGameMenu) || Shown(gm.imageButtonMenu) || Shown(gm.Upgrade));
@@ -114,8 +114,7 @@ TEST(Session, StarGameSwitchesToPlay) {
 
 TEST(Session, CoinsAreStoredAtOnceAndScoresAreNot) {
     PlayField f;
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     f.gm().OnCoin(4);
     f.gm().OnCoin(8);
     EXPECT_EQ(engine::Prefs::GetInt("Coin"), 12);
@@ -131,8 +130,7 @@ TEST(Session, ThreeLevelClearsInOneGameKeepTheScoreGrowing) {
     PlayFieldOptions o;
     o.storedInts = {{"Level", 7}};
     PlayField f(o);
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     int lastScore = -1;
     for (int k = 0; k < 3; ++k) {
         ClearLevel(f);
@@ -158,8 +156,7 @@ TEST(Session, ThreeLevelClearsInOneGameKeepTheScoreGrowing) {
 
 TEST(Session, MovingOnClearsLeftoverCoinsLabelsAndEffects) {
     PlayField f;
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     ClearLevel(f);
     auto& coin = f.pools().GetPooledObject(PoolIndex::COIN, {2, 0, 0});
     auto& label = f.pools().GetPooledObject(PoolIndex::COIN_LABEL, {0, 0, 0});
@@ -174,8 +171,7 @@ TEST(Session, InterstitialAtEveryOtherMoveOnCountingBothKinds) {
     PlayFieldOptions o;
     o.storedInts = {{"Hand", 1}};
     PlayField f(o);
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     ClearLevel(f);
     f.gm().GameContinue();
     EXPECT_EQ(f.ads().showInterstitialCalls, 1);  // the first one shows
@@ -194,8 +190,7 @@ TEST(Session, ContinueOfferCountsDownTwoHundredFiftyOneFramesThenGameOver) {
     PlayFieldOptions o;
     o.storedInts = {{"Hand", 1}};
     PlayField f(o);
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     LoseRound(f);
     EXPECT_TRUE(Shown(f.gm().panelGameOver2));
     EXPECT_EQ(f.Label(f.gm().textDelayGameOver2), "5");
@@ -223,8 +218,7 @@ TEST(Session, SecondDeathInAGameGoesStraightToGameOverWithTimeRunning) {
     PlayFieldOptions o;
     o.storedInts = {{"Hand", 1}};
     PlayField f(o);
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     LoseRound(f);
     f.gm().OnStartBasedVideo(CONTINUE_GAME);  // the video starts: time runs, countdown frozen
     EXPECT_EQ(engine::Time::TimeScale(), 1);
@@ -241,8 +235,7 @@ TEST(Session, SecondDeathInAGameGoesStraightToGameOverWithTimeRunning) {
 
 TEST(Session, ClosingTheOfferByHandRunsGameOverOnce) {
     PlayField f;
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     f.gm().GameOver2();
     f.Frames(3);
     f.gm().HideGameOver2();
@@ -252,8 +245,7 @@ TEST(Session, ClosingTheOfferByHandRunsGameOverOnce) {
 
 TEST(Session, ReturnToMenuWaitsForTheFirstUpgradeHint) {
     PlayField f;
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     f.gm().checkShowGameOver2 = false;
     f.gm().GameOver2();
     EXPECT_TRUE(Shown(f.gm().panelHand));
@@ -291,8 +283,7 @@ TEST(Session, CoinVideoRewardNeverLowersTheBalance) {
     PlayFieldOptions o;
     o.storedInts = {{"Coin", 50}};
     PlayField f(o);
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     f.gm().OnCoin(30);
     f.gm().OnRewardBasedVideo(XCOIN);
     EXPECT_EQ(f.gm().coin, 140);
@@ -339,8 +330,7 @@ TEST(Session, PauseFreezesPlayAndResumeRestoresItWithoutStoringAnything) {
 
 TEST(Session, DumpsTheFieldsAutomationReads) {
     PlayField f;
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     f.Frames(2);
     nlohmann::json gm, lc, gen, labels;
     f.gm().DumpState(gm);

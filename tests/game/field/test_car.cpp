@@ -18,15 +18,17 @@
 #include "game/field/PlayerController.h"
 #include "sdk/skeleton/SkeletonAnimation.h"
 #include "tests/support/PlayField.h"
+#include "tests/support/SessionSteps.h"
 
 namespace {
+
+using SessionSteps::StartGame;
 
 // A field in play, spawner held off, with fire rate `S` and damage `D`.
 struct CarField {
     PlayField f;
     explicit CarField(int S = 2, int D = 100) : f(Options(S, D)) {
-        f.Frames(1);
-        f.gm().StarGame();
+        StartGame(f);
         f.gen().isItemDisplayEnd = true;
         f.Frames(1);
     }
@@ -223,8 +225,7 @@ TEST(Car, CollectsACoinAndShowsItsValueAboveTheCar) {
     PlayFieldOptions o = CarField::Options(2, 100);
     o.levelTable = "1000,2,2,3";  // every coin is worth 4
     PlayField f(o);
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     f.gen().isItemDisplayEnd = true;
     int before = f.gm().coin;
     engine::Vec3 carAt = f.car()->transform().Position();

@@ -9,8 +9,11 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/PlayerController.h"
 #include "tests/support/PlayField.h"
+#include "tests/support/SessionSteps.h"
 
 namespace {
+
+using SessionSteps::StartGame;
 
 TEST(Round, OpensOnTheMenuInStartState) {
     PlayField f;
@@ -41,8 +44,7 @@ TEST(Round, FromStarGameToLevelClearWithScriptedTouches) {
     PlayFieldOptions o;
     o.storedInts = {{"ParamSpeed", 20}};
     PlayField f(o);
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     EXPECT_EQ(f.gm().gameState, GameState::Play);
     f.TouchDown({0, -3});
     bool cleared = f.RunUntil(
@@ -71,8 +73,7 @@ nlohmann::json RunAndDump(uint64_t seed) {
     o.seed = seed;
     o.storedInts = {{"ParamSpeed", 12}, {"ParamDamage", 150}, {"Level", 3}};
     PlayField f(o);
-    f.Frames(1);
-    f.gm().StarGame();
+    StartGame(f);
     f.TouchDown({0, -3});
     for (int i = 0; i < 60 * 8 && f.gm().gameState == GameState::Play; ++i) {
         ChaseLowestBall(f);

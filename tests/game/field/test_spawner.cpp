@@ -12,8 +12,11 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "tests/support/PlayField.h"
+#include "tests/support/SessionSteps.h"
 
 namespace {
+
+using SessionSteps::StartGame;
 
 PlayFieldOptions Row(const std::string& row, float delay = 0.5f) {
     PlayFieldOptions o;
@@ -97,8 +100,7 @@ TEST(Spawner, FamiliesOnTheFieldStayUnderTheLimitAndASplitIsOneFamily) {
 TEST(Spawner, LimitOfZeroOrOneSpawnsOnlyOnAnEmptyField) {
     for (int limit : {0, 1}) {
         PlayField f(Row("1000," + std::to_string(limit) + ",0,1", 0));
-        f.Frames(1);
-        f.gm().StarGame();
+        StartGame(f);
         f.Frames(20);
         EXPECT_EQ(f.gen().listItemDisPlay.size(), 1u) << limit;
         f.gen().ResetParam();

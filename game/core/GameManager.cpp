@@ -463,30 +463,25 @@ void GameManager::ClickButtonImageUpgradeDamage() {
 }
 
 void GameManager::UpgradeSpeed() {
-    if (coin < coinUpgraeSpeed) return;
-    PlaySound("ClickButton");
-    coin -= coinUpgraeSpeed;
-    SetLabel(textCoin, std::to_string(coin));
-    coinUpgraeSpeed += PRICE_STEP;
-    paramSpeed += SPEED_STEP;
-    ShowUpgradeLabels();
-    engine::Prefs::SetInt(strCoin, coin);
-    engine::Prefs::SetInt(strCoinUpgradeSpeed, coinUpgraeSpeed);
-    engine::Prefs::SetInt(strParamSpeed, paramSpeed);
-    if (auto* gun = Gun::Instance()) gun->GetParamBullet();
+    BuyUpgrade(coinUpgraeSpeed, strCoinUpgradeSpeed, paramSpeed, strParamSpeed, SPEED_STEP);
 }
 
 void GameManager::UpgradeDamage() {
-    if (coin < coinUpgradeDamage) return;
+    BuyUpgrade(coinUpgradeDamage, strCoinUpgradeDamage, paramDamage, strParamDamage, DAMAGE_STEP);
+}
+
+void GameManager::BuyUpgrade(int& price, const std::string& priceKey, int& param,
+                             const std::string& paramKey, int step) {
+    if (coin < price) return;
     PlaySound("ClickButton");
-    coin -= coinUpgradeDamage;
+    coin -= price;
     SetLabel(textCoin, std::to_string(coin));
-    coinUpgradeDamage += PRICE_STEP;
-    paramDamage += DAMAGE_STEP;
+    price += PRICE_STEP;
+    param += step;
     ShowUpgradeLabels();
     engine::Prefs::SetInt(strCoin, coin);
-    engine::Prefs::SetInt(strCoinUpgradeDamage, coinUpgradeDamage);
-    engine::Prefs::SetInt(strParamDamage, paramDamage);
+    engine::Prefs::SetInt(priceKey, price);
+    engine::Prefs::SetInt(paramKey, param);
     if (auto* gun = Gun::Instance()) gun->GetParamBullet();
 }
 

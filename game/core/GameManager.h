@@ -242,6 +242,10 @@ class GameManager : public Singleton<GameManager> {
     bool ShowRatePrompt();
     void CelebrateBestScore();
     void ShowUpgradeLabels();
+    // Pays `price` for one upgrade: `param` grows by `step`, the price by the price step, and
+    // the balance, price and value are stored under their keys. Does nothing when short.
+    void BuyUpgrade(int& price, const std::string& priceKey, int& param,
+                    const std::string& paramKey, int step);
     void ReleaseImageCoin(const engine::Ref<engine::GameObject>& theTranform);
     engine::Task DelayGameOver2();
     engine::Task ShareScreenshot();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +27,18 @@
 #include "engine/time/Time.h"
 #include "game/core/AdsManager.h"
 #include "game/scenes/Scenes.h"
+
+/// A shipped scene settings file (assets/scene/<name>.json), parsed.
+inline nlohmann::json SceneFile(const char* name) {
+    std::ifstream in(std::filesystem::path(VORMIX_TEST_ASSETS) / "scene" /
+                     (std::string(name) + ".json"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return nlohmann::json::parse(s.str());
+}
+
+/// True when the object is set and shown in the hierarchy.
+inline bool Shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
 
 /// The game's real scenes, headless, with the shipped assets, an in-memory preference store and
 /// a fixed frame time of 1/60 s.

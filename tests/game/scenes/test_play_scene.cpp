@@ -25,18 +25,6 @@
 
 namespace {
 
-nlohmann::json SceneFile(const char* name) {
-    std::ifstream in(std::filesystem::path(VORMIX_TEST_ASSETS) / "scene" /
-                     (std::string(name) + ".json"));
-    std::stringstream s;
-    s << in.rdbuf();
-    return nlohmann::json::parse(s.str());
-}
-
-bool Shown(const engine::Ref<engine::GameObject>& o) {
-    return o && o->activeInHierarchy();
-}
-
 class PlayScene : public SceneTest {
   protected:
     GameManager* gm = nullptr;

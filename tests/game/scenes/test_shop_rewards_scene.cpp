@@ -21,18 +21,6 @@
 
 namespace {
 
-nlohmann::json SceneFile(const char* name) {
-    std::ifstream in(std::filesystem::path(VORMIX_TEST_ASSETS) / "scene" /
-                     (std::string(name) + ".json"));
-    std::stringstream s;
-    s << in.rdbuf();
-    return nlohmann::json::parse(s.str());
-}
-
-bool Shown(const engine::Ref<engine::GameObject>& o) {
-    return o && o->activeInHierarchy();
-}
-
 // Distinct colours among a grid of samples of the frame drawn now.
 size_t FrameColours(engine::World& world, int w, int h) {
     auto target = engine::OffscreenTarget::Create(w, h);

@@ -127,6 +127,19 @@ struct Builder {
         return w;
     }
 
+    // A hidden full-screen panel that dims the game behind it and holds one titled window.
+    struct DimmedPanel {
+        GameObject& panel;
+        engine::Image& window;
+    };
+    DimmedPanel DimmedWindow(GameObject& canvas, std::string panelName, Vec2 size,
+                             std::string title, Band band, engine::Text** titleLabel = nullptr) {
+        GameObject& panel = Group(canvas, std::move(panelName), false);
+        UiKit::Dim(panel);
+        engine::Image& w = PanelWindow(panel, "Window", size, std::move(title), titleLabel, band);
+        return {panel, w};
+    }
+
     void CoinCounter(GameObject& canvas) {
         engine::Image& pill = UiKit::Picture(canvas, "CoinCounter", "ui/panel_dark",
                                              {{0, 1}, {MARGIN + 30, -HUD_TOP - 6}, {200, 72}});
@@ -354,10 +367,9 @@ struct Builder {
     }
 
     void LevelClear(GameObject& canvas) {
-        GameObject& panel = Group(canvas, "panelComplete", false);
-        UiKit::Dim(panel);
         engine::Text* title = nullptr;
-        engine::Image& w = PanelWindow(panel, "Window", {540, 360}, "Level 1 Clear", &title);
+        auto [panel, w] =
+            DimmedWindow(canvas, "panelComplete", {540, 360}, "Level 1 Clear", Band::AboveRow, &title);
         UiKit::Label(w.gameObject(), "ScoreCaption", "SCORE", 34, {{0.5f, 1}, {0, -78}, {300, 44}},
                      TextStyle::Body);
         engine::Text& score = UiKit::Label(w.gameObject(), "textScoreComplete", "0", 76,
@@ -406,10 +418,7 @@ struct Builder {
     }
 
     void GameOverPanel(GameObject& canvas) {
-        GameObject& panel = Group(canvas, "panelGameOver", false);
-        UiKit::Dim(panel);
-        engine::Image& w =
-            PanelWindow(panel, "Window", {540, 640}, "GAME OVER", nullptr, Band::AboveBar);
+        auto [panel, w] = DimmedWindow(canvas, "panelGameOver", {540, 640}, "GAME OVER", Band::AboveBar);
         GameObject& win = w.gameObject();
         UiKit::Label(win, "ProgressCaption", "LEVEL PROGRESS", 30, {{0.5f, 1}, {0, -76}, {400, 38}},
                      TextStyle::Body);
@@ -448,10 +457,7 @@ struct Builder {
     }
 
     void NewBest(GameObject& canvas) {
-        GameObject& panel = Group(canvas, "panelBestScore", false);
-        UiKit::Dim(panel);
-        engine::Image& w =
-            PanelWindow(panel, "Window", {520, 420}, "NEW BEST!", nullptr, Band::Screen);
+        auto [panel, w] = DimmedWindow(canvas, "panelBestScore", {520, 420}, "NEW BEST!", Band::Screen);
         UiKit::Picture(w.gameObject(), "Trophy", "ui/icon_trophy",
                        {{0.5f, 1}, {0, -70}, {120, 120}});
         engine::Text& n = UiKit::Label(w.gameObject(), "textBestScore_BestScore", "0", 84,
@@ -487,9 +493,7 @@ struct Builder {
     }
 
     void Shop(GameObject& canvas, const std::vector<ShopCard>& cars) {
-        GameObject& panel = Group(canvas, "panelShop", false);
-        UiKit::Dim(panel);
-        engine::Image& w = PanelWindow(panel, "Window", {620, 700}, "SHOP", nullptr, Band::Screen);
+        auto [panel, w] = DimmedWindow(canvas, "panelShop", {620, 700}, "SHOP", Band::Screen);
         GameObject& win = w.gameObject();
         engine::DragStrip& strip =
             engine::UI::CreateDragStrip(win, "Scrollview", {{0.5f, 1}, {0, -86}, {560, 380}});
@@ -540,10 +544,7 @@ struct Builder {
     }
 
     void RatePanel(GameObject& canvas) {
-        GameObject& panel = Group(canvas, "panelRate", false);
-        UiKit::Dim(panel);
-        engine::Image& w =
-            PanelWindow(panel, "Window", {560, 480}, "RATE US", nullptr, Band::Screen);
+        auto [panel, w] = DimmedWindow(canvas, "panelRate", {560, 480}, "RATE US", Band::Screen);
         GameObject& win = w.gameObject();
         for (int k = 0; k < 5; ++k)
             UiKit::Picture(win, "Star" + std::to_string(k + 1), "ui/icon_star",
@@ -568,10 +569,7 @@ struct Builder {
     }
 
     void Pause(GameObject& canvas) {
-        GameObject& panel = Group(canvas, "panelPause", false);
-        UiKit::Dim(panel);
-        engine::Image& w =
-            PanelWindow(panel, "Window", {500, 270}, "PAUSED", nullptr, Band::Screen);
+        auto [panel, w] = DimmedWindow(canvas, "panelPause", {500, 270}, "PAUSED", Band::Screen);
         engine::Button& resume =
             UiKit::TextButton(w.gameObject(), "buttonResume", "Resume", "green",
                               {{0.5f, 0}, {0, 48}, {300, 120}}, "RESUME", 54);
@@ -591,10 +589,7 @@ struct Builder {
     }
 
     void Settings(GameObject& canvas) {
-        GameObject& panel = Group(canvas, "panelSettings", false);
-        UiKit::Dim(panel);
-        engine::Image& w =
-            PanelWindow(panel, "Window", {520, 400}, "SETTINGS", nullptr, Band::Screen);
+        auto [panel, w] = DimmedWindow(canvas, "panelSettings", {520, 400}, "SETTINGS", Band::Screen);
         GameObject& win = w.gameObject();
         out.sliderMusic = &VolumeRow(win, "sliderMusic", "MUSIC", "ui/icon_music", -90);
         out.sliderEffect =

@@ -368,8 +368,8 @@ struct Builder {
 
     void LevelClear(GameObject& canvas) {
         engine::Text* title = nullptr;
-        auto [panel, w] =
-            DimmedWindow(canvas, "panelComplete", {540, 360}, "Level 1 Clear", Band::AboveRow, &title);
+        auto [panel, w] = DimmedWindow(canvas, "panelComplete", {540, 360}, "Level 1 Clear",
+                                       Band::AboveRow, &title);
         UiKit::Label(w.gameObject(), "ScoreCaption", "SCORE", 34, {{0.5f, 1}, {0, -78}, {300, 44}},
                      TextStyle::Body);
         engine::Text& score = UiKit::Label(w.gameObject(), "textScoreComplete", "0", 76,

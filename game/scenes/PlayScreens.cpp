@@ -418,7 +418,8 @@ struct Builder {
     }
 
     void GameOverPanel(GameObject& canvas) {
-        auto [panel, w] = DimmedWindow(canvas, "panelGameOver", {540, 640}, "GAME OVER", Band::AboveBar);
+        auto [panel, w] =
+            DimmedWindow(canvas, "panelGameOver", {540, 640}, "GAME OVER", Band::AboveBar);
         GameObject& win = w.gameObject();
         UiKit::Label(win, "ProgressCaption", "LEVEL PROGRESS", 30, {{0.5f, 1}, {0, -76}, {400, 38}},
                      TextStyle::Body);
@@ -457,7 +458,8 @@ struct Builder {
     }
 
     void NewBest(GameObject& canvas) {
-        auto [panel, w] = DimmedWindow(canvas, "panelBestScore", {520, 420}, "NEW BEST!", Band::Screen);
+        auto [panel, w] =
+            DimmedWindow(canvas, "panelBestScore", {520, 420}, "NEW BEST!", Band::Screen);
         UiKit::Picture(w.gameObject(), "Trophy", "ui/icon_trophy",
                        {{0.5f, 1}, {0, -70}, {120, 120}});
         engine::Text& n = UiKit::Label(w.gameObject(), "textBestScore_BestScore", "0", 84,
@@ -589,7 +591,8 @@ struct Builder {
     }
 
     void Settings(GameObject& canvas) {
-        auto [panel, w] = DimmedWindow(canvas, "panelSettings", {520, 400}, "SETTINGS", Band::Screen);
+        auto [panel, w] =
+            DimmedWindow(canvas, "panelSettings", {520, 400}, "SETTINGS", Band::Screen);
         GameObject& win = w.gameObject();
         out.sliderMusic = &VolumeRow(win, "sliderMusic", "MUSIC", "ui/icon_music", -90);
         out.sliderEffect =

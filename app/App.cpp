@@ -153,7 +153,9 @@ bool InterpolateBodies() {
     auto it = all.find("interpolateBodies");
     if (it == all.end()) return true;
     if (!it->is_boolean()) {
-        engine::Log("app: setting \"interpolateBodies\" is not true or false; drawing bodies between steps");
+        engine::Log(
+            "app: setting \"interpolateBodies\" is not true or false; drawing bodies between "
+            "steps");
         return true;
     }
     return it->get<bool>();

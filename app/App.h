@@ -48,7 +48,7 @@ struct AppEvent {
 /// The game as a host drives it: Init once, then Event for each input and Iterate for each
 /// frame until it returns false, then Quit. One App at a time (it owns the engine).
 class App {
-public:
+  public:
     /// Init's answer when frames should follow.
     static constexpr int CONTINUE = -1;
 
@@ -86,7 +86,7 @@ public:
     /// The seed the random source was given (--seed, else one drawn at start-up).
     uint64_t seed() const { return seed_; }
 
-private:
+  private:
     int Setup();
     int LoadInputs();
     int LoadScript();

@@ -26,7 +26,7 @@
 namespace {
 std::atomic<long long> allocations{0};
 std::atomic<bool> counting{false};
-}
+}  // namespace
 
 // Counts heap allocations made while a frame is drawn, so a steady frame can be shown to
 // allocate nothing (SDL's own buffers come from malloc and are not counted).
@@ -37,8 +37,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 using namespace engine;
@@ -73,11 +77,13 @@ struct Scene {
         auto ball = BallSprite();
         for (int i = 0; i < SPRITES; ++i) {
             GameObject& o = w.CreateObject("sprite");
-            o.transform().SetPosition({std::sin(i * 0.7f) * 2.5f, std::cos(i * 1.3f) * 4.5f, static_cast<float>(i % 7)});
+            o.transform().SetPosition(
+                {std::sin(i * 0.7f) * 2.5f, std::cos(i * 1.3f) * 4.5f, static_cast<float>(i % 7)});
             if (rotated) o.transform().SetLocalRotation(static_cast<float>(i * 17 % 360));
             float s = 0.3f + 0.1f * static_cast<float>(i % 5);
             o.transform().SetLocalScale({s, s, 1});
-            o.AddComponent<SpriteRenderer>(ball, Color(0.5f + 0.5f * std::sin(i * 1.0f), 0.6f, 0.8f));
+            o.AddComponent<SpriteRenderer>(ball,
+                                           Color(0.5f + 0.5f * std::sin(i * 1.0f), 0.6f, 0.8f));
             if (i < NUMBERS) {
                 GameObject& n = w.CreateObject("number", &o);
                 numbers.push_back(&n.AddComponent<TextMesh>(std::to_string(i), 0.4f));
@@ -85,14 +91,16 @@ struct Scene {
         }
         Canvas& canvas = UI::CreateCanvas(w);
         for (int i = 0; i < LABELS; ++i) {
-            Text& t = UI::CreateText(canvas.gameObject(), "label", "Label " + std::to_string(i * 37), 30,
-                                     {{0.5f, 0.5f}, {-240.0f + 240.0f * (i % 3), -560.0f + 23.0f * i}, {220, 40}});
+            Text& t = UI::CreateText(
+                canvas.gameObject(), "label", "Label " + std::to_string(i * 37), 30,
+                {{0.5f, 0.5f}, {-240.0f + 240.0f * (i % 3), -560.0f + 23.0f * i}, {220, 40}});
             if (i % 5 == 0) t.outlineWidth = 2;
         }
     }
     // The ball numbers change each frame, as bullets hit.
     void Step(int64_t frame) {
-        for (size_t i = 0; i < numbers.size(); ++i) numbers[i]->text = std::to_string((frame * 7 + static_cast<int64_t>(i)) % 400);
+        for (size_t i = 0; i < numbers.size(); ++i)
+            numbers[i]->text = std::to_string((frame * 7 + static_cast<int64_t>(i)) % 400);
     }
 };
 
@@ -112,8 +120,10 @@ void Measure(benchmark::State& state, Scene& scene, DrawFrame&& draw) {
         counting = false;
     }
     long long allocs = allocations.load();
-    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_DrawSoftwareOffscreen(benchmark::State& state) {

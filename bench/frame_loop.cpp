@@ -12,7 +12,6 @@
 
 #include "bench/support/HeapCounter.h"
 
-
 namespace {
 using namespace engine;
 
@@ -30,10 +29,10 @@ void BM_HeadlessFrame(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) engine.Frame(FRAME);
     uint64_t before = benchheap::NewCalls();
     for (auto _ : state) engine.Frame(FRAME);
-    state.counters["allocs_per_frame"] =
-        VX_COUNT_HEAP ? static_cast<double>(benchheap::NewCalls() - before) /
-                            static_cast<double>(state.iterations())
-                      : -1;
+    state.counters["allocs_per_frame"] = VX_COUNT_HEAP
+                                             ? static_cast<double>(benchheap::NewCalls() - before) /
+                                                   static_cast<double>(state.iterations())
+                                             : -1;
     state.counters["objects"] = OBJECTS;
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);

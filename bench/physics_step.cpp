@@ -134,7 +134,8 @@ struct Layout {
             return static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
         };
         for (int i = 0; i < BALLS; ++i)
-            balls.push_back({{-3 + 6 * next(), -3 + 7 * next()}, {6 * next() - 3, 4 * next() - 2},
+            balls.push_back({{-3 + 6 * next(), -3 + 7 * next()},
+                             {6 * next() - 3, 4 * next() - 2},
                              0.25f + 0.25f * next()});
         for (int i = 0; i < BULLETS; ++i)
             bullets.push_back(
@@ -146,7 +147,9 @@ const Layout& TheLayout() {
     return layout;
 }
 
-float Wrap(float y) { return y > TOP ? y - (TOP - BOTTOM) : y; }
+float Wrap(float y) {
+    return y > TOP ? y - (TOP - BOTTOM) : y;
+}
 
 // ---- Bare Box2D ----
 struct CountingListener : b2ContactListener {

@@ -65,12 +65,13 @@ void BuildField(World& world, const Art& art) {
     Camera& camera = cam.AddComponent<Camera>();
     camera.orthographicSize = 5;
     camera.backgroundColor = Color::Bytes(24, 30, 48);
-    const Color tints[] = {Color::Bytes(240, 90, 90), Color::Bytes(90, 200, 120), Color::Bytes(250, 190, 60),
-                           Color::Bytes(110, 140, 250)};
+    const Color tints[] = {Color::Bytes(240, 90, 90), Color::Bytes(90, 200, 120),
+                           Color::Bytes(250, 190, 60), Color::Bytes(110, 140, 250)};
     for (int i = 0; i < 8; ++i) {
         GameObject& ball = world.CreateObject("ball");
         float s = 0.5f + 0.15f * static_cast<float>(i % 4);
-        ball.transform().SetPosition({-2.2f + 0.65f * i, -1.5f + std::sin(i * 1.3f) * 1.2f, static_cast<float>(i % 3)});
+        ball.transform().SetPosition(
+            {-2.2f + 0.65f * i, -1.5f + std::sin(i * 1.3f) * 1.2f, static_cast<float>(i % 3)});
         ball.transform().SetLocalScale({s * 1.6f, s * 1.6f, 1});
         ball.AddComponent<SpriteRenderer>(art.ball, tints[i % 4]);
         GameObject& label = world.CreateObject("number", &ball);
@@ -80,59 +81,75 @@ void BuildField(World& world, const Art& art) {
 }
 
 void BuildTopBar(GameObject& canvas, const Art& art) {
-    Image& bar = UI::CreateImage(canvas, "topBar", nullptr, {{0.5f, 1}, {0, 0}, {720, 110}}, Color(0, 0, 0, 0.35f));
+    Image& bar = UI::CreateImage(canvas, "topBar", nullptr, {{0.5f, 1}, {0, 0}, {720, 110}},
+                                 Color(0, 0, 0, 0.35f));
     bar.rectTransform().anchorMin = {0, 1};
     bar.rectTransform().anchorMax = {1, 1};
     bar.rectTransform().sizeDelta = {0, 110};
-    UI::CreateImage(bar.gameObject(), "coinIcon", art.knob, {{0, 0.5f}, {30, 0}, {60, 60}}, Color::Bytes(250, 200, 40));
-    Text& coins = UI::CreateText(bar.gameObject(), "textCoin", "1250", 44, {{0, 0.5f}, {105, 0}, {200, 70}});
+    UI::CreateImage(bar.gameObject(), "coinIcon", art.knob, {{0, 0.5f}, {30, 0}, {60, 60}},
+                    Color::Bytes(250, 200, 40));
+    Text& coins =
+        UI::CreateText(bar.gameObject(), "textCoin", "1250", 44, {{0, 0.5f}, {105, 0}, {200, 70}});
     coins.alignment = TextAnchor::MiddleLeft;
     coins.outlineWidth = 3;
-    Text& score = UI::CreateText(bar.gameObject(), "textScore", "Best Score: 318", 40, {{1, 0.5f}, {-30, 0}, {380, 70}});
+    Text& score = UI::CreateText(bar.gameObject(), "textScore", "Best Score: 318", 40,
+                                 {{1, 0.5f}, {-30, 0}, {380, 70}});
     score.alignment = TextAnchor::MiddleRight;
     score.shadowOffset = {3, -3};
 }
 
 void BuildPanel(GameObject& canvas, const Art& art) {
-    Image& panel = UI::CreateImage(canvas, "panelRate", art.panel, {{0.5f, 0.5f}, {0, 110}, {600, 500}},
-                                   Color::Bytes(60, 70, 110));
+    Image& panel = UI::CreateImage(canvas, "panelRate", art.panel,
+                                   {{0.5f, 0.5f}, {0, 110}, {600, 500}}, Color::Bytes(60, 70, 110));
     Text& msg = UI::CreateText(panel.gameObject(), "textRate",
-                               "If you like this game, please rate us on Google Play!", 38, {{0.5f, 1}, {0, -40}, {520, 150}});
+                               "If you like this game, please rate us on Google Play!", 38,
+                               {{0.5f, 1}, {0, -40}, {520, 150}});
     msg.wrap = true;
     msg.alignment = TextAnchor::UpperCenter;
-    Button& rate = UI::CreateButton(panel.gameObject(), "rate", "Rate_GameOver", art.pill, {{0.5f, 0}, {-130, 40}, {220, 90}}, "Rate", 40);
+    Button& rate = UI::CreateButton(panel.gameObject(), "rate", "Rate_GameOver", art.pill,
+                                    {{0.5f, 0}, {-130, 40}, {220, 90}}, "Rate", 40);
     rate.targetGraphic->color = Color::Bytes(80, 190, 110);
-    Button& later = UI::CreateButton(panel.gameObject(), "later", "CancelRate_GameOver", art.pill, {{0.5f, 0}, {130, 40}, {220, 90}}, "Later", 40);
+    Button& later = UI::CreateButton(panel.gameObject(), "later", "CancelRate_GameOver", art.pill,
+                                     {{0.5f, 0}, {130, 40}, {220, 90}}, "Later", 40);
     later.interactable = false;
-    Slider& volume = UI::CreateSlider(panel.gameObject(), "volume", {{0.5f, 0.5f}, {0, 10}, {440, 26}}, art.pill, art.pill, art.knob);
+    Slider& volume =
+        UI::CreateSlider(panel.gameObject(), "volume", {{0.5f, 0.5f}, {0, 10}, {440, 26}}, art.pill,
+                         art.pill, art.knob);
     volume.SetValue(0.65f);
-    Image& ring = UI::CreateImage(panel.gameObject(), "imageDelayGameOver2", nullptr, {{0.5f, 0.5f}, {0, -90}, {110, 110}},
-                                  Color::Bytes(250, 200, 40));
+    Image& ring = UI::CreateImage(panel.gameObject(), "imageDelayGameOver2", nullptr,
+                                  {{0.5f, 0.5f}, {0, -90}, {110, 110}}, Color::Bytes(250, 200, 40));
     ring.sprite = art.knob;
     ring.type = Image::Type::Filled;
     ring.fillMethod = Image::FillMethod::Radial360;
     ring.fillAmount = 0.7f;
-    UI::CreateText(ring.gameObject(), "textDelayGameOver2", "3", 56, {{0.5f, 0.5f}, {0, 0}, {100, 100}}, Color::Black());
+    UI::CreateText(ring.gameObject(), "textDelayGameOver2", "3", 56,
+                   {{0.5f, 0.5f}, {0, 0}, {100, 100}}, Color::Black());
 }
 
 void BuildStrip(GameObject& canvas, const Art& art) {
     DragStrip& strip = UI::CreateDragStrip(canvas, "Scrollview", {{0.5f, 0}, {0, 330}, {720, 240}});
     for (int i = 0; i < 5; ++i) {
-        Image& card = UI::CreateImage(strip.content->gameObject(), "card" + std::to_string(i), art.panel,
-                                      {{0.5f, 0.5f}, {i * 260.0f, 0}, {200, 200}}, Color::Bytes(200, 120 + 25 * i, 90));
+        Image& card = UI::CreateImage(strip.content->gameObject(), "card" + std::to_string(i),
+                                      art.panel, {{0.5f, 0.5f}, {i * 260.0f, 0}, {200, 200}},
+                                      Color::Bytes(200, 120 + 25 * i, 90));
         float s = i == 0 ? 1.0f : 0.6f;
         card.transform().SetLocalScale({s, s, 1});
-        UI::CreateText(card.gameObject(), "price", i == 0 ? "Play" : std::to_string(150 * i), 40, {{0.5f, 0.5f}, {0, 0}, {190, 60}});
+        UI::CreateText(card.gameObject(), "price", i == 0 ? "Play" : std::to_string(150 * i), 40,
+                       {{0.5f, 0.5f}, {0, 0}, {190, 60}});
     }
-    Slider& level = UI::CreateSlider(canvas, "sliderGameLevel", {{0.5f, 0}, {0, 160}, {560, 30}}, art.pill, art.pill, nullptr, false);
+    Slider& level = UI::CreateSlider(canvas, "sliderGameLevel", {{0.5f, 0}, {0, 160}, {560, 30}},
+                                     art.pill, art.pill, nullptr, false);
     level.SetValue(0.4f);
-    Image& bar = UI::CreateImage(canvas, "loadingBar", art.pill, {{0.5f, 0}, {0, 100}, {560, 30}}, Color::Bytes(90, 200, 250));
+    Image& bar = UI::CreateImage(canvas, "loadingBar", art.pill, {{0.5f, 0}, {0, 100}, {560, 30}},
+                                 Color::Bytes(90, 200, 250));
     bar.type = Image::Type::Filled;
     bar.fillAmount = 0.8f;
-    ScrollPanel& list = UI::CreateScrollPanel(canvas, "ScrowviewOtherApp", {{0.5f, 1}, {0, -130}, {620, 150}}, false, 16);
+    ScrollPanel& list = UI::CreateScrollPanel(canvas, "ScrowviewOtherApp",
+                                              {{0.5f, 1}, {0, -130}, {620, 150}}, false, 16);
     for (int i = 0; i < 6; ++i)
-        UI::CreateButton(list.content->gameObject(), "game" + std::to_string(i), "Onclick", art.panel,
-                         {{0, 0.5f}, {0, 0}, {130, 130}}, "G" + std::to_string(i + 1), 36)
+        UI::CreateButton(list.content->gameObject(), "game" + std::to_string(i), "Onclick",
+                         art.panel, {{0, 0.5f}, {0, 0}, {130, 130}}, "G" + std::to_string(i + 1),
+                         36)
             .targetGraphic->color = Color::Bytes(70, 110 + 20 * i, 160);
 }
 
@@ -167,7 +184,8 @@ int main(int argc, char** argv) {
         engine.SetPlatform(nullptr);
         return frame && frame->SavePng(argv[2]) ? 0 : 1;
     }
-    std::printf("renderer: %s%s\n", platform->rendererName().c_str(), platform->accelerated() ? " (accelerated)" : "");
+    std::printf("renderer: %s%s\n", platform->rendererName().c_str(),
+                platform->accelerated() ? " (accelerated)" : "");
     engine.Run();
     return 0;
 }

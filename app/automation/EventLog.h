@@ -12,7 +12,7 @@ namespace app {
 /// whole by Flush (the app flushes after every frame and at exit), so the file only ever holds
 /// complete lines, even when the process is killed between frames.
 class EventLog {
-public:
+  public:
     /// Creates or truncates `file`. nullptr with `error` set (naming the file) on failure.
     static std::unique_ptr<EventLog> Open(const std::filesystem::path& file, std::string& error);
     ~EventLog();
@@ -24,7 +24,7 @@ public:
     /// Writes the queued lines; false (one log line) when the write failed. Main thread.
     bool Flush();
 
-private:
+  private:
     EventLog(int fd, std::filesystem::path file) : fd_(fd), file_(std::move(file)) {}
     int fd_;
     std::filesystem::path file_;

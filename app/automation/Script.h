@@ -42,12 +42,12 @@ std::optional<int64_t> ParseClockOffset(std::string_view text);
 
 /// Hands out a script's steps frame by frame.
 class ScriptCursor {
-public:
+  public:
     explicit ScriptCursor(Script script) : script_(std::move(script)) {}
     /// Calls `apply` for each step of `frame` (and any earlier step not yet handed out), in order.
     void Apply(int64_t frame, const std::function<void(const ScriptStep&)>& apply);
 
-private:
+  private:
     Script script_;
     size_t next_ = 0;
 };

@@ -16,7 +16,9 @@
 namespace benchheap {
 inline std::atomic<uint64_t> newCalls{0};
 /// Calls of operator new so far.
-inline uint64_t NewCalls() { return newCalls.load(std::memory_order_relaxed); }
+inline uint64_t NewCalls() {
+    return newCalls.load(std::memory_order_relaxed);
+}
 }  // namespace benchheap
 
 #if VX_COUNT_HEAP
@@ -25,10 +27,20 @@ inline uint64_t NewCalls() { return newCalls.load(std::memory_order_relaxed); }
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](size_t n) { return operator new(n); }
+void* operator new[](size_t n) {
+    return operator new(n);
+}
 // Out of line: inlined into a new-expression, GCC would flag free() as a mismatched delete.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
 #endif

@@ -12,7 +12,7 @@ using AdAnswerer = std::function<bool(AdAnswer answer)>;
 /// The hook through which headless runs answer ads: the ads layer installs the answerer, the
 /// automation script calls Answer. Main thread only.
 class AdAutomation {
-public:
+  public:
     /// Installs the answerer (nullptr: none).
     static void SetAnswerer(AdAnswerer answerer);
     /// Passes `answer` to the answerer; false when none is installed or no ad was on screen.

@@ -14,8 +14,12 @@ Controls::TapHandler& Handler() {
 }
 }  // namespace
 
-void Events::SetSink(Sink sink) { EventSink() = std::move(sink); }
-bool Events::Enabled() { return static_cast<bool>(EventSink()); }
+void Events::SetSink(Sink sink) {
+    EventSink() = std::move(sink);
+}
+bool Events::Enabled() {
+    return static_cast<bool>(EventSink());
+}
 
 void Events::Emit(std::string_view kind, nlohmann::json fields) {
     if (!EventSink()) return;
@@ -25,7 +29,9 @@ void Events::Emit(std::string_view kind, nlohmann::json fields) {
     EventSink()(line);
 }
 
-void Controls::SetTapHandler(TapHandler handler) { Handler() = std::move(handler); }
+void Controls::SetTapHandler(TapHandler handler) {
+    Handler() = std::move(handler);
+}
 
 TapResult Controls::Tap(std::string_view operation, int index) {
     if (!Handler()) return {false, "absent"};

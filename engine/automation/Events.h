@@ -10,7 +10,7 @@ namespace engine {
 /// "frame" and "event" (the kind) plus the kind's own members. With no sink set, Emit does
 /// nothing; callers that build costly members should check Enabled() first.
 class Events {
-public:
+  public:
     using Sink = std::function<void(const nlohmann::json& line)>;
     /// Sets where events go (nullptr: nowhere).
     static void SetSink(Sink sink);
@@ -28,7 +28,7 @@ struct TapResult {
 /// Automation clicks a shown control by the public operation it is bound to. The UI system
 /// installs the handler; `index` picks the k-th such control in layout order.
 class Controls {
-public:
+  public:
     using TapHandler = std::function<TapResult(std::string_view operation, int index)>;
     static void SetTapHandler(TapHandler handler);
     /// Clicks the control; without a handler the control counts as absent.

@@ -11,7 +11,9 @@ AssertHandler& Handler() {
 }
 }  // namespace
 
-void SetAssertHandler(AssertHandler handler) { Handler() = std::move(handler); }
+void SetAssertHandler(AssertHandler handler) {
+    Handler() = std::move(handler);
+}
 
 void AssertFailed(const char* expr, const char* file, int line) {
     if (Handler()) Handler()(expr, file, line);

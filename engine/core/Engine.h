@@ -20,7 +20,7 @@ struct EngineSettings {
 /// hooks → tasks waiting for the next frame or a time → scene loading work → draw → tasks
 /// waiting for the end of the frame → destruction of what was marked (and a scene swap).
 class Engine {
-public:
+  public:
     explicit Engine(EngineSettings settings = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -52,7 +52,7 @@ public:
     /// Called after the frame is drawn (automation takes screenshots here).
     std::function<void()> onFrameDrawn;
 
-private:
+  private:
     void PhysicsSteps();
 
     EngineSettings settings_;

@@ -37,9 +37,13 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { SetLogSink({}); }
+LogCapture::~LogCapture() {
+    SetLogSink({});
+}
 
-std::string LogCapture::Text() const { return text_; }
+std::string LogCapture::Text() const {
+    return text_;
+}
 
 bool LogCapture::Contains(std::string_view needle) const {
     return text_.find(needle) != std::string::npos;

@@ -14,7 +14,7 @@ void SetLogSink(std::function<void(std::string_view)> sink);
 
 /// Captures every log line written while it lives (and keeps them off stderr).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -25,7 +25,7 @@ public:
     bool Contains(std::string_view needle) const;
     int Count() const { return count_; }
 
-private:
+  private:
     std::string text_;
     int count_ = 0;
 };

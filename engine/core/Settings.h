@@ -7,7 +7,7 @@ namespace engine {
 /// `--config` file laid over it, set by the app at start-up before any game code runs. The
 /// game's build constants read their values from here. Main thread only.
 class Settings {
-public:
+  public:
     /// The merged settings object (an empty object until the app sets it).
     static const nlohmann::json& Json();
     /// Replaces the settings; anything but an object is stored as an empty object.

@@ -27,9 +27,12 @@ size_t WriteToVector(SDL_RWops* rw, const void* data, size_t size, size_t count)
     return count;
 }
 Sint64 VectorSize(SDL_RWops* rw) {
-    return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1)->size());
+    return static_cast<Sint64>(
+        static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1)->size());
 }
-Sint64 VectorSeek(SDL_RWops* rw, Sint64, int) { return VectorSize(rw); }
+Sint64 VectorSeek(SDL_RWops* rw, Sint64, int) {
+    return VectorSize(rw);
+}
 int CloseVector(SDL_RWops* rw) {
     SDL_FreeRW(rw);
     return 0;
@@ -38,7 +41,9 @@ int CloseVector(SDL_RWops* rw) {
 
 Picture::Picture(SDL_Surface* surface) : surface_(surface), id_(nextId++) {}
 
-Picture::~Picture() { SDL_FreeSurface(surface_); }
+Picture::~Picture() {
+    SDL_FreeSurface(surface_);
+}
 
 std::shared_ptr<Picture> Picture::FromSurface(SDL_Surface* surface) {
     surface = ToRgba(surface);
@@ -49,13 +54,18 @@ std::shared_ptr<Picture> Picture::FromSurface(SDL_Surface* surface) {
 std::shared_ptr<Picture> Picture::Solid(int width, int height, uint32_t rgba) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
-    SDL_FillRect(s, nullptr,
-                 SDL_MapRGBA(s->format, rgba >> 24, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255));
+    SDL_FillRect(
+        s, nullptr,
+        SDL_MapRGBA(s->format, rgba >> 24, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255));
     return FromSurface(s);
 }
 
-int Picture::width() const { return surface_->w; }
-int Picture::height() const { return surface_->h; }
+int Picture::width() const {
+    return surface_->w;
+}
+int Picture::height() const {
+    return surface_->h;
+}
 
 uint32_t Picture::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
@@ -100,7 +110,8 @@ std::vector<uint8_t> Picture::EncodeJpeg(int quality) const {
 
 DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what) {
     DecodeResult result;
-    SDL_RWops* rw = bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_RWops* rw =
+        bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (s && (s->w < 1 || s->h < 1)) {
         SDL_FreeSurface(s);
@@ -126,7 +137,8 @@ DecodeResult LoadPicture(const std::filesystem::path& file) {
         Log("image: cannot read " + file.string());
         return {nullptr, "cannot read"};
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     return DecodePicture(bytes, file.string());
 }
 

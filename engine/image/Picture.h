@@ -14,7 +14,7 @@ namespace engine {
 /// Decoded pixels in memory (RGBA, 8 bits a channel), the source of textures and sprites.
 /// Kept on the CPU so every renderer (window, offscreen) can upload its own texture of it.
 class Picture {
-public:
+  public:
     /// Takes ownership of `surface` (converted to RGBA32 if needed); nullptr when it is null.
     static std::shared_ptr<Picture> FromSurface(SDL_Surface* surface);
     /// A picture of `width` × `height` filled with a colour (0xRRGGBBAA).
@@ -39,7 +39,7 @@ public:
     /// Encodes as JPEG into memory; empty (and a log line) on failure.
     std::vector<uint8_t> EncodeJpeg(int quality = 75) const;
 
-private:
+  private:
     explicit Picture(SDL_Surface* surface);
     SDL_Surface* surface_;
     uint64_t id_;

@@ -13,7 +13,7 @@ struct Finger {
     bool moved = false;
     int id = 0;
     Vec2 position;
-    Vec2 framePosition;     // position at the previous frame
+    Vec2 framePosition;  // position at the previous frame
 };
 struct State {
     std::array<Finger, Input::MAX_TOUCHES> fingers{};
@@ -29,7 +29,9 @@ Finger* FindFinger(int id) {
 }
 }  // namespace
 
-int Input::TouchCount() { return state.count; }
+int Input::TouchCount() {
+    return state.count;
+}
 
 const Touch& Input::GetTouch(int index) {
     VX_ASSERT(index >= 0 && index < state.count);
@@ -112,6 +114,8 @@ void Input::BeginFrame() {
     }
 }
 
-void Input::Reset() { state = State{}; }
+void Input::Reset() {
+    state = State{};
+}
 
 }  // namespace engine

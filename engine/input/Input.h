@@ -21,7 +21,7 @@ struct Touch {
 /// them into phases once per frame: a finger that went down is Began, one that moved is Moved,
 /// one held still is Stationary, one lifted is Ended for exactly one frame.
 class Input {
-public:
+  public:
     static constexpr int MAX_TOUCHES = 5;
 
     /// Number of touches this frame (including those that ended this frame).

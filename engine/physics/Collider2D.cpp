@@ -22,7 +22,9 @@ void ForContactsOf(b2Fixture* f, F&& fn) {
 }
 }  // namespace
 
-Collider2D::~Collider2D() { Release(); }
+Collider2D::~Collider2D() {
+    Release();
+}
 
 void Collider2D::Awake() {
     world_ = PhysicsWorld::Current().impl_.get();
@@ -60,7 +62,9 @@ void Collider2D::OnDisable() {
         staticBody_->SetEnabled(false);
 }
 
-void Collider2D::OnDestroy() { Release(); }
+void Collider2D::OnDestroy() {
+    Release();
+}
 
 void Collider2D::Release() {
     if (!world_) return;

@@ -18,7 +18,7 @@ struct ShapeBuffer;
 /// body of its own that follows the object's transform. Sizes are in the object's local units and
 /// follow its lossy scale, also when the scale changes later.
 class Collider2D : public Component {
-public:
+  public:
     ~Collider2D() override;
 
     bool isTrigger() const { return trigger_; }
@@ -41,12 +41,12 @@ public:
     /// Centre of the shape relative to the object, in local units.
     void SetOffset(Vec2 offset);
 
-protected:
+  protected:
     Collider2D() = default;
     /// Rebuilds the shape after a size change of the subclass.
     void ShapeChanged();
 
-private:
+  private:
     friend class Rigidbody2D;
     friend class PhysicsWorld;
     friend struct PhysicsImpl;
@@ -90,26 +90,26 @@ private:
 
 /// A circle; the radius follows the larger of the object's |scale x| and |scale y|.
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     explicit CircleCollider2D(float radius = 0.5f) : radius_(radius) {}
     float radius() const { return radius_; }
     /// Sets the radius in local units.
     void SetRadius(float radius);
 
-private:
+  private:
     void BuildShape(ShapeBuffer& out, Vec2 scale) const override;
     float radius_;
 };
 
 /// An axis-aligned box in the object's frame (it turns with the object).
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     explicit BoxCollider2D(Vec2 size = {1, 1}) : size_(size) {}
     Vec2 size() const { return size_; }
     /// Sets the full width and height in local units.
     void SetSize(Vec2 size);
 
-private:
+  private:
     void BuildShape(ShapeBuffer& out, Vec2 scale) const override;
     Vec2 size_;
 };

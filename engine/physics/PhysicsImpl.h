@@ -10,8 +10,12 @@
 
 namespace engine {
 
-inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-inline Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+inline b2Vec2 ToB2(Vec2 v) {
+    return {v.x, v.y};
+}
+inline Vec2 FromB2(b2Vec2 v) {
+    return {v.x, v.y};
+}
 
 /// Storage for the shape a collider builds (no heap; both kinds fit).
 struct ShapeBuffer {
@@ -38,20 +42,20 @@ struct ContactEvent {
 };
 
 class ContactRecorder : public b2ContactListener {
-public:
+  public:
     explicit ContactRecorder(PhysicsImpl& w) : world_(w) {}
     void BeginContact(b2Contact* contact) override;
 
-private:
+  private:
     PhysicsImpl& world_;
 };
 
 class LayerFilter : public b2ContactFilter {
-public:
+  public:
     explicit LayerFilter(PhysicsImpl& w) : world_(w) {}
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
 
-private:
+  private:
     PhysicsImpl& world_;
 };
 

@@ -163,7 +163,7 @@ void PhysicsImpl::CollectStays() {
 namespace {
 // Collects the fixtures overlapping one query collider at its new place.
 class TriggerQuery : public b2QueryCallback {
-public:
+  public:
     TriggerQuery(PhysicsImpl& w, Collider2D& c, const b2Shape& s, const b2Transform& xf)
         : world_(w), self_(c), shape_(s), xf_(xf) {}
 
@@ -172,7 +172,7 @@ public:
         return true;
     }
 
-private:
+  private:
     PhysicsImpl& world_;
     Collider2D& self_;
     const b2Shape& shape_;
@@ -299,15 +299,25 @@ PhysicsWorld& PhysicsWorld::Current() {
     return *current;
 }
 
-bool PhysicsWorld::HasCurrent() { return current != nullptr; }
+bool PhysicsWorld::HasCurrent() {
+    return current != nullptr;
+}
 
-void PhysicsWorld::Step(float seconds) { impl_->Step(seconds); }
+void PhysicsWorld::Step(float seconds) {
+    impl_->Step(seconds);
+}
 
-void PhysicsWorld::DispatchContacts() { impl_->Dispatch(); }
+void PhysicsWorld::DispatchContacts() {
+    impl_->Dispatch();
+}
 
-Vec2 PhysicsWorld::gravity() const { return FromB2(impl_->world.GetGravity()); }
+Vec2 PhysicsWorld::gravity() const {
+    return FromB2(impl_->world.GetGravity());
+}
 
-void PhysicsWorld::SetGravity(Vec2 g) { impl_->world.SetGravity(ToB2(g)); }
+void PhysicsWorld::SetGravity(Vec2 g) {
+    impl_->world.SetGravity(ToB2(g));
+}
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     VX_ASSERT(a >= 0 && a < 32 && b >= 0 && b < 32);
@@ -328,8 +338,12 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
     return !impl_->Meet(a, b);
 }
 
-void PhysicsWorld::SetDeliverToRetiredObjects(bool on) { impl_->deliverToRetired = on; }
+void PhysicsWorld::SetDeliverToRetiredObjects(bool on) {
+    impl_->deliverToRetired = on;
+}
 
-b2World& PhysicsWorld::native() { return impl_->world; }
+b2World& PhysicsWorld::native() {
+    return impl_->world;
+}
 
 }  // namespace engine

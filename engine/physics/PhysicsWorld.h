@@ -22,7 +22,7 @@ struct PhysicsImpl;
 /// holds when it is retired and taken again within the dispatch. Hooks may change the world
 /// freely during the dispatch (Box2D is not stepping then).
 class PhysicsWorld {
-public:
+  public:
     PhysicsWorld();
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -56,7 +56,7 @@ public:
     /// never create or destroy bodies or fixtures through it.
     b2World& native();
 
-private:
+  private:
     friend class Rigidbody2D;
     friend class Collider2D;
     std::unique_ptr<PhysicsImpl> impl_;

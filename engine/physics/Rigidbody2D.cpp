@@ -11,17 +11,24 @@ namespace engine {
 namespace {
 b2BodyType ToB2Type(BodyType t) {
     switch (t) {
-        case BodyType::Dynamic: return b2_dynamicBody;
-        case BodyType::Kinematic: return b2_kinematicBody;
-        case BodyType::Static: break;
+        case BodyType::Dynamic:
+            return b2_dynamicBody;
+        case BodyType::Kinematic:
+            return b2_kinematicBody;
+        case BodyType::Static:
+            break;
     }
     return b2_staticBody;
 }
 }  // namespace
 
-Rigidbody2D::~Rigidbody2D() { Release(false); }
+Rigidbody2D::~Rigidbody2D() {
+    Release(false);
+}
 
-void Rigidbody2D::Awake() { EnsureBody(); }
+void Rigidbody2D::Awake() {
+    EnsureBody();
+}
 
 void Rigidbody2D::EnsureBody() {
     if (world_) return;
@@ -74,7 +81,9 @@ void Rigidbody2D::Release(bool rehomeColliders) {
     world_ = nullptr;
 }
 
-void Rigidbody2D::OnDestroy() { Release(!gameObject().IsDestroying()); }
+void Rigidbody2D::OnDestroy() {
+    Release(!gameObject().IsDestroying());
+}
 
 void Rigidbody2D::OnEnable() {
     if (!world_) return;
@@ -185,7 +194,9 @@ float Rigidbody2D::rotation() const {
     return (body_ ? body_->GetAngle() : queryAngle_) * kRad2Deg;
 }
 
-Vec2 Rigidbody2D::BodyPosition() const { return body_ ? FromB2(body_->GetPosition()) : queryPos_; }
+Vec2 Rigidbody2D::BodyPosition() const {
+    return body_ ? FromB2(body_->GetPosition()) : queryPos_;
+}
 
 Vec2 Rigidbody2D::InterpolationOffset(float alpha) const {
     if (!world_ || !live_ || type_ == BodyType::Static) return {};

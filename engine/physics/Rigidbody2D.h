@@ -25,7 +25,7 @@ enum class BodyType { Dynamic, Kinematic, Static };
 /// same for the game, except that it also meets static and kinematic colliders (Box2D pairs
 /// two bodies only when one of them is dynamic, so other kinematic bodies never meet those).
 class Rigidbody2D : public Component {
-public:
+  public:
     explicit Rigidbody2D(BodyType type = BodyType::Dynamic) : type_(type) {}
     ~Rigidbody2D() override;
 
@@ -74,7 +74,7 @@ public:
     /// The colliders attached to this body (same object), in attach order.
     const std::vector<Collider2D*>& colliders() const { return colliders_; }
 
-private:
+  private:
     friend class Collider2D;
     friend class PhysicsWorld;
     friend struct PhysicsImpl;

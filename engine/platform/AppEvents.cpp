@@ -14,9 +14,15 @@ State& S() {
 }
 }  // namespace
 
-void AppEvents::SetBackHandler(std::function<void()> handler) { S().onBack = std::move(handler); }
-void AppEvents::SetFocusLostHandler(std::function<void()> handler) { S().onFocusLost = std::move(handler); }
-void AppEvents::SetFocusGainedHandler(std::function<void()> handler) { S().onFocusGained = std::move(handler); }
+void AppEvents::SetBackHandler(std::function<void()> handler) {
+    S().onBack = std::move(handler);
+}
+void AppEvents::SetFocusLostHandler(std::function<void()> handler) {
+    S().onFocusLost = std::move(handler);
+}
+void AppEvents::SetFocusGainedHandler(std::function<void()> handler) {
+    S().onFocusGained = std::move(handler);
+}
 
 bool AppEvents::ConsumeBack() {
     if (S().unconsumed == 0) return false;
@@ -24,8 +30,12 @@ bool AppEvents::ConsumeBack() {
     return true;
 }
 
-int AppEvents::BackCount() { return S().backs; }
-bool AppEvents::HasFocus() { return S().focused; }
+int AppEvents::BackCount() {
+    return S().backs;
+}
+bool AppEvents::HasFocus() {
+    return S().focused;
+}
 
 void AppEvents::PostBack() {
     ++S().backs;
@@ -40,6 +50,8 @@ void AppEvents::PostFocus(bool focused) {
     if (handler) handler();
 }
 
-void AppEvents::Reset() { S() = State{}; }
+void AppEvents::Reset() {
+    S() = State{};
+}
 
 }  // namespace engine

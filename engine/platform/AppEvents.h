@@ -8,7 +8,7 @@ namespace engine {
 /// handlers (called at once, between frames while the backend reads its events) or polls
 /// ConsumeBack() once per frame.
 class AppEvents {
-public:
+  public:
     /// Called on each back press (the game closes its topmost dismissable panel).
     static void SetBackHandler(std::function<void()> handler);
     /// Called when the app loses focus (the game opens its pause panel).

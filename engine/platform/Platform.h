@@ -10,9 +10,10 @@ class World;
 /// to tell that the app is in the background, and drawing. Two implementations: SDL2 (a window)
 /// and headless (no window; draws offscreen only when a screenshot is asked for).
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
-    /// Reads pending OS events (touches, mouse, keys, window); returns false when the app must quit.
+    /// Reads pending OS events (touches, mouse, keys, window); returns false when the app must
+    /// quit.
     virtual bool PumpEvents() = 0;
     /// True while the app is in the background (window minimized): the loop runs no frames.
     virtual bool Paused() const { return false; }
@@ -32,7 +33,7 @@ public:
 
 /// The screen (window drawable) size in pixels, set by the backend.
 class Screen {
-public:
+  public:
     static int Width();
     static int Height();
     static void SetSize(int width, int height);

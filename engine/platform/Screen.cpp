@@ -6,8 +6,12 @@ int width = 540;
 int height = 960;
 }  // namespace
 
-int Screen::Width() { return width; }
-int Screen::Height() { return height; }
+int Screen::Width() {
+    return width;
+}
+int Screen::Height() {
+    return height;
+}
 void Screen::SetSize(int w, int h) {
     if (w > 0) width = w;
     if (h > 0) height = h;

@@ -15,7 +15,9 @@ std::vector<Camera*>& AllCameras() {
 }
 }  // namespace
 
-Camera::Camera() { AllCameras().push_back(this); }
+Camera::Camera() {
+    AllCameras().push_back(this);
+}
 
 Camera::~Camera() {
     auto& all = AllCameras();
@@ -34,7 +36,8 @@ float Camera::PixelsPerUnit() const {
 }
 
 float Camera::HalfWidth() const {
-    return orthographicSize * static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height());
+    return orthographicSize * static_cast<float>(Screen::Width()) /
+           static_cast<float>(Screen::Height());
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {

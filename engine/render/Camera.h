@@ -10,7 +10,7 @@ namespace engine {
 /// width follows the screen's aspect. Screen points are pixels of the game area, origin at the
 /// bottom left (as engine::Input reports touches).
 class Camera : public Component {
-public:
+  public:
     float orthographicSize = 5;
     Color backgroundColor{0.1f, 0.1f, 0.12f, 1};
 

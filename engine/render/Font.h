@@ -10,7 +10,7 @@ namespace engine {
 /// for. Shared by the labels that use it; the renderers cache what it draws, so the font is
 /// touched only when something new is drawn.
 class Font {
-public:
+  public:
     /// Opens `file`; nullptr and a log line when it cannot be read.
     static std::shared_ptr<Font> Load(const std::filesystem::path& file);
     /// The font used when a label names none: the one set with SetDefault, else DejaVu Sans
@@ -29,7 +29,7 @@ public:
     uint32_t id() const { return id_; }
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     explicit Font(std::filesystem::path file);
     std::filesystem::path file_;
     uint32_t id_;

@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 // The screen is the target's size while drawing; the UI is laid out back afterwards.
 class ScreenSizeScope {
-public:
+  public:
     ScreenSizeScope(int w, int h) : w_(Screen::Width()), h_(Screen::Height()) {
         changed_ = w != w_ || h != h_;
         if (changed_) Screen::SetSize(w, h);
@@ -24,7 +24,7 @@ public:
         UI::LayoutAll();
     }
 
-private:
+  private:
     int w_, h_;
     bool changed_;
 };
@@ -61,9 +61,15 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height) 
     return std::unique_ptr<OffscreenTarget>(new OffscreenTarget(std::move(impl)));
 }
 
-int OffscreenTarget::width() const { return impl_->surface->w; }
-int OffscreenTarget::height() const { return impl_->surface->h; }
-RenderContext& OffscreenTarget::context() { return *impl_->context; }
+int OffscreenTarget::width() const {
+    return impl_->surface->w;
+}
+int OffscreenTarget::height() const {
+    return impl_->surface->h;
+}
+RenderContext& OffscreenTarget::context() {
+    return *impl_->context;
+}
 
 void OffscreenTarget::Draw(World& world) {
     ScreenSizeScope scope(width(), height());

@@ -13,7 +13,7 @@ class World;
 /// its own texture and text caches (kept between frames). During a draw the screen size is the
 /// target's size, so the UI is laid out for it.
 class OffscreenTarget {
-public:
+  public:
     /// A target of `width` × `height` pixels; nullptr and a log line on failure.
     static std::unique_ptr<OffscreenTarget> Create(int width, int height);
     ~OffscreenTarget();
@@ -31,7 +31,7 @@ public:
     /// Draws `world` and writes the frame as a PNG; false (and a log line) on failure.
     bool WritePng(World& world, const std::filesystem::path& file);
 
-private:
+  private:
     struct Impl;
     explicit OffscreenTarget(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

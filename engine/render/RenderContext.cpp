@@ -55,8 +55,8 @@ SDL_Texture* RenderContext::TextureOf(const std::shared_ptr<Picture>& picture) {
     return entry.texture;
 }
 
-TextTexture RenderContext::Text(Font& font, int pixelSize, int outline, int wrapWidth, int wrapAlign,
-                                std::string_view text) {
+TextTexture RenderContext::Text(Font& font, int pixelSize, int outline, int wrapWidth,
+                                int wrapAlign, std::string_view text) {
     if (text.empty()) return {};
     keyScratch_.clear();
     AppendNumber(keyScratch_, font.id());
@@ -76,9 +76,11 @@ TextTexture RenderContext::Text(Font& font, int pixelSize, int outline, int wrap
     SDL_Color white{255, 255, 255, 255};
     TTF_SetFontOutline(f, outline);
     if (wrapWidth > 0)
-        TTF_SetFontWrappedAlign(f, wrapAlign == 1 ? TTF_WRAPPED_ALIGN_CENTER
-                                   : wrapAlign == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_LEFT);
-    SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, zText.c_str(), white, static_cast<Uint32>(wrapWidth))
+        TTF_SetFontWrappedAlign(f, wrapAlign == 1   ? TTF_WRAPPED_ALIGN_CENTER
+                                   : wrapAlign == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                    : TTF_WRAPPED_ALIGN_LEFT);
+    SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, zText.c_str(), white,
+                                                                    static_cast<Uint32>(wrapWidth))
                                    : TTF_RenderUTF8_Blended(f, zText.c_str(), white);
     TTF_SetFontOutline(f, 0);
     TextTexture tex;
@@ -99,7 +101,8 @@ TextTexture RenderContext::Text(Font& font, int pixelSize, int outline, int wrap
 }
 
 GlyphTexture RenderContext::Glyph(Font& font, int pixelSize, uint32_t codepoint) {
-    uint64_t key = (uint64_t(font.id()) << 40) | (uint64_t(pixelSize & 0xffff) << 24) | (codepoint & 0xffffff);
+    uint64_t key =
+        (uint64_t(font.id()) << 40) | (uint64_t(pixelSize & 0xffff) << 24) | (codepoint & 0xffffff);
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
     if (glyphs_.size() >= GLYPH_CACHE_LIMIT) {
         // Many sizes seen (a scaling animation): start over rather than grow without bound.
@@ -118,8 +121,8 @@ GlyphTexture RenderContext::Glyph(Font& font, int pixelSize, uint32_t codepoint)
     return g;
 }
 
-void RenderContext::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, double angle,
-                         SDL_FPoint center, SDL_RendererFlip flip, Color color) {
+void RenderContext::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                         double angle, SDL_FPoint center, SDL_RendererFlip flip, Color color) {
     if (!texture || color.a <= 0) return;
     SDL_SetTextureColorMod(texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
     SDL_SetTextureAlphaMod(texture, ColorByte(color.a));
@@ -137,10 +140,13 @@ void RenderContext::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>
         SDL_SetTextureAlphaMod(texture, 255);
     }
     SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
-                       indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
+                       indices.empty() ? nullptr : indices.data(),
+                       static_cast<int>(indices.size()));
 }
 
-void RenderContext::SetClip(const SDL_Rect* rect) { SDL_RenderSetClipRect(renderer_, rect); }
+void RenderContext::SetClip(const SDL_Rect* rect) {
+    SDL_RenderSetClipRect(renderer_, rect);
+}
 
 void RenderContext::Trim() {
     for (auto it = pictures_.begin(); it != pictures_.end();) {

@@ -32,7 +32,7 @@ struct GlyphTexture {
 /// (picture textures, rendered texts, glyphs). Owned by a platform or an offscreen target;
 /// coordinates passed in are SDL pixels of the game area (origin top left). Not for game code.
 class RenderContext {
-public:
+  public:
     static constexpr size_t TEXT_CACHE_LIMIT = 512;
     static constexpr size_t GLYPH_CACHE_LIMIT = 4096;
 
@@ -53,7 +53,8 @@ public:
     /// `text` in `font` at `pixelSize` with an outline of `outline` pixels (0: none), wrapped
     /// at `wrapWidth` pixels (0: one line; wrapped lines aligned 0 left, 1 centre, 2 right),
     /// from the bounded (LRU) text cache; empty on failure.
-    TextTexture Text(Font& font, int pixelSize, int outline, int wrapWidth, int wrapAlign, std::string_view text);
+    TextTexture Text(Font& font, int pixelSize, int outline, int wrapWidth, int wrapAlign,
+                     std::string_view text);
     /// One glyph (a code point) of `font` at `pixelSize`, cached.
     GlyphTexture Glyph(Font& font, int pixelSize, uint32_t codepoint);
 
@@ -73,7 +74,7 @@ public:
     /// Counts text cache misses, for tests and benchmarks.
     uint64_t textRenders() const { return textRenders_; }
 
-private:
+  private:
     struct PictureTexture {
         SDL_Texture* texture = nullptr;
         std::weak_ptr<Picture> owner;

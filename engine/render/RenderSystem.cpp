@@ -15,7 +15,8 @@ Vec2 RenderSystem::OffsetOf(const GameObject& object, float physicsAlpha) const 
     if (!interpolation_ || physicsAlpha >= 1) return {};
     // The nearest body up the chain carries the object (a ball's number sits under the ball).
     for (const GameObject* o = &object; o; o = o->parent())
-        if (const auto* rb = o->GetComponent<Rigidbody2D>()) return rb->InterpolationOffset(physicsAlpha);
+        if (const auto* rb = o->GetComponent<Rigidbody2D>())
+            return rb->InterpolationOffset(physicsAlpha);
     return {};
 }
 

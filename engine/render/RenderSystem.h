@@ -20,7 +20,7 @@ class World;
 /// after it, so bodies move smoothly when frames come faster than steps. Only the drawing moves;
 /// transforms stay as they are. Off (the default) draws exact positions, bit for bit.
 class RenderSystem {
-public:
+  public:
     /// Draws `world` (the current one) into `context`, which must be sized to the game area;
     /// `physicsAlpha` (0..1, see Engine::physicsAlpha) counts only with interpolation on.
     void DrawFrame(RenderContext& context, World& world, float physicsAlpha = 1.0f);
@@ -32,7 +32,7 @@ public:
     /// Renderers drawn by the last frame.
     size_t lastDrawCount() const { return lastDrawCount_; }
 
-private:
+  private:
     std::vector<Renderer*> order_;
     Vec2 OffsetOf(const GameObject& object, float physicsAlpha) const;
 

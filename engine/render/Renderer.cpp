@@ -24,7 +24,9 @@ struct Keyed {
 };
 }  // namespace
 
-Renderer::Renderer() : serial_(nextSerial++), index_(Registry().size()) { Registry().push_back(this); }
+Renderer::Renderer() : serial_(nextSerial++), index_(Registry().size()) {
+    Registry().push_back(this);
+}
 
 Renderer::~Renderer() {
     auto& all = Registry();
@@ -33,14 +35,18 @@ Renderer::~Renderer() {
     all.pop_back();
 }
 
-bool Renderer::IsVisible() const { return isActiveAndEnabled() && !gameObject().IsDestroying(); }
+bool Renderer::IsVisible() const {
+    return isActiveAndEnabled() && !gameObject().IsDestroying();
+}
 
 Vec3 Renderer::DrawPosition() const {
     Vec3 p = transform().Position();
     return {p.x + drawOffset_.x, p.y + drawOffset_.y, p.z};
 }
 
-const std::vector<Renderer*>& Renderer::All() { return Registry(); }
+const std::vector<Renderer*>& Renderer::All() {
+    return Registry();
+}
 
 void Renderer::CollectDrawOrder(std::vector<Renderer*>& out) {
     // World z needs the parent chain; compute it once per renderer, not per comparison.

@@ -14,7 +14,7 @@ class RenderSystem;
 /// Something drawn in the world through the main camera. Renderers are drawn back to front:
 /// larger world z first; equal z by `sortingOrder` (lower first), then by creation order.
 class Renderer : public Component {
-public:
+  public:
     int sortingOrder = 0;
 
     Renderer();
@@ -32,11 +32,11 @@ public:
     /// Fills `out` with the renderers to draw now, in drawing order (reuses its storage).
     static void CollectDrawOrder(std::vector<Renderer*>& out);
 
-protected:
+  protected:
     /// World position to draw at: the transform's, shifted by the frame's body interpolation.
     Vec3 DrawPosition() const;
 
-private:
+  private:
     friend class RenderSystem;
     Vec2 drawOffset_;  // set by the render system before each Draw; the transform is left alone
     uint64_t serial_;

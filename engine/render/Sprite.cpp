@@ -37,7 +37,8 @@ Entry ParseEntry(const nlohmann::json& j, const std::filesystem::path& folder) {
     if (auto p = j.find("pivot"); p != j.end() && p->is_array() && p->size() == 2)
         e.pivot = {(*p)[0].get<float>(), (*p)[1].get<float>()};
     if (auto s = j.find("slice"); s != j.end() && s->is_array() && s->size() == 4)
-        e.border = {(*s)[0].get<float>(), (*s)[1].get<float>(), (*s)[2].get<float>(), (*s)[3].get<float>()};
+        e.border = {(*s)[0].get<float>(), (*s)[1].get<float>(), (*s)[2].get<float>(),
+                    (*s)[3].get<float>()};
     return e;
 }
 }  // namespace
@@ -97,7 +98,9 @@ std::shared_ptr<Sprite> Sprites::Get(std::string_view name) {
     return e.sprite;
 }
 
-bool Sprites::Has(std::string_view name) { return Lib().entries.contains(name); }
+bool Sprites::Has(std::string_view name) {
+    return Lib().entries.contains(name);
+}
 
 void Sprites::Add(std::shared_ptr<Sprite> sprite) {
     if (!sprite) return;
@@ -111,7 +114,8 @@ void Sprites::Add(std::shared_ptr<Sprite> sprite) {
 
 std::shared_ptr<Sprite> Sprites::White() {
     auto& lib = Lib();
-    if (!lib.white) lib.white = Sprite::Create(Picture::Solid(4, 4, 0xffffffffu), 4, {0.5f, 0.5f}, "white");
+    if (!lib.white)
+        lib.white = Sprite::Create(Picture::Solid(4, 4, 0xffffffffu), 4, {0.5f, 0.5f}, "white");
     return lib.white;
 }
 

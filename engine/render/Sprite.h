@@ -44,7 +44,7 @@ struct Sprite {
 /// {"sprites": {"name": {"file": "path.png", "ppu": 200, "pivot": [0.5, 0.5], "slice": [l,t,r,b]}}}
 /// with files relative to the manifest's folder. Pictures are decoded on first use and shared.
 class Sprites {
-public:
+  public:
     /// Reads the manifest (replacing earlier entries of the same names); false and a log line
     /// when it is missing or malformed.
     static bool LoadManifest(const std::filesystem::path& manifest);

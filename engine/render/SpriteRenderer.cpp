@@ -8,7 +8,9 @@
 
 namespace engine {
 
-Vec2 SpriteRenderer::SpriteSize() const { return sprite ? sprite->WorldSize() : Vec2{}; }
+Vec2 SpriteRenderer::SpriteSize() const {
+    return sprite ? sprite->WorldSize() : Vec2{};
+}
 
 Vec2 SpriteRenderer::Size() const {
     Vec2 s = SpriteSize();
@@ -31,13 +33,16 @@ void SpriteRenderer::Draw(RenderContext& context, const Camera& camera) {
     float sx = p.x, sy = static_cast<float>(context.height()) - p.y;
     // Cheap cull: a circle around the pivot that holds the sprite at any rotation.
     float reach = w + h;
-    if (sx + reach < 0 || sy + reach < 0 || sx - reach > context.width() || sy - reach > context.height()) return;
+    if (sx + reach < 0 || sy + reach < 0 || sx - reach > context.width() ||
+        sy - reach > context.height())
+        return;
     float px = (fx ? 1 - sprite->pivot.x : sprite->pivot.x) * w;
     float py = (fy ? sprite->pivot.y : 1 - sprite->pivot.y) * h;
     SDL_FRect dst{sx - px, sy - py, w, h};
     SDL_Rect src{sprite->region.x, sprite->region.y, sprite->region.w, sprite->region.h};
     int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
-    context.Copy(texture, src, dst, -t.Rotation(), SDL_FPoint{px, py}, static_cast<SDL_RendererFlip>(flip), color);
+    context.Copy(texture, src, dst, -t.Rotation(), SDL_FPoint{px, py},
+                 static_cast<SDL_RendererFlip>(flip), color);
 }
 
 }  // namespace engine

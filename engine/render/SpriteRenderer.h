@@ -10,14 +10,15 @@ namespace engine {
 /// Draws a sprite at its object's transform: size in world units = region pixels / ppu times
 /// the lossy scale, placed by the sprite's pivot, rotated about z, tinted by `color`.
 class SpriteRenderer : public Renderer {
-public:
+  public:
     std::shared_ptr<Sprite> sprite;
     Color color;
     bool flipX = false;
     bool flipY = false;
 
     SpriteRenderer() = default;
-    explicit SpriteRenderer(std::shared_ptr<Sprite> s, Color c = {}) : sprite(std::move(s)), color(c) {}
+    explicit SpriteRenderer(std::shared_ptr<Sprite> s, Color c = {})
+        : sprite(std::move(s)), color(c) {}
 
     /// The drawn size in world units (sprite size × lossy scale, absolute); zero without a sprite.
     Vec2 Size() const;

@@ -22,7 +22,8 @@ void TextMesh::Draw(RenderContext& context, const Camera& camera) {
     float stretchX = scale.y != 0 ? std::fabs(scale.x / scale.y) : 1.0f;
     // Two passes over the glyphs (width, then draw) keep this free of allocations.
     float total = 0;
-    for (size_t i = 0; i < text.size();) total += context.Glyph(*f, pixelSize, NextCodepoint(text, i)).width * stretchX;
+    for (size_t i = 0; i < text.size();)
+        total += context.Glyph(*f, pixelSize, NextCodepoint(text, i)).width * stretchX;
     Vec3 p = camera.WorldToScreenPoint(DrawPosition());
     float cx = p.x, cy = static_cast<float>(context.height()) - p.y;
     float angle = -t.Rotation();
@@ -35,8 +36,8 @@ void TextMesh::Draw(RenderContext& context, const Camera& camera) {
         along += w;
         if (!g.texture) continue;
         SDL_FRect dst{cx + mid * c - w * 0.5f, cy + mid * s - h * 0.5f, w, h};
-        context.Copy(g.texture, SDL_Rect{0, 0, g.width, g.height}, dst, angle, SDL_FPoint{w * 0.5f, h * 0.5f},
-                     SDL_FLIP_NONE, color);
+        context.Copy(g.texture, SDL_Rect{0, 0, g.width, g.height}, dst, angle,
+                     SDL_FPoint{w * 0.5f, h * 0.5f}, SDL_FLIP_NONE, color);
     }
 }
 

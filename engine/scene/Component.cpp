@@ -7,7 +7,9 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->IsDestroying();
@@ -35,9 +37,13 @@ void Component::StartTask(std::string_view name, Task task) {
     owner_->world().tasks().Start(*this, name, std::move(task));
 }
 
-void Component::StopTask(std::string_view name) { owner_->world().tasks().Stop(*this, name); }
+void Component::StopTask(std::string_view name) {
+    owner_->world().tasks().Stop(*this, name);
+}
 
-void Component::StopAllTasks() { owner_->world().tasks().StopAll(*this); }
+void Component::StopAllTasks() {
+    owner_->world().tasks().StopAll(*this);
+}
 
 bool Component::IsTaskRunning(std::string_view name) const {
     return owner_->world().tasks().IsRunning(*this, name);

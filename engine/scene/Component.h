@@ -18,7 +18,7 @@ struct Collision2D;
 /// step) and the contact hooks (after each world step) → Update (each frame) → OnDisable (each
 /// time it becomes inactive) → OnDestroy. Only components of active objects get hooks.
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -29,7 +29,8 @@ public:
     /// True when the component is enabled and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
     bool enabled() const { return enabled_; }
-    /// Turns the component's hooks on or off (OnEnable / OnDisable follow when the object is active).
+    /// Turns the component's hooks on or off (OnEnable / OnDisable follow when the object is
+    /// active).
     void SetEnabled(bool on);
 
     virtual void Awake() {}
@@ -58,7 +59,7 @@ public:
     /// Writes "field name" → shown text for each text-label field, for automation dumps.
     virtual void DumpLabels(nlohmann::json& out) const;
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;

@@ -12,7 +12,9 @@ GameObject::GameObject(World& world, ObjectId id, std::string name)
 
 GameObject::~GameObject() = default;
 
-int GameObject::scene() const { return scene_; }
+int GameObject::scene() const {
+    return scene_;
+}
 
 void GameObject::SetLayer(int layer) {
     VX_ASSERT(layer >= 0 && layer < 32);

@@ -16,7 +16,7 @@ class World;
 /// A scene object: a name, a tag, an active flag, a parent and children, a transform and the
 /// components attached to it. Objects are owned by the World; hold them through `Ref`.
 class GameObject {
-public:
+  public:
     GameObject(World& world, ObjectId id, std::string name);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -90,7 +90,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class World;
     void Attach(std::unique_ptr<Component> c);
     void UpdateHierarchyActive(bool parentActive);
@@ -114,7 +114,7 @@ private:
 /// been destroyed. Safe to keep in tasks, callbacks and replies that may outlive the target.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p) {
@@ -129,7 +129,7 @@ public:
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
     ObjectId id() const { return id_; }
 
-private:
+  private:
     static ObjectId IdOf(const T& t) {
         if constexpr (std::is_base_of_v<GameObject, T>)
             return t.id();

@@ -8,7 +8,7 @@ class GameObject;
 /// Position, scale and rotation about z of a scene object, relative to its parent.
 /// World-space accessors combine the parent chain (translation, rotation, scale).
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     Vec3 LocalPosition() const { return localPosition_; }
@@ -35,7 +35,7 @@ public:
 
     GameObject& gameObject() const { return owner_; }
 
-private:
+  private:
     GameObject& owner_;
     Vec3 localPosition_{};
     Vec3 localScale_{1, 1, 1};

@@ -24,7 +24,9 @@ void SetSceneOfTree(GameObject& o, int scene, auto& self) {
 }
 }  // namespace
 
-bool IsObjectAlive(ObjectId id) { return current && current->IsAlive(id); }
+bool IsObjectAlive(ObjectId id) {
+    return current && current->IsAlive(id);
+}
 
 World::World() {
     VX_ASSERT(current == nullptr);
@@ -43,7 +45,9 @@ World& World::Current() {
     return *current;
 }
 
-bool World::HasCurrent() { return current != nullptr; }
+bool World::HasCurrent() {
+    return current != nullptr;
+}
 
 GameObject& World::NewObject(std::string name, GameObject* parent) {
     uint32_t index;
@@ -56,7 +60,8 @@ GameObject& World::NewObject(std::string name, GameObject* parent) {
     }
     Slot& slot = slots_[index];
     slot.generation = NewGeneration();
-    slot.object = std::make_unique<GameObject>(*this, ObjectId{index, slot.generation}, std::move(name));
+    slot.object =
+        std::make_unique<GameObject>(*this, ObjectId{index, slot.generation}, std::move(name));
     GameObject& o = *slot.object;
     o.parent_ = parent;
     if (parent) {
@@ -141,7 +146,8 @@ void World::DontDestroyOnLoad(GameObject& object) {
 GameObject* World::Get(ObjectId id) const {
     if (id.index >= slots_.size()) return nullptr;
     const Slot& slot = slots_[id.index];
-    if (slot.generation != id.generation || !slot.object || slot.object->destroying_) return nullptr;
+    if (slot.generation != id.generation || !slot.object || slot.object->destroying_)
+        return nullptr;
     return slot.object.get();
 }
 

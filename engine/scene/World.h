@@ -29,13 +29,13 @@ struct SceneDefinition {
 
 /// A scene load in progress.
 class SceneLoad {
-public:
+  public:
     /// 0 .. 1: the share of the loading work done; 1 once the new scene is active.
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     const std::string& sceneName() const { return name_; }
 
-private:
+  private:
     friend class World;
     std::string name_;
     std::vector<std::function<void()>> steps_;
@@ -49,7 +49,7 @@ private:
 /// scheduler. One world is current at a time (the engine's); `Ref` and the singleton accessors
 /// look objects up in it.
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -120,7 +120,8 @@ public:
     void ForEachActive(F&& hook) {
         for (size_t i = 0, n = components_.size(); i < n; ++i) {
             Component* c = components_[i];
-            if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy_ && !c->owner_->destroying_)
+            if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy_ &&
+                !c->owner_->destroying_)
                 hook(*c);
         }
     }
@@ -131,7 +132,7 @@ public:
     /// Destroys every object (shutdown).
     void Clear();
 
-private:
+  private:
     friend class GameObject;
     struct Slot {
         std::unique_ptr<GameObject> object;

@@ -21,7 +21,9 @@ Task::~Task() {
     if (handle_) handle_.destroy();
 }
 
-bool Task::await_ready() const noexcept { return !handle_ || handle_.done(); }
+bool Task::await_ready() const noexcept {
+    return !handle_ || handle_.done();
+}
 
 TaskHandle Task::await_suspend(TaskHandle parent) noexcept {
     TaskPromise& child = handle_.promise();
@@ -52,7 +54,9 @@ void TaskPromise::unhandled_exception() {
 }
 
 namespace {
-TaskPromise& Leaf(TaskHandle h) { return h.promise(); }
+TaskPromise& Leaf(TaskHandle h) {
+    return h.promise();
+}
 }  // namespace
 
 void NextFrame::await_suspend(TaskHandle h) const noexcept {

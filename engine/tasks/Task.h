@@ -17,7 +17,7 @@ using TaskHandle = std::coroutine_handle<TaskPromise>;
 /// `Component::StartTask`, which owns it from then on. A task can `co_await` another Task,
 /// which then runs to its end inside the first.
 class [[nodiscard]] Task {
-public:
+  public:
     using promise_type = TaskPromise;
     Task() = default;
     explicit Task(TaskHandle h) : handle_(h) {}
@@ -36,7 +36,7 @@ public:
     TaskHandle await_suspend(TaskHandle parent) noexcept;
     void await_resume() const noexcept {}
 
-private:
+  private:
     TaskHandle handle_;
 };
 

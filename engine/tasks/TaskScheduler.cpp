@@ -6,7 +6,9 @@
 
 namespace engine {
 
-TaskScheduler::~TaskScheduler() { Clear(); }
+TaskScheduler::~TaskScheduler() {
+    Clear();
+}
 
 void TaskScheduler::Start(Component& owner, std::string_view name, Task task) {
     TaskHandle h = task.Release();
@@ -56,8 +58,8 @@ bool TaskScheduler::IsRunning(const Component& owner, std::string_view name) con
 }
 
 size_t TaskScheduler::Count() const {
-    return static_cast<size_t>(std::count_if(slots_.begin(), slots_.end(),
-                                             [](const auto& s) { return s->root && !s->stopRequested; }));
+    return static_cast<size_t>(std::count_if(
+        slots_.begin(), slots_.end(), [](const auto& s) { return s->root && !s->stopRequested; }));
 }
 
 bool TaskScheduler::Ready(const TaskPromise& p, bool endOfFramePhase) const {
@@ -65,11 +67,16 @@ bool TaskScheduler::Ready(const TaskPromise& p, bool endOfFramePhase) const {
     if (endOfFramePhase) return p.wait == WaitKind::EndOfFrame && frame >= p.waitFrame;
     if (frame <= p.waitFrame) return false;
     switch (p.wait) {
-        case WaitKind::NextFrame: return true;
-        case WaitKind::Seconds: return Time::ScaledTime() >= p.waitUntil;
-        case WaitKind::SecondsRealtime: return Time::UnscaledTime() >= p.waitUntil;
-        case WaitKind::Until: return !p.until || p.until();
-        default: return false;
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::Seconds:
+            return Time::ScaledTime() >= p.waitUntil;
+        case WaitKind::SecondsRealtime:
+            return Time::UnscaledTime() >= p.waitUntil;
+        case WaitKind::Until:
+            return !p.until || p.until();
+        default:
+            return false;
     }
 }
 

@@ -14,7 +14,7 @@ class Component;
 /// Owns every running task and resumes them in the frame's two task phases. Tasks belong to a
 /// component: they die with it and are stopped when its object is deactivated.
 class TaskScheduler {
-public:
+  public:
     TaskScheduler() = default;
     ~TaskScheduler();
     TaskScheduler(const TaskScheduler&) = delete;
@@ -38,7 +38,7 @@ public:
     /// Drops every task (the world is shutting down).
     void Clear();
 
-private:
+  private:
     struct Slot {
         Component* owner = nullptr;
         std::string name;

@@ -41,7 +41,7 @@ struct LocalDateTime {
 /// after which it advances with the run's unscaled time (so runs reproduce), and a script can
 /// move it forward or back. Main thread only.
 class Clock {
-public:
+  public:
     /// The current local date and time (system time, or the automation start plus the unscaled
     /// time run since), plus every Shift so far; clamped to years 1 .. 9999.
     static LocalDateTime Now();

@@ -16,20 +16,40 @@ struct Clock {
 Clock clock;
 }  // namespace
 
-float Time::DeltaTime() { return clock.inPhysicsStep ? clock.fixedDeltaTime : clock.deltaTime; }
-float Time::UnscaledDeltaTime() { return clock.unscaledDeltaTime; }
-float Time::TimeScale() { return clock.timeScale; }
-void Time::SetTimeScale(float scale) { clock.timeScale = scale < 0 ? 0 : scale; }
-float Time::FixedDeltaTime() { return clock.fixedDeltaTime; }
+float Time::DeltaTime() {
+    return clock.inPhysicsStep ? clock.fixedDeltaTime : clock.deltaTime;
+}
+float Time::UnscaledDeltaTime() {
+    return clock.unscaledDeltaTime;
+}
+float Time::TimeScale() {
+    return clock.timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    clock.timeScale = scale < 0 ? 0 : scale;
+}
+float Time::FixedDeltaTime() {
+    return clock.fixedDeltaTime;
+}
 void Time::SetFixedDeltaTime(float seconds) {
     if (seconds > 0) clock.fixedDeltaTime = seconds;
 }
-float Time::TimeSinceLevelLoad() { return static_cast<float>(clock.scaledTime - clock.levelStart); }
-double Time::ScaledTime() { return clock.scaledTime; }
-double Time::UnscaledTime() { return clock.unscaledTime; }
-int64_t Time::FrameCount() { return clock.frameCount; }
+float Time::TimeSinceLevelLoad() {
+    return static_cast<float>(clock.scaledTime - clock.levelStart);
+}
+double Time::ScaledTime() {
+    return clock.scaledTime;
+}
+double Time::UnscaledTime() {
+    return clock.unscaledTime;
+}
+int64_t Time::FrameCount() {
+    return clock.frameCount;
+}
 
-void Time::Reset() { clock = Clock{}; }
+void Time::Reset() {
+    clock = Clock{};
+}
 
 void Time::BeginFrame(double unscaledSeconds) {
     ++clock.frameCount;
@@ -39,7 +59,11 @@ void Time::BeginFrame(double unscaledSeconds) {
     clock.scaledTime += unscaledSeconds * clock.timeScale;
 }
 
-void Time::ResetLevelTime() { clock.levelStart = clock.scaledTime; }
-void Time::SetInPhysicsStep(bool inStep) { clock.inPhysicsStep = inStep; }
+void Time::ResetLevelTime() {
+    clock.levelStart = clock.scaledTime;
+}
+void Time::SetInPhysicsStep(bool inStep) {
+    clock.inPhysicsStep = inStep;
+}
 
 }  // namespace engine

@@ -6,7 +6,7 @@ namespace engine {
 /// The game's clock, read by components through static accessors. The engine loop advances it
 /// once per frame; a headless run feeds a fixed frame time so runs reproduce exactly.
 class Time {
-public:
+  public:
     /// Scaled seconds of this frame (inside a physics-step hook: the fixed step).
     static float DeltaTime();
     /// Real seconds of this frame, unaffected by the time scale.

@@ -10,7 +10,9 @@ void Button::Start() {
     RefreshVisual();
 }
 
-void Button::Update() { RefreshVisual(); }
+void Button::Update() {
+    RefreshVisual();
+}
 
 void Button::OnDisable() {
     pressed_ = false;
@@ -22,7 +24,8 @@ void Button::RefreshVisual() {
     if (!g) return;
     bool down = pressed_ && interactable;
     g->SetStateTint(!interactable ? disabledColor : down ? pressedColor : normalColor);
-    if (auto* image = dynamic_cast<Image*>(g)) image->overrideSprite = down ? pressedSprite : nullptr;
+    if (auto* image = dynamic_cast<Image*>(g))
+        image->overrideSprite = down ? pressedSprite : nullptr;
 }
 
 void Button::OnPointerDown(const PointerEvent&) {
@@ -35,7 +38,9 @@ void Button::OnPointerUp(const PointerEvent&) {
     RefreshVisual();
 }
 
-void Button::OnPointerClick(const PointerEvent&) { Click(); }
+void Button::OnPointerClick(const PointerEvent&) {
+    Click();
+}
 
 void Button::Click() {
     if (interactable) onClick.Invoke();

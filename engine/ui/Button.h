@@ -16,7 +16,7 @@ namespace engine {
 /// `pressedSprite`; when not interactable it is tinted `disabledColor` and ignores presses.
 /// `operation` names the public game operation it is bound to, for automation taps.
 class Button : public PointerTarget {
-public:
+  public:
     std::string operation;
     bool interactable = true;
     Ref<Graphic> targetGraphic;
@@ -42,7 +42,7 @@ public:
     void Update() override;
     void OnDisable() override;
 
-private:
+  private:
     void RefreshVisual();
     bool pressed_ = false;
 };

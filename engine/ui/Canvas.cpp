@@ -42,13 +42,17 @@ void Canvas::Awake() {
     Layout();
 }
 
-void Canvas::Update() { UI::Process(); }
+void Canvas::Update() {
+    UI::Process();
+}
 
 float Canvas::ScaleFactor() const {
     return static_cast<float>(Screen::Width()) / (widthCanvas > 1 ? widthCanvas : 1);
 }
 
-float Canvas::HeightCanvas() const { return static_cast<float>(Screen::Height()) / ScaleFactor(); }
+float Canvas::HeightCanvas() const {
+    return static_cast<float>(Screen::Height()) / ScaleFactor();
+}
 
 void Canvas::Layout() {
     float scale = ScaleFactor();
@@ -68,7 +72,8 @@ void Canvas::CollectDrawOrder(std::vector<Canvas*>& out) {
     for (Canvas* c : Registry())
         if (c->isActiveAndEnabled() && !c->gameObject().IsDestroying()) out.push_back(c);
     std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->serial() < b->serial();
+        return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder
+                                                  : a->serial() < b->serial();
     });
 }
 

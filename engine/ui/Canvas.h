@@ -13,7 +13,7 @@ class RectTransform;
 /// `sortingOrder` first (ties: creation order); within a canvas, parents before children and
 /// children in order, so later siblings lie on top.
 class Canvas : public Component {
-public:
+  public:
     float widthCanvas = 720;
     int sortingOrder = 0;
 
@@ -33,7 +33,7 @@ public:
     /// Live canvases in drawing order (fills `out`, reusing its storage).
     static void CollectDrawOrder(std::vector<Canvas*>& out);
 
-private:
+  private:
     uint64_t serial_;
 };
 

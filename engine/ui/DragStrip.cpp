@@ -57,7 +57,9 @@ void ScrollPanel::OnDrag(const PointerEvent& e) {
     onScroll.Invoke(rt->anchoredPosition());
 }
 
-void ScrollPanel::Update() { Clamp(); }
+void ScrollPanel::Update() {
+    Clamp();
+}
 
 void ScrollPanel::Clamp() {
     RectTransform* rt = content.Get();
@@ -106,9 +108,11 @@ void LayoutGroup::Arrange() {
     at += padding;
     if (!fitContent) return;
     if (vertical)
-        self->sizeDelta.y = at - (self->anchorMax.y - self->anchorMin.y) * (self->parentRect() ? self->parentRect()->Size().y : 0);
+        self->sizeDelta.y = at - (self->anchorMax.y - self->anchorMin.y) *
+                                     (self->parentRect() ? self->parentRect()->Size().y : 0);
     else
-        self->sizeDelta.x = at - (self->anchorMax.x - self->anchorMin.x) * (self->parentRect() ? self->parentRect()->Size().x : 0);
+        self->sizeDelta.x = at - (self->anchorMax.x - self->anchorMin.x) *
+                                     (self->parentRect() ? self->parentRect()->Size().x : 0);
 }
 
 }  // namespace engine

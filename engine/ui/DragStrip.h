@@ -11,7 +11,7 @@ namespace engine {
 /// and `moveContent`) follows the finger horizontally. onBeginDrag and onEndDrag mark the drag;
 /// onDrag gets the horizontal movement in the content's parent units (canvas units).
 class DragStrip : public PointerTarget {
-public:
+  public:
     Ref<RectTransform> content;
     bool moveContent = true;
     Signal<> onBeginDrag;
@@ -26,7 +26,7 @@ public:
     void OnEndDrag(const PointerEvent& e) override;
     void OnDisable() override;
 
-private:
+  private:
     bool dragging_ = false;
 };
 
@@ -36,7 +36,7 @@ class RectMask : public Component {};
 /// A clipped panel whose `content` child scrolls vertically or horizontally under the finger,
 /// kept within bounds: content smaller than the panel rests at its start (top or left).
 class ScrollPanel : public PointerTarget {
-public:
+  public:
     Ref<RectTransform> content;
     bool vertical = true;
     Signal<Vec2> onScroll;  ///< the content's new anchored position
@@ -53,7 +53,7 @@ public:
 /// right), each keeping its own size; with `fitContent` the object's own size along the axis
 /// grows to hold them (scroll panel contents).
 class LayoutGroup : public Component {
-public:
+  public:
     bool vertical = true;
     float spacing = 10;
     float padding = 0;  ///< before the first and after the last child

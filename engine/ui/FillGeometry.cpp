@@ -1,17 +1,21 @@
 #include "engine/ui/FillGeometry.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
 float StartAngle(FillOrigin360 origin) {
     switch (origin) {
-        case FillOrigin360::Right: return 0;
-        case FillOrigin360::Top: return 90;
-        case FillOrigin360::Left: return 180;
-        case FillOrigin360::Bottom: return 270;
+        case FillOrigin360::Right:
+            return 0;
+        case FillOrigin360::Top:
+            return 90;
+        case FillOrigin360::Left:
+            return 180;
+        case FillOrigin360::Bottom:
+            return 270;
     }
     return 90;
 }
@@ -33,7 +37,8 @@ float Wrap360(float a) {
 }
 }  // namespace
 
-void RadialFillFan(const UiRect& rect, float amount, FillOrigin360 origin, bool clockwise, std::vector<Vec2>& out) {
+void RadialFillFan(const UiRect& rect, float amount, FillOrigin360 origin, bool clockwise,
+                   std::vector<Vec2>& out) {
     out.clear();
     amount = Clamp(amount, 0, 1);
     if (amount <= 0) return;
@@ -41,7 +46,9 @@ void RadialFillFan(const UiRect& rect, float amount, FillOrigin360 origin, bool 
     float dir = clockwise ? -1.0f : 1.0f;
     Vec2 c = rect.center();
     Vec2 half{rect.width * 0.5f, rect.height * 0.5f};
-    auto toRect = [&](Vec2 square) { return Vec2{c.x + square.x * half.x, c.y + square.y * half.y}; };
+    auto toRect = [&](Vec2 square) {
+        return Vec2{c.x + square.x * half.x, c.y + square.y * half.y};
+    };
     out.push_back(c);
     out.push_back(toRect(SquareEdge(start)));
     // Corners inside the sweep, ordered by how far along the sweep they lie.
@@ -51,7 +58,8 @@ void RadialFillFan(const UiRect& rect, float amount, FillOrigin360 origin, bool 
         float d = Wrap360((corner - start) * dir);
         if (d > 0 && d < sweep) along[n++] = d;
     }
-    // At most four corners: an insertion sort (std::sort on a tiny array trips GCC's bounds warning).
+    // At most four corners: an insertion sort (std::sort on a tiny array trips GCC's bounds
+    // warning).
     for (int i = 1; i < n; ++i)
         for (int j = i; j > 0 && along[j - 1] > along[j]; --j) std::swap(along[j - 1], along[j]);
     for (int i = 0; i < n; ++i) out.push_back(toRect(SquareEdge(start + dir * along[i])));

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-void Graphic::Awake() { rectTransform(); }
+void Graphic::Awake() {
+    rectTransform();
+}
 
 RectTransform& Graphic::rectTransform() {
     if (!rect_) {
@@ -15,6 +17,8 @@ RectTransform& Graphic::rectTransform() {
     return *rect_;
 }
 
-bool Graphic::IsShown() const { return isActiveAndEnabled() && !gameObject().IsDestroying(); }
+bool Graphic::IsShown() const {
+    return isActiveAndEnabled() && !gameObject().IsDestroying();
+}
 
 }  // namespace engine

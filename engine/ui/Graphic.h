@@ -11,7 +11,7 @@ struct UiDrawState;
 /// missing). A shown graphic with `raycastTarget` set catches touches: the topmost one under a
 /// finger gets the press (and the nearest control at or above it handles it).
 class Graphic : public Component {
-public:
+  public:
     Color color;
     bool raycastTarget = true;
 
@@ -28,7 +28,7 @@ public:
     /// Draws the graphic (backend side).
     virtual void Draw(UiDrawState& state) = 0;
 
-private:
+  private:
     RectTransform* rect_ = nullptr;
     Color stateTint_;
 };

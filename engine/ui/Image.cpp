@@ -11,7 +11,9 @@
 namespace engine {
 namespace {
 // A sprite's ppu is its pixels per unit; on a canvas the unit is one canvas unit.
-float CanvasUnitsPerPixel(const Sprite& s) { return s.ppu > 0 ? 1.0f / s.ppu : 1.0f; }
+float CanvasUnitsPerPixel(const Sprite& s) {
+    return s.ppu > 0 ? 1.0f / s.ppu : 1.0f;
+}
 
 UiRect FitAspect(const UiRect& r, const Sprite& s) {
     if (s.region.w <= 0 || s.region.h <= 0 || r.width <= 0 || r.height <= 0) return r;
@@ -30,9 +32,12 @@ UiRect FitAspect(const UiRect& r, const Sprite& s) {
 SDL_Rect SubRegion(const PixelRect& region, const UiRect& whole, const UiRect& part) {
     // `part` of `whole` in local units ↔ the same share of the region's pixels (y flips).
     float u0 = (part.x - whole.x) / whole.width, u1 = (part.xMax() - whole.x) / whole.width;
-    float v0 = (whole.yMax() - part.yMax()) / whole.height, v1 = (whole.yMax() - part.y) / whole.height;
-    int x0 = region.x + static_cast<int>(u0 * region.w + 0.5f), x1 = region.x + static_cast<int>(u1 * region.w + 0.5f);
-    int y0 = region.y + static_cast<int>(v0 * region.h + 0.5f), y1 = region.y + static_cast<int>(v1 * region.h + 0.5f);
+    float v0 = (whole.yMax() - part.yMax()) / whole.height,
+          v1 = (whole.yMax() - part.y) / whole.height;
+    int x0 = region.x + static_cast<int>(u0 * region.w + 0.5f),
+        x1 = region.x + static_cast<int>(u1 * region.w + 0.5f);
+    int y0 = region.y + static_cast<int>(v0 * region.h + 0.5f),
+        y1 = region.y + static_cast<int>(v1 * region.h + 0.5f);
     return {x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
 }
 }  // namespace
@@ -46,7 +51,8 @@ void Image::SetNativeSize() {
 void Image::Draw(UiDrawState& state) {
     Color c = DrawColor();
     if (c.a <= 0) return;
-    const std::shared_ptr<Sprite>& shown = overrideSprite ? overrideSprite : (sprite ? sprite : Sprites::White());
+    const std::shared_ptr<Sprite>& shown =
+        overrideSprite ? overrideSprite : (sprite ? sprite : Sprites::White());
     if (!shown) return;
     SDL_Texture* tex = state.context->TextureOf(shown->picture);
     if (!tex) return;
@@ -57,15 +63,19 @@ void Image::Draw(UiDrawState& state) {
     SDL_Rect full{reg.x, reg.y, reg.w, reg.h};
     if (type == Type::Filled && fillMethod == FillMethod::Radial360) {
         RadialFillFan(r, fillAmount, fillOrigin, fillClockwise, state.polygon);
-        state.DrawFan(tex, state.polygon, r, full, shown->picture->width(), shown->picture->height(), xf, c);
+        state.DrawFan(tex, state.polygon, r, full, shown->picture->width(),
+                      shown->picture->height(), xf, c);
     } else if (type == Type::Filled && shown->IsSliced() && xf.rotation == 0) {
         // A sliced bar keeps its rounded ends: draw it whole, clipped to the filled part.
         UiRect part = HorizontalFillRect(r, fillAmount, fillFromLeft);
         Vec2 a = xf.Apply({part.x, part.y}), b = xf.Apply({part.xMax(), part.yMax()});
         float h = static_cast<float>(state.context->height());
-        int x0 = static_cast<int>(std::round(std::min(a.x, b.x))), x1 = static_cast<int>(std::round(std::max(a.x, b.x)));
-        int y0 = static_cast<int>(std::round(h - std::max(a.y, b.y))), y1 = static_cast<int>(std::round(h - std::min(a.y, b.y)));
-        if (part.width > 0) state.WithinClip({x0, y0, x1 - x0, y1 - y0}, [&] { DrawSliced(state, *shown, r, xf); });
+        int x0 = static_cast<int>(std::round(std::min(a.x, b.x))),
+            x1 = static_cast<int>(std::round(std::max(a.x, b.x)));
+        int y0 = static_cast<int>(std::round(h - std::max(a.y, b.y))),
+            y1 = static_cast<int>(std::round(h - std::min(a.y, b.y)));
+        if (part.width > 0)
+            state.WithinClip({x0, y0, x1 - x0, y1 - y0}, [&] { DrawSliced(state, *shown, r, xf); });
     } else if (type == Type::Filled) {
         UiRect part = HorizontalFillRect(r, fillAmount, fillFromLeft);
         if (part.width > 0) state.DrawLocalRect(tex, SubRegion(reg, r, part), part, xf, c);
@@ -79,9 +89,11 @@ void Image::Draw(UiDrawState& state) {
 void Image::DrawSliced(UiDrawState& state, const Sprite& s, const UiRect& r, const UiXform& xf) {
     SDL_Texture* tex = state.context->TextureOf(s.picture);
     float k = CanvasUnitsPerPixel(s);
-    float bl = s.border.left * k, br = s.border.right * k, bt = s.border.top * k, bb = s.border.bottom * k;
+    float bl = s.border.left * k, br = s.border.right * k, bt = s.border.top * k,
+          bb = s.border.bottom * k;
     // A rect smaller than its borders shrinks them in proportion.
-    float sx = bl + br > r.width ? r.width / (bl + br) : 1, sy = bt + bb > r.height ? r.height / (bt + bb) : 1;
+    float sx = bl + br > r.width ? r.width / (bl + br) : 1,
+          sy = bt + bb > r.height ? r.height / (bt + bb) : 1;
     bl *= sx, br *= sx, bt *= sy, bb *= sy;
     float xs[4] = {r.x, r.x + bl, r.xMax() - br, r.xMax()};
     float ys[4] = {r.y, r.y + bb, r.yMax() - bt, r.yMax()};

@@ -12,7 +12,7 @@ namespace engine {
 /// `fillAmount` of itself: horizontally (bars) or as a clockwise or counter-clockwise sweep
 /// (rings, drawn as a triangle fan). Without a sprite it is a plain rectangle of `color`.
 class Image : public Graphic {
-public:
+  public:
     enum class Type { Simple, Filled };
     enum class FillMethod { Horizontal, Radial360 };
 
@@ -20,10 +20,10 @@ public:
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount = 1;
-    bool fillClockwise = true;                  ///< radial: sweep direction
+    bool fillClockwise = true;                      ///< radial: sweep direction
     FillOrigin360 fillOrigin = FillOrigin360::Top;  ///< radial: where the sweep starts
-    bool fillFromLeft = true;                   ///< horizontal: which end is kept
-    bool preserveAspect = false;                ///< fit the sprite's aspect inside the rect
+    bool fillFromLeft = true;                       ///< horizontal: which end is kept
+    bool preserveAspect = false;                    ///< fit the sprite's aspect inside the rect
     /// Drawn instead of `sprite` while set (a pressed button's sprite).
     std::shared_ptr<Sprite> overrideSprite;
 
@@ -34,7 +34,7 @@ public:
     void SetNativeSize();
     void Draw(UiDrawState& state) override;
 
-private:
+  private:
     void DrawSliced(UiDrawState& state, const Sprite& s, const UiRect& r, const struct UiXform& xf);
 };
 

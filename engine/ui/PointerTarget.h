@@ -17,7 +17,7 @@ struct PointerEvent {
 /// moved past a small threshold, to the nearest drag handler (which then takes the press away
 /// from a button below it, so dragging a strip of buttons clicks none).
 class PointerTarget : public Component {
-public:
+  public:
     /// Receives OnPointerDown / Up / Click.
     virtual bool HandlesPress() const { return false; }
     /// Receives OnBeginDrag / OnDrag / OnEndDrag.

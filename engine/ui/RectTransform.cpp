@@ -18,7 +18,8 @@ Vec2 RectTransform::Size() {
     RectTransform* p = parentRect();
     if (!p) return sizeDelta;
     Vec2 ps = p->Size();
-    return {sizeDelta.x + (anchorMax.x - anchorMin.x) * ps.x, sizeDelta.y + (anchorMax.y - anchorMin.y) * ps.y};
+    return {sizeDelta.x + (anchorMax.x - anchorMin.x) * ps.x,
+            sizeDelta.y + (anchorMax.y - anchorMin.y) * ps.y};
 }
 
 UiRect RectTransform::rect() {
@@ -30,7 +31,8 @@ Vec2 RectTransform::ReferencePoint() {
     RectTransform* p = parentRect();
     if (!p) return {};
     UiRect pr = p->rect();
-    Vec2 a{anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x, anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y};
+    Vec2 a{anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x,
+           anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y};
     return {pr.x + a.x * pr.width, pr.y + a.y * pr.height};
 }
 
@@ -92,8 +94,12 @@ Vec2 RectTransform::WorldCenter() {
     return transform().TransformPoint({c.x, c.y, 0}).xy();
 }
 
-Vec2 RectTransform::ScreenToLocal(Vec2 screen) { return transform().InverseTransformPoint({screen, 0}).xy(); }
+Vec2 RectTransform::ScreenToLocal(Vec2 screen) {
+    return transform().InverseTransformPoint({screen, 0}).xy();
+}
 
-bool RectTransform::ContainsScreenPoint(Vec2 screen) { return rect().Contains(ScreenToLocal(screen)); }
+bool RectTransform::ContainsScreenPoint(Vec2 screen) {
+    return rect().Contains(ScreenToLocal(screen));
+}
 
 }  // namespace engine

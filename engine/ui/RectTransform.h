@@ -23,7 +23,7 @@ struct UiRect {
 /// Transform directly (or reparenting with the world position kept) is adopted back into
 /// `anchoredPosition`.
 class RectTransform : public Component {
-public:
+  public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -60,7 +60,7 @@ public:
     /// True when the screen point lies inside the rectangle.
     bool ContainsScreenPoint(Vec2 screen);
 
-private:
+  private:
     Vec2 ReferencePoint();
     Vec2 anchoredPosition_{};
     Vec2 lastLocal_{};

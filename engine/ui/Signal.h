@@ -7,7 +7,7 @@ namespace engine {
 /// A list of listeners called in the order they were added (a control's event).
 template <class... Args>
 class Signal {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
     /// Adds a listener; it is called on every later Invoke.
     void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
@@ -22,7 +22,7 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<Listener> listeners_;
 };
 

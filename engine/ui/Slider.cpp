@@ -8,7 +8,8 @@ float Slider::normalizedValue() const {
 }
 
 void Slider::SetValueWithoutNotify(float v) {
-    float lo = minValue < maxValue ? minValue : maxValue, hi = minValue < maxValue ? maxValue : minValue;
+    float lo = minValue < maxValue ? minValue : maxValue,
+          hi = minValue < maxValue ? maxValue : minValue;
     value_ = Clamp(v, lo, hi);
     UpdateVisuals();
 }
@@ -19,8 +20,12 @@ void Slider::SetValue(float v) {
     if (value_ != before) onValueChanged.Invoke(value_);
 }
 
-void Slider::Start() { UpdateVisuals(); }
-void Slider::Update() { UpdateVisuals(); }
+void Slider::Start() {
+    UpdateVisuals();
+}
+void Slider::Update() {
+    UpdateVisuals();
+}
 
 void Slider::UpdateVisuals() {
     float t = normalizedValue();
@@ -44,7 +49,11 @@ void Slider::SetFromPointer(Vec2 screen) {
     SetValue(minValue + t * (maxValue - minValue));
 }
 
-void Slider::OnPointerDown(const PointerEvent& e) { SetFromPointer(e.position); }
-void Slider::OnDrag(const PointerEvent& e) { SetFromPointer(e.position); }
+void Slider::OnPointerDown(const PointerEvent& e) {
+    SetFromPointer(e.position);
+}
+void Slider::OnDrag(const PointerEvent& e) {
+    SetFromPointer(e.position);
+}
 
 }  // namespace engine

@@ -10,7 +10,7 @@ namespace engine {
 /// rectangle's right anchor and the knob's anchors follow the value. When interactable, a press
 /// or drag on it sets the value from the finger's position; onValueChanged fires on each change.
 class Slider : public PointerTarget {
-public:
+  public:
     Ref<RectTransform> fillRect;    ///< stretched from the left edge to the value
     Ref<RectTransform> handleRect;  ///< the knob, anchored at the value
     float minValue = 0;
@@ -35,7 +35,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void SetFromPointer(Vec2 screen);
     void UpdateVisuals();
     float value_ = 0;

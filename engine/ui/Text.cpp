@@ -10,8 +10,12 @@
 
 namespace engine {
 namespace {
-int Column(TextAnchor a) { return static_cast<int>(a) % 3; }
-int Row(TextAnchor a) { return static_cast<int>(a) / 3; }  // 0 upper, 1 middle, 2 lower
+int Column(TextAnchor a) {
+    return static_cast<int>(a) % 3;
+}
+int Row(TextAnchor a) {
+    return static_cast<int>(a) / 3;
+}  // 0 upper, 1 middle, 2 lower
 
 UiRect Placed(const UiRect& r, float w, float h, TextAnchor a) {
     float x = Column(a) == 0 ? r.x : Column(a) == 1 ? r.center().x - w * 0.5f : r.xMax() - w;
@@ -32,7 +36,8 @@ void Text::Draw(UiDrawState& state) {
     if (px < 1) return;
     UiRect r = rectTransform().rect();
     int wrapPx = wrap ? static_cast<int>(r.width * k) : 0;
-    int outlinePx = outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * k))) : 0;
+    int outlinePx =
+        outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * k))) : 0;
     TextTexture body = state.context->Text(*f, px, 0, wrapPx, Column(alignment), text);
     if (!body.texture) return;
     float w = body.width / k, h = body.height / k;
@@ -45,7 +50,8 @@ void Text::Draw(UiDrawState& state) {
         state.DrawLocalRect(body.texture, src, s, xf, shadowColor.WithAlpha(shadowColor.a * c.a));
     }
     if (outlinePx > 0 && outlineColor.a > 0) {
-        TextTexture outline = state.context->Text(*f, px, outlinePx, wrapPx, Column(alignment), text);
+        TextTexture outline =
+            state.context->Text(*f, px, outlinePx, wrapPx, Column(alignment), text);
         float o = outlinePx / k * fit;
         UiRect ro{place.x - o, place.y - o, outline.width / k * fit, outline.height / k * fit};
         state.DrawLocalRect(outline.texture, SDL_Rect{0, 0, outline.width, outline.height}, ro, xf,

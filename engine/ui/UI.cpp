@@ -24,13 +24,19 @@ namespace {
 struct Clip {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool all = true;
-    bool Contains(Vec2 p) const { return all || (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1); }
+    bool Contains(Vec2 p) const {
+        return all || (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1);
+    }
     Clip Intersect(RectTransform& rt) const {
         Vec2 c[4];
         rt.GetWorldCorners(c);
-        Clip r{std::min({c[0].x, c[1].x, c[2].x, c[3].x}), std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
-               std::max({c[0].x, c[1].x, c[2].x, c[3].x}), std::max({c[0].y, c[1].y, c[2].y, c[3].y}), false};
-        if (!all) r = {std::max(r.x0, x0), std::max(r.y0, y0), std::min(r.x1, x1), std::min(r.y1, y1), false};
+        Clip r{std::min({c[0].x, c[1].x, c[2].x, c[3].x}),
+               std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
+               std::max({c[0].x, c[1].x, c[2].x, c[3].x}),
+               std::max({c[0].y, c[1].y, c[2].y, c[3].y}), false};
+        if (!all)
+            r = {std::max(r.x0, x0), std::max(r.y0, y0), std::min(r.x1, x1), std::min(r.y1, y1),
+                 false};
         return r;
     }
 };
@@ -52,7 +58,9 @@ PointerState ps;
 std::vector<Canvas*> canvasScratch;
 UiDrawState drawState;
 
-bool IsMasked(GameObject& o) { return o.GetComponent<RectMask>() != nullptr; }
+bool IsMasked(GameObject& o) {
+    return o.GetComponent<RectMask>() != nullptr;
+}
 
 // Visits shown graphics of a tree in drawing order with the clip that applies to each.
 template <class F>
@@ -76,7 +84,8 @@ template <class T, class Pred>
 T* HandlerAbove(Graphic* hit, Pred pred) {
     for (GameObject* o = hit ? &hit->gameObject() : nullptr; o; o = o->parent())
         for (auto& c : o->components())
-            if (auto* t = dynamic_cast<T*>(c.get()); t && t->isActiveAndEnabled() && pred(*t)) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && t->isActiveAndEnabled() && pred(*t))
+                return t;
     return nullptr;
 }
 PointerTarget* PressHandler(Graphic* hit) {
@@ -127,7 +136,9 @@ void TrackPointer() {
     ps.overUi = ps.tracking && ps.beganOnUi;
 }
 
-float DragThreshold() { return std::max(6.0f, 0.015f * static_cast<float>(Screen::Width())); }
+float DragThreshold() {
+    return std::max(6.0f, 0.015f * static_cast<float>(Screen::Width()));
+}
 
 void DispatchMove(PointerEvent& e) {
     PointerTarget* drag = ps.drag.Get();
@@ -152,7 +163,8 @@ void DispatchRelease(const PointerEvent& e) {
     PointerTarget* press = ps.press.Get();
     if (press) {
         press->OnPointerUp(e);
-        if (ps.phase == TouchPhase::Ended && press->IsInteractable() && UI::PressTargetAt(e.position) == press)
+        if (ps.phase == TouchPhase::Ended && press->IsInteractable() &&
+            UI::PressTargetAt(e.position) == press)
             press->OnPointerClick(e);
     }
     if (PointerTarget* drag = ps.drag.Get(); ps.dragging && drag) drag->OnEndDrag(e);
@@ -170,21 +182,28 @@ void Dispatch() {
             if (PointerTarget* p = ps.press.Get(); p && p->IsInteractable()) p->OnPointerDown(e);
             break;
         case TouchPhase::Moved:
-        case TouchPhase::Stationary: DispatchMove(e); break;
+        case TouchPhase::Stationary:
+            DispatchMove(e);
+            break;
         case TouchPhase::Ended:
-        case TouchPhase::Canceled: DispatchRelease(e); break;
+        case TouchPhase::Canceled:
+            DispatchRelease(e);
+            break;
     }
     ps.lastPosition = ps.position;
 }
 
 bool OnScreen(Vec2 p) {
-    return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(Screen::Width()) && p.y <= static_cast<float>(Screen::Height());
+    return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(Screen::Width()) &&
+           p.y <= static_cast<float>(Screen::Height());
 }
 
 bool ClippedAway(GameObject& o, Vec2 p) {
     for (GameObject* a = o.parent(); a; a = a->parent())
         if (IsMasked(*a))
-            if (auto* rt = a->GetComponent<RectTransform>(); rt && !Clip{}.Intersect(*rt).Contains(p)) return true;
+            if (auto* rt = a->GetComponent<RectTransform>();
+                rt && !Clip{}.Intersect(*rt).Contains(p))
+                return true;
     return false;
 }
 
@@ -196,7 +215,9 @@ void CollectButtons(GameObject& o, std::string_view op, std::vector<Button*>& al
 }
 }  // namespace
 
-void UI::Reset() { ps = PointerState{}; }
+void UI::Reset() {
+    ps = PointerState{};
+}
 
 void UI::LayoutAll() {
     Canvas::CollectDrawOrder(canvasScratch);
@@ -216,17 +237,23 @@ bool UI::IsPointerOverControl() {
     return ps.overUi;
 }
 
-bool UI::IsPointerOverControl(Vec2 screen) { return Raycast(screen) != nullptr; }
+bool UI::IsPointerOverControl(Vec2 screen) {
+    return Raycast(screen) != nullptr;
+}
 
 Graphic* UI::Raycast(Vec2 screen) {
     Graphic* top = nullptr;
     ForEachCanvasShown([&](Graphic& g, const Clip& clip) {
-        if (g.raycastTarget && clip.Contains(screen) && g.rectTransform().ContainsScreenPoint(screen)) top = &g;
+        if (g.raycastTarget && clip.Contains(screen) &&
+            g.rectTransform().ContainsScreenPoint(screen))
+            top = &g;
     });
     return top;
 }
 
-PointerTarget* UI::PressTargetAt(Vec2 screen) { return PressHandler(Raycast(screen)); }
+PointerTarget* UI::PressTargetAt(Vec2 screen) {
+    return PressHandler(Raycast(screen));
+}
 
 TapResult UI::Tap(std::string_view operation, int index) {
     LayoutAll();
@@ -247,7 +274,9 @@ TapResult UI::Tap(std::string_view operation, int index) {
     return {true, ""};
 }
 
-void UI::InstallTapHandler() { Controls::SetTapHandler(&UI::Tap); }
+void UI::InstallTapHandler() {
+    Controls::SetTapHandler(&UI::Tap);
+}
 
 void UI::Draw(RenderContext& context) {
     LayoutAll();
@@ -261,14 +290,16 @@ void UI::Draw(RenderContext& context) {
     for (Canvas* canvas : order) {
         drawState.canvasScale = canvas->ScaleFactor();
         WalkShown(canvas->gameObject(), Clip{}, [&](Graphic& g, const Clip& clip) {
-            if (!clip.all && (clip.x1 <= clip.x0 || clip.y1 <= clip.y0)) return;  // clipped away entirely
-            if (clip.all != current.all || clip.x0 != current.x0 || clip.y0 != current.y0 || clip.x1 != current.x1 ||
-                clip.y1 != current.y1) {
+            if (!clip.all && (clip.x1 <= clip.x0 || clip.y1 <= clip.y0))
+                return;  // clipped away entirely
+            if (clip.all != current.all || clip.x0 != current.x0 || clip.y0 != current.y0 ||
+                clip.x1 != current.x1 || clip.y1 != current.y1) {
                 current = clip;
                 drawState.clipped = !clip.all;
                 if (!clip.all) {
                     float h = static_cast<float>(context.height());
-                    drawState.clip = {static_cast<int>(std::floor(clip.x0)), static_cast<int>(std::floor(h - clip.y1)),
+                    drawState.clip = {static_cast<int>(std::floor(clip.x0)),
+                                      static_cast<int>(std::floor(h - clip.y1)),
                                       std::max(0, static_cast<int>(std::ceil(clip.x1 - clip.x0))),
                                       std::max(0, static_cast<int>(std::ceil(clip.y1 - clip.y0)))};
                 }
@@ -308,20 +339,21 @@ Image& UI::CreatePanel(GameObject& parent, std::string name, Color color, bool b
     return image;
 }
 
-Image& UI::CreateImage(GameObject& parent, std::string name, std::shared_ptr<Sprite> sprite, Placement placement,
-                       Color color) {
+Image& UI::CreateImage(GameObject& parent, std::string name, std::shared_ptr<Sprite> sprite,
+                       Placement placement, Color color) {
     GameObject& o = CreateObject(parent, std::move(name), placement);
     return o.AddComponent<Image>(std::move(sprite), color);
 }
 
-Text& UI::CreateText(GameObject& parent, std::string name, std::string text, float fontSize, Placement placement,
-                     Color color) {
+Text& UI::CreateText(GameObject& parent, std::string name, std::string text, float fontSize,
+                     Placement placement, Color color) {
     GameObject& o = CreateObject(parent, std::move(name), placement);
     return o.AddComponent<Text>(std::move(text), fontSize, color);
 }
 
-Button& UI::CreateButton(GameObject& parent, std::string name, std::string operation, std::shared_ptr<Sprite> sprite,
-                         Placement placement, std::string label, float fontSize) {
+Button& UI::CreateButton(GameObject& parent, std::string name, std::string operation,
+                         std::shared_ptr<Sprite> sprite, Placement placement, std::string label,
+                         float fontSize) {
     GameObject& o = CreateObject(parent, std::move(name), placement);
     Image& background = o.AddComponent<Image>(std::move(sprite));
     Button& b = o.AddComponent<Button>(std::move(operation));
@@ -333,8 +365,9 @@ Button& UI::CreateButton(GameObject& parent, std::string name, std::string opera
     return b;
 }
 
-Slider& UI::CreateSlider(GameObject& parent, std::string name, Placement placement, std::shared_ptr<Sprite> background,
-                         std::shared_ptr<Sprite> fill, std::shared_ptr<Sprite> knob, bool interactable) {
+Slider& UI::CreateSlider(GameObject& parent, std::string name, Placement placement,
+                         std::shared_ptr<Sprite> background, std::shared_ptr<Sprite> fill,
+                         std::shared_ptr<Sprite> knob, bool interactable) {
     GameObject& o = CreateObject(parent, std::move(name), placement);
     Image& bg = o.AddComponent<Image>(std::move(background), Color(0.25f, 0.25f, 0.3f, 1));
     bg.raycastTarget = interactable;
@@ -365,8 +398,8 @@ DragStrip& UI::CreateDragStrip(GameObject& parent, std::string name, Placement p
     return strip;
 }
 
-ScrollPanel& UI::CreateScrollPanel(GameObject& parent, std::string name, Placement placement, bool vertical,
-                                   float spacing) {
+ScrollPanel& UI::CreateScrollPanel(GameObject& parent, std::string name, Placement placement,
+                                   bool vertical, float spacing) {
     GameObject& o = CreateObject(parent, std::move(name), placement);
     o.AddComponent<Image>(nullptr, Color::Clear());
     ScrollPanel& panel = o.AddComponent<ScrollPanel>();

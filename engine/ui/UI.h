@@ -43,7 +43,7 @@ struct Placement {
 /// when it moves over one. Events are delivered once per frame, during the first canvas's
 /// per-frame hook.
 class UI {
-public:
+  public:
     /// Delivers this frame's touch events to the controls (once per frame; canvases call it).
     static void Process();
     /// True when the first touch this frame belongs to the UI (see above).
@@ -73,30 +73,34 @@ public:
 
     // Builders. Each returns the new object's main component; objects get a RectTransform.
     /// A canvas on a new root object.
-    static Canvas& CreateCanvas(World& world, std::string name = "Canvas", float widthCanvas = 720, int sortingOrder = 0);
+    static Canvas& CreateCanvas(World& world, std::string name = "Canvas", float widthCanvas = 720,
+                                int sortingOrder = 0);
     /// An empty UI object placed in `parent`.
     static GameObject& CreateObject(GameObject& parent, std::string name, Placement placement = {});
     /// A full-size panel over `parent`, with a background of `color` that blocks touches below it
     /// when `blocksTouches` (a clear colour still blocks).
-    static Image& CreatePanel(GameObject& parent, std::string name, Color color = Color::Clear(), bool blocksTouches = true);
+    static Image& CreatePanel(GameObject& parent, std::string name, Color color = Color::Clear(),
+                              bool blocksTouches = true);
     /// An image (sprite nullptr: a plain rectangle).
-    static Image& CreateImage(GameObject& parent, std::string name, std::shared_ptr<Sprite> sprite, Placement placement,
-                              Color color = Color::White());
+    static Image& CreateImage(GameObject& parent, std::string name, std::shared_ptr<Sprite> sprite,
+                              Placement placement, Color color = Color::White());
     /// A text label.
-    static Text& CreateText(GameObject& parent, std::string name, std::string text, float fontSize, Placement placement,
-                            Color color = Color::White());
+    static Text& CreateText(GameObject& parent, std::string name, std::string text, float fontSize,
+                            Placement placement, Color color = Color::White());
     /// A button with a background image and an optional centred label, bound to `operation`.
-    static Button& CreateButton(GameObject& parent, std::string name, std::string operation, std::shared_ptr<Sprite> sprite,
-                                Placement placement, std::string label = {}, float fontSize = 32);
+    static Button& CreateButton(GameObject& parent, std::string name, std::string operation,
+                                std::shared_ptr<Sprite> sprite, Placement placement,
+                                std::string label = {}, float fontSize = 32);
     /// A horizontal slider with background, fill and (when `knob` is set) a knob; a display bar
     /// when not interactable (it then lets touches through).
-    static Slider& CreateSlider(GameObject& parent, std::string name, Placement placement, std::shared_ptr<Sprite> background,
-                                std::shared_ptr<Sprite> fill, std::shared_ptr<Sprite> knob = nullptr, bool interactable = true);
+    static Slider& CreateSlider(GameObject& parent, std::string name, Placement placement,
+                                std::shared_ptr<Sprite> background, std::shared_ptr<Sprite> fill,
+                                std::shared_ptr<Sprite> knob = nullptr, bool interactable = true);
     /// A drag strip covering `placement`, with a "Content" child (its `content`) to hold the cards.
     static DragStrip& CreateDragStrip(GameObject& parent, std::string name, Placement placement);
     /// A clipped scroll panel with a "Content" child stacked by a LayoutGroup.
-    static ScrollPanel& CreateScrollPanel(GameObject& parent, std::string name, Placement placement, bool vertical = true,
-                                          float spacing = 10);
+    static ScrollPanel& CreateScrollPanel(GameObject& parent, std::string name, Placement placement,
+                                          bool vertical = true, float spacing = 10);
     /// Copies a UI template under `parent` keeping the template's own layout (World::Instantiate
     /// would place it by world position).
     static GameObject& Instantiate(const Template& recipe, GameObject& parent);

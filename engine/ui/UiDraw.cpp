@@ -25,8 +25,8 @@ void SetRendererClip(RenderContext& context, bool clipped, const SDL_Rect& clip)
     context.SetClip(clipped ? &clip : nullptr);
 }
 
-void UiDrawState::DrawLocalRect(SDL_Texture* texture, const SDL_Rect& src, const UiRect& local, const UiXform& xf,
-                                Color color) {
+void UiDrawState::DrawLocalRect(SDL_Texture* texture, const SDL_Rect& src, const UiRect& local,
+                                const UiXform& xf, Color color) {
     if (!texture || local.width <= 0 || local.height <= 0) return;
     float h = static_cast<float>(context->height());
     // The rectangle unrotated (mirrored by negative scales), then rotated about the pivot.
@@ -36,13 +36,15 @@ void UiDrawState::DrawLocalRect(SDL_Texture* texture, const SDL_Rect& src, const
     float top = h - std::max(y0, y1), bottom = h - std::min(y0, y1);
     if (xf.rotation == 0) {
         // Whole-pixel edges: pieces that share an edge (9-slice) meet without a seam.
-        left = std::round(left), right = std::round(right), top = std::round(top), bottom = std::round(bottom);
+        left = std::round(left), right = std::round(right), top = std::round(top),
+        bottom = std::round(bottom);
     }
     SDL_FRect dst{left, top, right - left, bottom - top};
     if (dst.w < 0.01f || dst.h < 0.01f) return;
     int flip = (xf.sx < 0 ? SDL_FLIP_HORIZONTAL : 0) | (xf.sy < 0 ? SDL_FLIP_VERTICAL : 0);
     SDL_FPoint center{xf.origin.x - left, (h - xf.origin.y) - top};
-    context->Copy(texture, src, dst, -xf.rotation, center, static_cast<SDL_RendererFlip>(flip), color);
+    context->Copy(texture, src, dst, -xf.rotation, center, static_cast<SDL_RendererFlip>(flip),
+                  color);
 }
 
 void UiDrawState::DrawFan(SDL_Texture* texture, const std::vector<Vec2>& fan, const UiRect& uvRect,

@@ -29,7 +29,7 @@ struct UiXform {
 /// What the UI pass carries while it draws one canvas (backend side).
 struct UiDrawState {
     RenderContext* context = nullptr;
-    float canvasScale = 1;  ///< pixels per canvas unit
+    float canvasScale = 1;             ///< pixels per canvas unit
     std::vector<SDL_Vertex> vertices;  // reused between draws
     std::vector<Vec2> polygon;
     bool clipped = false;  ///< the renderer clips to `clip` now
@@ -40,12 +40,12 @@ struct UiDrawState {
     void WithinClip(SDL_Rect rect, F&& draw);
 
     /// Draws `src` of `texture` into the local rectangle `local` of `xf`, tinted.
-    void DrawLocalRect(SDL_Texture* texture, const SDL_Rect& src, const UiRect& local, const UiXform& xf,
-                       Color color);
+    void DrawLocalRect(SDL_Texture* texture, const SDL_Rect& src, const UiRect& local,
+                       const UiXform& xf, Color color);
     /// Draws a triangle fan (first point the centre) of local points, textured by mapping the
     /// local rectangle `uvRect` onto `src` of a `texW` × `texH` texture.
-    void DrawFan(SDL_Texture* texture, const std::vector<Vec2>& fan, const UiRect& uvRect, const SDL_Rect& src,
-                 int texW, int texH, const UiXform& xf, Color color);
+    void DrawFan(SDL_Texture* texture, const std::vector<Vec2>& fan, const UiRect& uvRect,
+                 const SDL_Rect& src, int texW, int texH, const UiXform& xf, Color color);
 };
 
 void SetRendererClip(RenderContext& context, bool clipped, const SDL_Rect& clip);

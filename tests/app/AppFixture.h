@@ -51,7 +51,7 @@ struct RunResult {
 /// A scratch folder per test with an assets folder (holding config.json) and a data folder
 /// path that does not exist yet, plus helpers to run the real App in-process.
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dir, assets, data;
 
     void SetUp() override {

@@ -103,8 +103,8 @@ TEST_F(AppTest, BadInputExitsWithOneLineAndLeavesTheDataFolderAlone) {
 
 TEST_F(AppTest, WindowModeRunsFramesThroughTheWindowBackend) {
     // SDL's dummy video driver (set for every test) gives a window without a display.
-    std::vector<std::string> args{"--assets", assets.string(), "--data-dir", data.string(),
-                                  "--frames", "3"};
+    std::vector<std::string> args{"--assets",    assets.string(), "--data-dir",
+                                  data.string(), "--frames",      "3"};
     app::App a(Scene([](engine::World&) {}));
     ASSERT_EQ(a.Init(args), app::App::CONTINUE);
     int frames = 0;

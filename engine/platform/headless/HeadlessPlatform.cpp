@@ -35,7 +35,8 @@ void HeadlessPlatform::Draw(World& world) {
         else
             ++failed_;
     }
-    shots_.erase(std::remove_if(shots_.begin(), shots_.end(), [&](const Shot& s) { return s.frame <= frame; }),
+    shots_.erase(std::remove_if(shots_.begin(), shots_.end(),
+                                [&](const Shot& s) { return s.frame <= frame; }),
                  shots_.end());
 }
 

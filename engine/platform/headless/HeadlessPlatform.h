@@ -12,16 +12,16 @@ class OffscreenTarget;
 
 /// Settings of a run without a window.
 struct HeadlessSettings {
-    int width = 540;   ///< screen pixels the game lays out for
+    int width = 540;  ///< screen pixels the game lays out for
     int height = 960;
-    double fps = 60;   ///< each frame covers exactly 1 / fps seconds
+    double fps = 60;  ///< each frame covers exactly 1 / fps seconds
 };
 
 /// The backend of a run without a window: no OS events (touches come from a script through
 /// engine::Input), a fixed frame time, and drawing only for the frames a screenshot is asked
 /// for, offscreen with SDL's software renderer, written as PNG files.
 class HeadlessPlatform : public Platform {
-public:
+  public:
     explicit HeadlessPlatform(HeadlessSettings settings = {});
     ~HeadlessPlatform() override;
 
@@ -40,7 +40,7 @@ public:
     /// Makes the next PumpEvents report that the app must quit.
     void RequestQuit() { quit_ = true; }
 
-private:
+  private:
     OffscreenTarget* Target();
     HeadlessSettings settings_;
     struct Shot {

@@ -20,7 +20,9 @@ namespace {
 constexpr int MOUSE_FINGER = 0;
 constexpr double MAX_FRAME_SECONDS = 0.1;  // a stall (drag of the window, debugger) is not replayed
 
-int FingerIdOf(SDL_FingerID id) { return 1 + static_cast<int>(static_cast<uint64_t>(id) % 1000000); }
+int FingerIdOf(SDL_FingerID id) {
+    return 1 + static_cast<int>(static_cast<uint64_t>(id) % 1000000);
+}
 
 SDL_Renderer* OpenRenderer(SDL_Window* window, bool vsync, bool* accelerated) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -28,7 +30,8 @@ SDL_Renderer* OpenRenderer(SDL_Window* window, bool vsync, bool* accelerated) {
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     SDL_RendererInfo info{};
-    *accelerated = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED);
+    *accelerated =
+        r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED);
     return r;
 }
 }  // namespace
@@ -50,10 +53,13 @@ Letterbox Letterbox::Fit(int drawableW, int drawableH, int aspectW, int aspectH)
 }
 
 Vec2 Letterbox::ToGame(Vec2 drawable, bool clamp, bool* inside) const {
-    Vec2 p{drawable.x - static_cast<float>(x), static_cast<float>(height) - (drawable.y - static_cast<float>(y))};
-    bool in = p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(width) && p.y <= static_cast<float>(height);
+    Vec2 p{drawable.x - static_cast<float>(x),
+           static_cast<float>(height) - (drawable.y - static_cast<float>(y))};
+    bool in = p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(width) &&
+              p.y <= static_cast<float>(height);
     if (inside) *inside = in;
-    if (clamp) p = {Clamp(p.x, 0, static_cast<float>(width)), Clamp(p.y, 0, static_cast<float>(height))};
+    if (clamp)
+        p = {Clamp(p.x, 0, static_cast<float>(width)), Clamp(p.y, 0, static_cast<float>(height))};
     return p;
 }
 
@@ -81,11 +87,13 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlSettings& settings) {
         return nullptr;
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    if (!TTF_WasInit() && TTF_Init() != 0) Log(std::string("sdl: SDL_ttf does not start: ") + TTF_GetError());
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        Log(std::string("sdl: SDL_ttf does not start: ") + TTF_GetError());
     auto impl = std::make_unique<Impl>();
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    impl->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    settings.width, settings.height, flags);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    impl->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
     if (!impl->window) {
         Log(std::string("sdl: no window: ") + SDL_GetError());
         return nullptr;
@@ -96,7 +104,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlSettings& settings) {
         Log(std::string("sdl: no renderer: ") + SDL_GetError());
         return nullptr;
     }
-    impl->context = std::make_unique<RenderContext>(impl->renderer, settings.width, settings.height);
+    impl->context =
+        std::make_unique<RenderContext>(impl->renderer, settings.width, settings.height);
     auto platform = std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl), settings));
     platform->accelerated_ = accelerated;
     return platform;
@@ -139,11 +148,14 @@ bool SdlPlatform::PumpEvents() {
 
 void SdlPlatform::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: quit_ = true; break;
+        case SDL_QUIT:
+            quit_ = true;
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                 bool inside = false;
-                Vec2 p = WindowToGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y), false, &inside);
+                Vec2 p = WindowToGame(static_cast<float>(e.button.x),
+                                      static_cast<float>(e.button.y), false, &inside);
                 if (inside) {
                     mouseDown_ = true;
                     Input::FingerDown(MOUSE_FINGER, p);
@@ -152,12 +164,16 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_MOUSEMOTION:
             if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
-                Input::FingerMove(MOUSE_FINGER, WindowToGame(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), true, nullptr));
+                Input::FingerMove(MOUSE_FINGER,
+                                  WindowToGame(static_cast<float>(e.motion.x),
+                                               static_cast<float>(e.motion.y), true, nullptr));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
-                Input::FingerUp(MOUSE_FINGER, WindowToGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y), true, nullptr));
+                Input::FingerUp(MOUSE_FINGER,
+                                WindowToGame(static_cast<float>(e.button.x),
+                                             static_cast<float>(e.button.y), true, nullptr));
             }
             break;
         case SDL_FINGERDOWN:
@@ -166,8 +182,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
             int dw = 0, dh = 0;
             SDL_GetRendererOutputSize(impl_->renderer, &dw, &dh);
             bool inside = false;
-            Vec2 p = area_.ToGame({e.tfinger.x * static_cast<float>(dw), e.tfinger.y * static_cast<float>(dh)},
-                                  e.type != SDL_FINGERDOWN, &inside);
+            Vec2 p = area_.ToGame(
+                {e.tfinger.x * static_cast<float>(dw), e.tfinger.y * static_cast<float>(dh)},
+                e.type != SDL_FINGERDOWN, &inside);
             int id = FingerIdOf(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN && inside) Input::FingerDown(id, p);
             if (e.type == SDL_FINGERMOTION) Input::FingerMove(id, p);
@@ -178,15 +195,23 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
             SDL_Keycode k = e.key.keysym.sym;
             if (e.key.repeat) break;
             if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) AppEvents::PostBack();
-            if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) ToggleFullscreen();
+            if (k == SDLK_F11 ||
+                ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
+                ToggleFullscreen();
             break;
         }
         case SDL_RENDER_DEVICE_RESET:
             // Every texture is gone with the device: start the caches afresh.
-            impl_->context = std::make_unique<RenderContext>(impl_->renderer, area_.width, area_.height);
+            impl_->context =
+                std::make_unique<RenderContext>(impl_->renderer, area_.width, area_.height);
             break;
-        case SDL_APP_WILLENTERBACKGROUND: minimized_ = true; break;
-        case SDL_APP_DIDENTERFOREGROUND: minimized_ = false; lastCounter_ = 0; break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            minimized_ = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            minimized_ = false;
+            lastCounter_ = 0;
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
@@ -206,17 +231,23 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
                     Input::CancelAll();
                     AppEvents::PostFocus(false);
                     break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: AppEvents::PostFocus(true); break;
-                default: break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    AppEvents::PostFocus(true);
+                    break;
+                default:
+                    break;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 double SdlPlatform::FrameSeconds() {
     uint64_t now = SDL_GetPerformanceCounter();
-    double dt = lastCounter_ == 0 ? 1.0 / 60 : static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    double dt = lastCounter_ == 0 ? 1.0 / 60
+                                  : static_cast<double>(now - lastCounter_) /
+                                        static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = now;
     return std::clamp(dt, 0.0, MAX_FRAME_SECONDS);
 }
@@ -245,7 +276,8 @@ std::shared_ptr<Picture> SdlPlatform::CaptureFrame(World& world) {
     SDL_Rect view{area_.x, area_.y, area_.width, area_.height};
     SDL_RenderSetViewport(r, &view);
     impl_->system.DrawFrame(*impl_->context, world);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, area_.width, area_.height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, area_.width, area_.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s || SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
         Log(std::string("sdl: cannot read the frame back: ") + SDL_GetError());
         SDL_FreeSurface(s);

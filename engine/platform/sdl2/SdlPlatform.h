@@ -12,7 +12,7 @@ namespace engine {
 /// Settings of the desktop window.
 struct SdlSettings {
     std::string title = "Vormix";
-    int width = 540;   ///< window size in window units; also the game's aspect (portrait)
+    int width = 540;  ///< window size in window units; also the game's aspect (portrait)
     int height = 960;
     bool fullscreen = false;
     bool vsync = true;
@@ -39,7 +39,7 @@ struct Letterbox {
 /// Alt+Enter toggles fullscreen; Esc and the back key post AppEvents::PostBack; focus changes
 /// post AppEvents::PostFocus (and lift every finger); a minimized window pauses the loop.
 class SdlPlatform : public Platform {
-public:
+  public:
     /// Opens the window (SDL video, SDL_image, SDL_ttf); nullptr and a log line on failure.
     static std::unique_ptr<SdlPlatform> Create(const SdlSettings& settings = {});
     ~SdlPlatform() override;
@@ -59,7 +59,7 @@ public:
     /// SDL's name of the renderer in use ("opengl", "software", ...).
     std::string rendererName() const;
 
-private:
+  private:
     struct Impl;
     explicit SdlPlatform(std::unique_ptr<Impl> impl, const SdlSettings& settings);
     void UpdateArea();

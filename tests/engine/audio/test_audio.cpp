@@ -13,11 +13,11 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
-#include "tests/support/WavFile.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "tests/support/WavFile.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

@@ -50,7 +50,8 @@ TEST(Image, CapturedFrameEncodesAsADecodableJpegAtScreenSize) {
 
 TEST(Image, PicturesThatDoNotDecodeAreReportedAsSuch) {
     const std::vector<uint8_t> garbage{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
-    const std::vector<uint8_t> truncatedPng{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13};
+    const std::vector<uint8_t> truncatedPng{0x89, 'P',  'N', 'G', '\r', '\n',
+                                            0x1a, '\n', 0,   0,   0,    13};
     for (const auto& bytes : {garbage, truncatedPng, std::vector<uint8_t>{}}) {
         LogCapture log;
         DecodeResult r = DecodePicture(bytes, "promo.png");

@@ -40,8 +40,12 @@ struct Mover : Component {
     void FixedUpdate() override {
         auto* rb = gameObject().GetComponent<Rigidbody2D>();
         switch (how) {
-            case How::MovePosition: rb->MovePosition(rb->position() + perStep); break;
-            case How::Velocity: rb->SetVelocity(perStep / STEP); break;
+            case How::MovePosition:
+                rb->MovePosition(rb->position() + perStep);
+                break;
+            case How::Velocity:
+                rb->SetVelocity(perStep / STEP);
+                break;
             case How::Transform: {
                 Vec3 p = transform().Position();
                 transform().SetPosition({p.x + perStep.x, p.y + perStep.y, p.z});
@@ -52,7 +56,7 @@ struct Mover : Component {
 };
 
 class Physics : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     World& world = engine.world();
 

@@ -17,8 +17,9 @@ TEST(Letterbox, FitsTheGameAspectAndMapsToBottomLeftPixels) {
         int dw, dh;
         Letterbox expect;
     };
-    for (const Case& k : {Case{540, 960, {0, 0, 540, 960}}, Case{1920, 1080, {656, 0, 607, 1080}},
-                          Case{1080, 2400, {0, 240, 1080, 1920}}, Case{1080, 1920, {0, 0, 1080, 1920}}}) {
+    for (const Case& k :
+         {Case{540, 960, {0, 0, 540, 960}}, Case{1920, 1080, {656, 0, 607, 1080}},
+          Case{1080, 2400, {0, 240, 1080, 1920}}, Case{1080, 1920, {0, 0, 1080, 1920}}}) {
         Letterbox b = Letterbox::Fit(k.dw, k.dh, 540, 960);
         EXPECT_EQ(b.x, k.expect.x) << k.dw << "x" << k.dh;
         EXPECT_EQ(b.y, k.expect.y);
@@ -37,7 +38,7 @@ TEST(Letterbox, FitsTheGameAspectAndMapsToBottomLeftPixels) {
 }
 
 class SdlPlatformTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         AppEvents::Reset();
         platform = SdlPlatform::Create();

@@ -24,7 +24,7 @@ constexpr float TARGET = 2;
 
 // A ball (sprite, with its number as a child) moving right at constant speed, no gravity.
 class InterpolationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Screen::SetSize(540, 960);
         GameObject& cam = engine.world().CreateObject("Main Camera");
@@ -43,9 +43,11 @@ protected:
     }
     // One frame that runs exactly one step and leaves half a step accumulated.
     void StepAndAHalf() { engine.Frame((1.5 - engine.physicsAlpha()) * STEP); }
-    float DrawnX(const GameObject& o, float alpha) const { return system.DrawPositionOf(o, alpha).x; }
+    float DrawnX(const GameObject& o, float alpha) const {
+        return system.DrawPositionOf(o, alpha).x;
+    }
 
-public:  // the teleport table reaches in from lambdas
+  public:  // the teleport table reaches in from lambdas
     Engine engine;
     RenderSystem system;
     GameObject* ball = nullptr;
@@ -78,10 +80,20 @@ TEST_F(InterpolationTest, TeleportedBodyIsDrawnAtItsNewPlaceNotSlidingFromTheOld
     };
     const Case cases[] = {
         {"transform set after the step (pool reuse)",
-         [](InterpolationTest& t) { t.ball->transform().SetPosition({TARGET, 0, 0}); }, false},
+         [](InterpolationTest& t) {
+             t.ball->transform().SetPosition({TARGET, 0, 0});
+         },
+         false},
         {"transform set before a step",
-         [](InterpolationTest& t) { t.ball->transform().SetPosition({TARGET, 0, 0}); }, true},
-        {"MovePosition of a dynamic body", [](InterpolationTest& t) { t.body->MovePosition({TARGET, 0}); }, true},
+         [](InterpolationTest& t) {
+             t.ball->transform().SetPosition({TARGET, 0, 0});
+         },
+         true},
+        {"MovePosition of a dynamic body",
+         [](InterpolationTest& t) {
+             t.body->MovePosition({TARGET, 0});
+         },
+         true},
         {"reactivated at a new place",
          [](InterpolationTest& t) {
              t.ball->SetActive(false);

@@ -46,7 +46,7 @@ fs::path WriteTwoTonePng(const fs::path& file, int w, int h) {
 }
 
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Screen::SetSize(540, 960);
         Sprites::Clear();
@@ -120,8 +120,10 @@ TEST_F(RenderTest, HeadlessScreenshotIsAPngOfTheScreenWithSpritesAndLabels) {
         n.AddComponent<TextMesh>(std::to_string(10 * i + 5), 0.6f, Color::White());
     }
     Canvas& canvas = UI::CreateCanvas(engine.world());
-    UI::CreateText(canvas.gameObject(), "score", "Score 42", 60, {{0.5f, 1}, {0, -40}, {600, 80}}, Color(1, 0.9f, 0.2f));
-    Image& ring = UI::CreateImage(canvas.gameObject(), "ring", nullptr, {{0.5f, 0}, {0, 60}, {200, 200}});
+    UI::CreateText(canvas.gameObject(), "score", "Score 42", 60, {{0.5f, 1}, {0, -40}, {600, 80}},
+                   Color(1, 0.9f, 0.2f));
+    Image& ring =
+        UI::CreateImage(canvas.gameObject(), "ring", nullptr, {{0.5f, 0}, {0, 60}, {200, 200}});
     ring.type = Image::Type::Filled;
     ring.fillMethod = Image::FillMethod::Radial360;
     ring.fillAmount = 0.6f;
@@ -164,7 +166,8 @@ TEST_F(RenderTest, HeadlessScreenshotIsAPngOfTheScreenWithSpritesAndLabels) {
 
 TEST_F(RenderTest, UnchangedLabelsAndChangingNumbersDoNotRenderTextEachFrame) {
     Canvas& canvas = UI::CreateCanvas(engine.world());
-    Text& label = UI::CreateText(canvas.gameObject(), "coin", "1234", 40, {{0.5f, 0.5f}, {0, 0}, {300, 60}});
+    Text& label =
+        UI::CreateText(canvas.gameObject(), "coin", "1234", 40, {{0.5f, 0.5f}, {0, 0}, {300, 60}});
     GameObject& ball = engine.world().CreateObject("ball");
     TextMesh& number = ball.AddComponent<TextMesh>("17", 0.5f);
     auto target = OffscreenTarget::Create(270, 480);
@@ -174,7 +177,7 @@ TEST_F(RenderTest, UnchangedLabelsAndChangingNumbersDoNotRenderTextEachFrame) {
     uint64_t rendered = target->context().textRenders();
     EXPECT_EQ(rendered, 1u);
     for (int i = 0; i < 50; ++i) {
-        number.text = std::to_string(100 + i * 37);  // digits come from the glyph cache
+        number.text = std::to_string(100 + i * 37);      // digits come from the glyph cache
         label.color = Color(1, 0, 0, 0.5f + i * 0.01f);  // a tint, not a new texture
         target->Draw(engine.world());
     }

@@ -127,13 +127,14 @@ TEST(Scene, PersistentObjectsSurviveASceneChangeAndAsyncLoadReportsProgress) {
     Engine engine;
     int built = 0;
     std::vector<float> seen;
-    engine.world().RegisterScene("First", {nullptr, [](World& w) { w.CreateObject("first-only"); }});
-    engine.world().RegisterScene(
-        "Second", {[] { return std::vector<std::function<void()>>(4, [] {}); },
-                   [&](World& w) {
-                       ++built;
-                       w.CreateObject("second-only");
-                   }});
+    engine.world().RegisterScene("First",
+                                 {nullptr, [](World& w) { w.CreateObject("first-only"); }});
+    engine.world().RegisterScene("Second",
+                                 {[] { return std::vector<std::function<void()>>(4, [] {}); },
+                                  [&](World& w) {
+                                      ++built;
+                                      w.CreateObject("second-only");
+                                  }});
     engine.world().LoadScene("First");
     engine.Frame(1.0 / 60);
     auto& keep = engine.world().CreateObject("keep");

@@ -21,7 +21,7 @@ namespace {
 
 // A 540 × 960 screen with a 720-unit canvas: one canvas unit is 0.75 pixels.
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Screen::SetSize(540, 960);
         canvas = &UI::CreateCanvas(engine.world());
@@ -100,7 +100,8 @@ TEST_F(UiTest, ButtonClicksOnlyOnReleaseInsideAfterPressInside) {
 TEST_F(UiTest, TopmostShownTargetGetsThePressAndBlockingPanelsBlock) {
     int below = 0, above = 0, inPanel = 0;
     MakeButton(*root, "below", {{0.5f, 0.5f}, {0, 0}, {200, 100}}, &below);
-    MakeButton(*root, "above", {{0.5f, 0.5f}, {50, 0}, {200, 100}}, &above);  // later sibling: on top
+    MakeButton(*root, "above", {{0.5f, 0.5f}, {50, 0}, {200, 100}},
+               &above);  // later sibling: on top
     Frame();
     Tap(Px(-80, 0));  // only the lower one there
     Tap(Px(20, 0));   // both: the upper one wins
@@ -141,7 +142,8 @@ TEST_F(UiTest, DragStripReportsBeginDragEndAndMovesItsContent) {
     EXPECT_FALSE(strip.dragging());
 
     // A movement below the threshold is still a click on the card.
-    Vec2 at = strip.content->gameObject().children()[0]->GetComponent<RectTransform>()->WorldCenter();
+    Vec2 at =
+        strip.content->gameObject().children()[0]->GetComponent<RectTransform>()->WorldCenter();
     Input::FingerDown(0, at);
     Frame();
     Input::FingerMove(0, at + Vec2{2, 0});
@@ -153,7 +155,8 @@ TEST_F(UiTest, DragStripReportsBeginDragEndAndMovesItsContent) {
 }
 
 TEST_F(UiTest, SliderFollowsPressAndDragWhenInteractable) {
-    Slider& s = UI::CreateSlider(*root, "volume", {{0.5f, 0.5f}, {0, 0}, {400, 40}}, nullptr, nullptr, Sprites::White());
+    Slider& s = UI::CreateSlider(*root, "volume", {{0.5f, 0.5f}, {0, 0}, {400, 40}}, nullptr,
+                                 nullptr, Sprites::White());
     std::vector<float> changes;
     s.onValueChanged.AddListener([&](float v) { changes.push_back(v); });
     Frame();
@@ -170,7 +173,8 @@ TEST_F(UiTest, SliderFollowsPressAndDragWhenInteractable) {
     EXPECT_FLOAT_EQ(s.fillRect->anchorMax.x, 1);
     EXPECT_NEAR(s.handleRect->WorldCenter().x, Px(200, 0).x, 0.01f) << "the knob sits at the value";
 
-    Slider& bar = UI::CreateSlider(*root, "progress", {{0.5f, 0.5f}, {0, 200}, {400, 40}}, nullptr, nullptr, nullptr, false);
+    Slider& bar = UI::CreateSlider(*root, "progress", {{0.5f, 0.5f}, {0, 200}, {400, 40}}, nullptr,
+                                   nullptr, nullptr, false);
     bar.SetValue(0.5f);
     Tap(Px(-150, 200));
     EXPECT_FLOAT_EQ(bar.value(), 0.5f) << "a display bar ignores touches";
@@ -191,8 +195,9 @@ TEST_F(UiTest, TapHandlerClicksOnlyShownUncoveredControls) {
         bool clicked;
         const char* reason;
     };
-    for (const Case& k : {Case{"Buy", 1, true, ""}, Case{"Buy", 0, true, ""}, Case{"Buy", 2, false, "absent"},
-                          Case{"Nothing", 0, false, "absent"}, Case{"Hidden", 0, false, "hidden"}}) {
+    for (const Case& k :
+         {Case{"Buy", 1, true, ""}, Case{"Buy", 0, true, ""}, Case{"Buy", 2, false, "absent"},
+          Case{"Nothing", 0, false, "absent"}, Case{"Hidden", 0, false, "hidden"}}) {
         TapResult r = Controls::Tap(k.op, k.index);
         EXPECT_EQ(r.clicked, k.clicked) << k.op << " " << k.index;
         EXPECT_EQ(r.reason, k.reason) << k.op << " " << k.index;
@@ -217,7 +222,8 @@ TEST_F(UiTest, ScrollPanelClipsItsContentForTouchesAndTaps) {
     ScrollPanel& panel = UI::CreateScrollPanel(*root, "list", {{0.5f, 0.5f}, {0, 0}, {400, 300}});
     int clicks[5] = {};
     for (int i = 0; i < 5; ++i)
-        MakeButton(panel.content->gameObject(), "Onclick", {{0.5f, 0.5f}, {0, 0}, {300, 100}}, &clicks[i]);
+        MakeButton(panel.content->gameObject(), "Onclick", {{0.5f, 0.5f}, {0, 0}, {300, 100}},
+                   &clicks[i]);
     Frame();
     // Stacked from the top with 10 units between: items 0 and 1 fully inside, 3 and 4 outside.
     EXPECT_NEAR(panel.content->Size().y, 5 * 100 + 4 * 10, 0.01f);
@@ -227,7 +233,8 @@ TEST_F(UiTest, ScrollPanelClipsItsContentForTouchesAndTaps) {
     EXPECT_EQ(clicks[3], 0);
 
     Drag(Px(0, -100), Px(0, 500), 6);  // scroll up as far as it goes
-    EXPECT_NEAR(panel.content->anchoredPosition().y, 540 - 300, 0.01f) << "the end stops at the bottom";
+    EXPECT_NEAR(panel.content->anchoredPosition().y, 540 - 300, 0.01f)
+        << "the end stops at the bottom";
     EXPECT_TRUE(Controls::Tap("Onclick", 4).clicked);
     EXPECT_EQ(clicks[0] + clicks[4], 2);
 }
@@ -256,7 +263,8 @@ TEST_F(UiTest, AnchorsKeepBarsAtTheEdgesOnAnyAspectAndAdoptDirectMoves) {
     icon.transform().SetPosition({100, 200, 0});
     Frame();
     EXPECT_NEAR(icon.transform().Position().x, 100, 0.01f);
-    EXPECT_NEAR(icon.GetComponent<RectTransform>()->anchoredPosition().x, (100 - 270) / 0.75f, 0.01f);
+    EXPECT_NEAR(icon.GetComponent<RectTransform>()->anchoredPosition().x, (100 - 270) / 0.75f,
+                0.01f);
 }
 
 }  // namespace

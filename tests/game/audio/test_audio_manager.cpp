@@ -13,12 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioDevice.h"
-#include "tests/support/WavFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/prefs/Prefs.h"
 #include "game/audio/AudioManager.h"
+#include "tests/support/WavFile.h"
 
 using engine::AudioDevice;
 using engine::AudioSource;

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +38,9 @@ inline nlohmann::json SceneFile(const char* name) {
 }
 
 /// True when the object is set and shown in the hierarchy.
-inline bool Shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
+inline bool Shown(const engine::Ref<engine::GameObject>& o) {
+    return o && o->activeInHierarchy();
+}
 
 /// The game's real scenes, headless, with the shipped assets, an in-memory preference store and
 /// a fixed frame time of 1/60 s.

@@ -11,6 +11,7 @@
 #include "engine/automation/Events.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Saturate.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/time/Clock.h"
@@ -72,10 +73,7 @@ std::string CountdownText(int64_t ticks) {
     return buf;
 }
 
-// a + b held to the int32 range: stored values may sit at either limit.
-int SaturatingAdd(int a, int64_t b) {
-    return static_cast<int>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
-}
+using engine::SaturatingAdd;
 
 // a − b without overflow (a stored time can hold any 64-bit value).
 int64_t SaturatingSub(int64_t a, int64_t b) {

@@ -9,7 +9,7 @@ void TimeDeactivate::Update() {
     auto* gm = GameManager::Instance();
     if (!gm || gm->gameState != GameState::Play) return;
     timeDeactivate += engine::Time::DeltaTime();
-    if (timeDeactivate >= timeDefaulDeactivate) {
+    if (engine::Time::Reached(timeDeactivate, timeDefaulDeactivate)) {
         timeDeactivate = 0;
         ObjectPools::Instance()->Deactivate(gameObject());
     }

@@ -564,6 +564,12 @@ void GameManager::CancelShop() {
     PlaySound("ClickButton");
     ShowScreen(panelShop, false);
     ShowScreen(Upgrade, false);
+    ShowUpgradeOnMenu();
+}
+
+void GameManager::ShowUpgradeOnMenu() {
+    // Hidden there, the upgrades could not be reached until a round had been played.
+    if (panelGameMenu && panelGameMenu->activeSelf()) ShowScreen(Upgrade, true);
 }
 
 void GameManager::GetButtonPlay_Buy(ImageCar& imageCar) {
@@ -607,6 +613,7 @@ void GameManager::SelectCar_Play() {
     engine::Vec3 at = pointCarStart ? pointCarStart->transform().Position() : engine::Vec3{};
     world.Instantiate(view->carSelecter, at, 0);
     ShowScreen(panelShop, false);
+    ShowUpgradeOnMenu();
     view->SetPrefsImage();
 }
 

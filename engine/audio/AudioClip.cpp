@@ -3,10 +3,12 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/files/Files.h"
 
 namespace engine {
 namespace {
@@ -35,15 +37,18 @@ double AudioClip::length() const {
 
 AudioClipPtr AudioClip::Load(const std::filesystem::path& file, std::string name) {
     if (name.empty()) name = file.stem().string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        Log("audio clip \"" + file.string() + "\": no such file");
+    // Read as bytes: only a regular file, and without blocking on a FIFO in its place.
+    std::optional<std::string> bytes = Files::ReadFile(file);
+    if (!bytes) {
+        Log("audio clip \"" + file.string() + "\": cannot be read");
         return nullptr;
     }
     // Without a device the mixer cannot decode; the clip still plays silently by name.
     if (!AudioDevice::EnsureOpen()) return std::make_shared<AudioClip>(std::move(name), nullptr);
     // We close the stream ourselves: the mixer leaks it when the format is not recognised.
-    SDL_RWops* stream = SDL_RWFromFile(file.string().c_str(), "rb");
+    SDL_RWops* stream = bytes->size() > INT32_MAX
+                            ? nullptr
+                            : SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 0) : nullptr;
     if (stream) SDL_RWclose(stream);
     if (!chunk) {

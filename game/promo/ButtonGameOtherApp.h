@@ -26,6 +26,9 @@ class ButtonGameOtherApp : public engine::Component {
     /// The button's press: plays "ClickButton", then opens `link`.
     void Onclick();
 
+    /// True once a downloaded picture replaced the template's.
+    bool pictureShown() const { return pictureShown_; }
+
     void Start() override;
     std::string_view TypeName() const override { return "ButtonGameOtherApp"; }
     void DumpState(nlohmann::json& out) const override;

@@ -172,6 +172,7 @@ class OtherAppSceneTest : public OtherAppTest {
 
 TEST_F(OtherAppSceneTest, GameOverShowsOneButtonPerGameOnce) {
     prefs->SetInt(OtherApp::KEYSHOWAPP, 1);
+    prefs->SetInt("Hand", 1);  // the return to the menu is open
     json list = Games(3);
     for (int i = 0; i < 3; ++i)
         list["list"][i]["linkpic"] = ImageUrl("pic" + std::to_string(i + 1) + ".png");
@@ -209,14 +210,15 @@ TEST_F(OtherAppSceneTest, GameOverShowsOneButtonPerGameOnce) {
     // A later game over adds none.
     gm->ContinueGame_Over();
     LoseGame();
+    EXPECT_EQ(gm->numberGameOver, 2);
     EXPECT_EQ(gm->GeneratorOtherApp->children().size(), 3u);
 
     // The next start serves the pictures from the cache.
     StartPlay();
     LoseGame();
     Settle(5);
-    EXPECT_EQ(Requested("/images/").size(),
-              4u);  // only the one that is not a picture? no: cached too
+    // All three from the cache, the one that is not a picture too: it is stored unchecked.
+    EXPECT_EQ(Requested("/images/").size(), 3u);
 }
 
 TEST_F(OtherAppSceneTest, AnEmptyListOrAFailedOneKeepsTheRowHidden) {

@@ -36,6 +36,8 @@
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
 #include "game/field/TimeDeactivate.h"
+#include "game/promo/ButtonGameOtherApp.h"
+#include "game/promo/OtherApp.h"
 
 namespace {
 
@@ -401,6 +403,7 @@ void GameManager::GameOver() {
     ShowScreen(panelGameOver, true);
     ShowScreen(Upgrade, true);
     numberGameOver += 1;
+    GeneratorOtherApps();
     auto* level = LevelController::Instance();
     float percent = level ? level->GetPercentLevelOver() : 0.0f;
     SetLabel(textPercentScoreOver, std::to_string(static_cast<int>(percent)) + "%");
@@ -413,6 +416,22 @@ void GameManager::GameOver() {
     engine::Prefs::SetInt(strBestScore, bestScore);
     SetLabel(textBestScoreOver, "BestScore: " + std::to_string(bestScore));
     if (engine::Prefs::GetInt(strHand, PrefKeys::Hand.def) == 0) ShowScreen(panelHand, true);
+}
+
+void GameManager::GeneratorOtherApps() {
+    if (isDisplayOtherApp) return;
+    isDisplayOtherApp = true;
+    OtherApp* apps = OtherApp::Instance();
+    if (!apps) return;
+    if (!apps->listApp.empty()) ShowScreen(ScrowviewOtherApp, true);
+    for (const ModelApp& app : apps->listApp) {
+        engine::GameObject* parent = GeneratorOtherApp.Get();
+        if (!parent) return;
+        engine::GameObject& copy = engine::UI::Instantiate(ButtonOtherApp, *parent);
+        if (auto* button = copy.GetComponent<ButtonGameOtherApp>())
+            button->SetParam(app.link, app.img);
+        if (auto* label = copy.GetComponentInChildren<engine::Text>(true)) label->text = app.name;
+    }
 }
 
 void GameManager::BestScore() {
@@ -810,6 +829,7 @@ void GameManager::DumpState(nlohmann::json& out) const {
     out["numberCoinHopQua"] = numberCoinHopQua;
     out["numberCoinBaseVideo"] = numberCoinBaseVideo;
     out["isPause"] = isPause;
+    out["isDisplayOtherApp"] = isDisplayOtherApp;
 }
 
 void GameManager::DumpLabels(nlohmann::json& out) const {

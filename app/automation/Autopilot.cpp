@@ -339,7 +339,25 @@ void Autopilot::EndRound(GameManager& gm, bool cleared) {
     roundPlayed_ = true;
     auto* level = LevelController::Instance();
     double percent = cleared ? 100.0 : (level ? level->GetPercentLevelOver() : 0.0);
+    // The ball that ended the round is the one nearest the car (the field stands frozen).
+    int killer = -1;
+    auto* car = PlayerController::Instance();
+    auto* gen = ObjectGenerator::Instance();
+    if (!cleared && car && gen) {
+        float bestGap = std::numeric_limits<float>::max();
+        engine::Vec3 c = car->transform().Position();
+        for (ItemController* it : gen->listItemDisPlay) {
+            if (!it) continue;
+            engine::Vec3 p = it->transform().Position();
+            float gap = std::hypot(p.x - c.x, p.y - c.y);
+            if (gap < bestGap) {
+                bestGap = gap;
+                killer = it->indexScale;
+            }
+        }
+    }
     Decide("round", {{"level", roundLevel_},
+                     {"killerSize", killer},
                      {"cleared", cleared},
                      {"progress", static_cast<int>(percent)},
                      {"seconds", engine::Time::UnscaledTime() - roundStart_},

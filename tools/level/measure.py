@@ -124,6 +124,15 @@ def main():
             ok = False
         if level > 1 and medians[level - 1] != NEVER and m > 3 * max(1, medians[level - 1]):
             ok = False
+    killers = [r.get("killerSize", -1) for r in all_rounds if not r["cleared"]]
+    if killers:
+        counts = ", ".join(f"size {k}: {killers.count(k)}" for k in sorted(set(killers)))
+        print(f"losses by the size of the ball that touched the car: {counts}")
+    firsts = [results[s][0] for s in seeds if results[s]]
+    if firsts:
+        print(f"first rounds: {sum(r['cleared'] for r in firsts)} of {len(firsts)} cleared, "
+              f"median progress {statistics.median(r['progress'] for r in firsts)} %, "
+              f"median length {statistics.median(r['seconds'] for r in firsts):.1f} s")
     coins = [r["coin"] for r in all_rounds]
     if coins:
         print(f"coins at the end of a round: median {statistics.median(coins)}")

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/automation/Autopilot.h"
 #include "app/automation/EventLog.h"
 #include "app/automation/StateDump.h"
 #include "engine/automation/AdAutomation.h"
@@ -301,6 +302,10 @@ void App::StartEngine() {
         engine::Clock::SetStart(*options_.clock, frameSeconds);
     else
         engine::Clock::Reset();
+    if (options_.autoplay || options_.autoplayHuman)
+        autopilot_ = std::make_unique<Autopilot>(
+            options_.autoplayHuman ? AutopilotStyle::Human : AutopilotStyle::Demo, seed_,
+            options_.headless);
     engine_->onFrameBegin = [this] { OnFrameBegin(); };
     engine_->onFrameDrawn = [this] { OnFrameDrawn(); };
     engine::World& world = engine_->world();
@@ -366,6 +371,8 @@ void App::ApplyStep(const ScriptStep& step) {
 void App::OnFrameBegin() {
     if (script_)
         script_->Apply(engine::Time::FrameCount(), [this](const ScriptStep& s) { ApplyStep(s); });
+    // After the script, so a scripted finger is seen as another finger taking over.
+    if (autopilot_) autopilot_->Frame();
 }
 
 void App::OnFrameDrawn() {
@@ -444,6 +451,7 @@ int App::Quit() {
     if (!options_.dumpState.empty() && !WriteStateDump()) status = 1;
     // The engine goes first: game code may still write preferences or emit events as it shuts down.
     engine_.reset();
+    autopilot_.reset();
     engine::Events::SetSink(nullptr);
     events_.reset();
     if (prefs_) prefs_->SetWriteObserver({});

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -17,6 +17,12 @@ namespace {
 using engine::Numbers::FixedText;
 using engine::Numbers::ParseDouble;
 using engine::Numbers::ShortestText;
+
+float FloatFromBits(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
 
 TEST(NumbersTest, WritesTheShortestTextThatReadsBack) {
     struct Case {
@@ -55,7 +61,7 @@ TEST(NumbersTest, WritesTheShortestTextThatReadsBack) {
 TEST(NumbersTest, TextsReadBackExactly) {
     std::mt19937 random(7);
     for (int i = 0; i < 8000; ++i) {
-        float v = std::bit_cast<float>(static_cast<uint32_t>(random()));
+        float v = FloatFromBits(static_cast<uint32_t>(random()));
         if (!std::isfinite(v)) continue;
         double back = 0;
         ASSERT_TRUE(ParseDouble(ShortestText(v), back)) << ShortestText(v);
@@ -76,7 +82,7 @@ TEST(NumbersTest, MatchesStdToChars) {
         return std::string(buf, r.ptr);
     };
     for (int i = 0; i < 8000; ++i) {
-        float v = std::bit_cast<float>(static_cast<uint32_t>(random()));
+        float v = FloatFromBits(static_cast<uint32_t>(random()));
         if (!std::isfinite(v)) continue;
         ASSERT_EQ(ShortestText(v), std_text(v, false));
         ASSERT_EQ(FixedText(v), std_text(v, true));

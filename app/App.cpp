@@ -28,6 +28,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/files/Files.h"
+#include "engine/files/FolderLock.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
@@ -270,12 +271,19 @@ int App::OpenStores() {
         Fail("data folder: " + data.error + " (use --data-dir DIR)");
         return 1;
     }
+    // Two programs on one store would each spend the same coins.
+    if (engine::FolderLock::Acquire(data.path, folderLock_) == engine::FolderLock::Result::Taken) {
+        Fail("the game is already running with the data folder " + data.path.string());
+        return 1;
+    }
     engine::Files::SetFolders(assetsFolder_, data.path);
-    prefs_ = engine::PrefStore::Open(engine::Files::DataPath("prefs.sqlite"));
+    const fs::path file = engine::Files::DataPath("prefs.sqlite");
+    prefs_ = engine::PrefStore::Open(file);
     if (!prefs_) {
-        // The store logged why; the game still runs, it just forgets its progress.
+        // The store logged why; the game still runs and shows what it can read, but forgets
+        // this run's progress.
         engine::Log("preferences are kept in memory for this run");
-        prefs_ = engine::PrefStore::OpenInMemory();
+        prefs_ = engine::PrefStore::OpenInMemoryFrom(file);
     }
     prefs_->SetWriteObserver([](const engine::PrefEntry& entry) {
         if (engine::Events::Enabled())
@@ -456,7 +464,8 @@ int App::Quit() {
     events_.reset();
     if (prefs_) prefs_->SetWriteObserver({});
     engine::Prefs::SetCurrent(nullptr);
-    prefs_.reset();
+    prefs_.reset();  // waits for the queued writes
+    folderLock_.reset();
     engine::Clock::Reset();
     return status;
 }

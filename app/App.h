@@ -20,6 +20,7 @@ namespace engine {
 class SdlPlatform;
 class Engine;
 class PrefStore;
+class FolderLock;
 class World;
 }  // namespace engine
 
@@ -108,6 +109,7 @@ class App {
     bool quit_ = false;
     std::optional<ScriptCursor> script_;
     std::unique_ptr<EventLog> events_;
+    std::unique_ptr<engine::FolderLock> folderLock_;  // outlives prefs_, so its writes land first
     std::unique_ptr<engine::PrefStore> prefs_;
     std::unique_ptr<engine::SdlPlatform> window_;  // the desktop window; none when headless
     std::unique_ptr<engine::Engine> engine_;

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Numbers.h"
 #include "engine/core/Random.h"
+#include "engine/core/Saturate.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/time/Clock.h"
@@ -69,6 +70,8 @@ std::string CountdownText(int64_t ticks) {
     std::snprintf(buf, sizeof buf, "%02d:%02d", minutes, seconds);
     return buf;
 }
+
+using engine::SaturatingAdd;
 
 // a − b without overflow (a stored time can hold any 64-bit value).
 int64_t SaturatingSub(int64_t a, int64_t b) {
@@ -154,12 +157,17 @@ void GameManager::ShowUpgradeLabels() {
 void GameManager::ReadStoredProgress() {
     paramSpeed = engine::Prefs::GetInt(strParamSpeed, PrefKeys::ParamSpeed.def);
     paramDamage = engine::Prefs::GetInt(strParamDamage, PrefKeys::ParamDamage.def);
-    coinUpgraeSpeed = engine::Prefs::GetInt(strCoinUpgradeSpeed, PrefKeys::CoinUpgradeSpeed.def);
-    coinUpgradeDamage =
-        engine::Prefs::GetInt(strCoinUpgradeDamage, PrefKeys::CoinUpgradeDamage.def);
+    // A negative price would pay the player for buying; such a stored value reads as unset.
+    auto price = [](const std::string& key, int def) {
+        const int stored = engine::Prefs::GetInt(key, def);
+        return stored < 0 ? def : stored;
+    };
+    coinUpgraeSpeed = price(strCoinUpgradeSpeed, PrefKeys::CoinUpgradeSpeed.def);
+    coinUpgradeDamage = price(strCoinUpgradeDamage, PrefKeys::CoinUpgradeDamage.def);
     ShowUpgradeLabels();
     coin = engine::Prefs::GetInt(strCoin, PrefKeys::Coin.def);
-    SetLabel(textCoin, std::to_string(coin));
+    coinInFlight_ = 0;
+    ShowCoin();
     bestScore = engine::Prefs::GetInt(strBestScore, PrefKeys::BestScore.def);
     SetLabel(textBestScoreMenu, "Best Score: " + std::to_string(bestScore));
     // A stored time that does not parse leaves the gift available.
@@ -210,10 +218,44 @@ void GameManager::OnScore() {
 }
 
 void GameManager::OnCoin(int numb) {
-    coin += numb;
-    SetLabel(textCoin, std::to_string(coin));
+    coin = SaturatingAdd(coin, numb);
+    ShowCoin();
     engine::Prefs::SetInt(strCoin, coin);
-    if (engine::Events::Enabled()) engine::Events::Emit("coin", {{"coin", coin}, {"gain", numb}});
+    if (engine::Events::Enabled())
+        engine::Events::Emit("coin", {{"coin", ShownCoin()}, {"gain", numb}});
+}
+
+int GameManager::ShownCoin() const {
+    return SaturatingAdd(coin, -int64_t{coinInFlight_});
+}
+
+void GameManager::ShowCoin() {
+    SetLabel(textCoin, std::to_string(ShownCoin()));
+}
+
+void GameManager::PrepayImageCoins(int n) {
+    const int before = coin;
+    coin = SaturatingAdd(coin, int64_t{std::max(n, 0)} * ImageCoin::INDEX_COIN_DEFAULT);
+    coinInFlight_ = SaturatingAdd(coinInFlight_, int64_t{coin} - before);
+    engine::Prefs::SetInt(strCoin, coin);
+}
+
+void GameManager::OnImageCoin(int numb) {
+    const int shown = std::clamp(numb, 0, coinInFlight_);
+    coinInFlight_ -= shown;
+    ShowCoin();
+    if (engine::Events::Enabled())
+        engine::Events::Emit("coin", {{"coin", ShownCoin()}, {"gain", shown}});
+}
+
+void GameManager::SettleImageCoins() {
+    if (coinInFlight_ == 0 || IsTaskRunning("GeneratorImageCoin")) return;
+    std::vector<ImageCoin*> flying;
+    gameObject().world().FindComponents(flying);
+    if (!flying.empty()) return;
+    // Icons that will never arrive (their flight was cut short) still leave the counter right.
+    coinInFlight_ = 0;
+    ShowCoin();
 }
 
 void GameManager::GameComplete() {
@@ -416,13 +458,15 @@ void GameManager::OnRewardBasedVideo(int32_t type) {
             int64_t tripled = int64_t{3} * coin - int64_t{2} * numberCoinLevel;
             coin = static_cast<int>(std::clamp<int64_t>(tripled, coin, INT32_MAX));
             engine::Prefs::SetInt(strCoin, coin);
-            SetLabel(textCoin, std::to_string(coin));
+            ShowCoin();
             checkVideoReward_DonateCoin_Over = true;
             if (engine::Events::Enabled())
-                engine::Events::Emit("coin", {{"coin", coin}, {"gain", coin - before}});
+                engine::Events::Emit("coin", {{"coin", ShownCoin()}, {"gain", coin - before}});
             break;
         }
         case COIN_MENU:
+            // The coins are the player's from now on; the icons only show them arriving.
+            PrepayImageCoins(numberCoinBaseVideo);
             StartTask("GeneratorImageCoin",
                       GeneratorImageCoin(numberCoinBaseVideo, positionGeneratorCoinBaseVideo));
             break;
@@ -472,11 +516,13 @@ void GameManager::BuyUpgrade(int& price, const std::string& priceKey, int& param
                              const std::string& paramKey, int step) {
     if (coin < price) return;
     PlaySound("ClickButton");
+    // price is never negative (see ReadStoredProgress), so this stays in range.
     coin -= price;
-    SetLabel(textCoin, std::to_string(coin));
-    price += PRICE_STEP;
-    param += step;
+    ShowCoin();
+    price = SaturatingAdd(price, PRICE_STEP);
+    param = SaturatingAdd(param, step);
     ShowUpgradeLabels();
+    engine::PrefGroup purchase;  // all three keys or none
     engine::Prefs::SetInt(strCoin, coin);
     engine::Prefs::SetInt(priceKey, price);
     engine::Prefs::SetInt(paramKey, param);
@@ -516,9 +562,12 @@ void GameManager::BuyCoin() {
     PlaySound("ClickButton");
     int64_t paid = static_cast<int64_t>(std::trunc(price));
     coin = static_cast<int>(std::max<int64_t>(int64_t{coin} - paid, 0));
-    SetLabel(textCoin, std::to_string(coin));
-    engine::Prefs::SetInt(strCoin, coin);
-    engine::Prefs::SetInt(card->strImageCar, 1);
+    ShowCoin();
+    {
+        engine::PrefGroup purchase;  // the coins and the car, or neither
+        engine::Prefs::SetInt(strCoin, coin);
+        engine::Prefs::SetInt(card->strImageCar, 1);
+    }
     card->isBlock = false;
     card->GetButtonPlay_Buy();  // the shop offers play at once, and the card drops its lock
 }
@@ -541,6 +590,7 @@ void GameManager::SelectCar_Play() {
 // ---- Rewards and prompts ----
 
 void GameManager::Update() {
+    SettleImageCoins();
     int64_t r = SaturatingSub(mTimeStart, NowTicks());
     if (r <= 0) {
         isReward = false;
@@ -562,7 +612,12 @@ void GameManager::Reward() {
     ShowScreen(imageRewardHide, true);
     ShowScreen(buttonReward, false);
     mTimeStart = NowTicks() + GIFT_WAIT_TICKS;
-    PrefKeys::Set(PrefKeys::TimeStartReward, StoredTicks::Format(mTimeStart));
+    {
+        // The wait and the coins land together: the icons only show the coins arriving.
+        engine::PrefGroup gift;
+        PrefKeys::Set(PrefKeys::TimeStartReward, StoredTicks::Format(mTimeStart));
+        PrepayImageCoins(numberCoinHopQua);
+    }
     StartTask("GeneratorImageCoin",
               GeneratorImageCoin(numberCoinHopQua, positionGeneratorCoinHopQua));
 }
@@ -585,9 +640,9 @@ void GameManager::ReleaseImageCoin(const engine::Ref<engine::GameObject>& theTra
     if (at && objectCoin.build)
         icon = engine::UI::Instantiate(objectCoin, *at).GetComponent<ImageCoin>();
     if (!icon) {
-        // Nothing to fly: the coins are still paid, so a scene mistake costs the player nothing.
-        engine::Log("GameManager: no flying coin icon to release; credited at once");
-        OnCoin(ImageCoin::INDEX_COIN_DEFAULT);
+        // Nothing to fly: the coins were paid when the burst began; the counter catches up.
+        engine::Log("GameManager: no flying coin icon to release; shown at once");
+        OnImageCoin(ImageCoin::INDEX_COIN_DEFAULT);
         return;
     }
     icon->target = imageCoin;

@@ -57,7 +57,8 @@ int ItemController::SpriteIndexFor(int i, int d) {
         if (i >= 2) return 1;
         return 0;
     }
-    auto T = [d](int k) { return d - (k * d) / 21; };
+    // 64-bit: a ball's number can be near the int32 limit at the top levels.
+    auto T = [d](int k) { return int64_t{d} - (int64_t{k} * d) / 21; };
     if (i > T(6)) return 5;
     if (i > T(11)) return 4;
     if (i > T(15)) return 3;

@@ -107,10 +107,13 @@ TEST(Gift, IconsWaitWhileTimeIsFrozen) {
     f.Seconds(0.25);  // the first icon is on its way
     engine::Time::SetTimeScale(0);
     f.Seconds(3);
-    EXPECT_EQ(f.gm().coin, 0);
+    // The coins are the player's at once; only the counter waits for the icons.
+    EXPECT_EQ(f.gm().coin, 50);
+    EXPECT_EQ(f.Label(f.gm().textCoin), "0");
     engine::Time::SetTimeScale(1);
     f.Seconds(3);
     EXPECT_EQ(f.gm().coin, 50);
+    EXPECT_EQ(f.Label(f.gm().textCoin), "50");
 }
 
 TEST(Gift, RestartTenMinutesLaterShowsTwentyMinutesLeft) {

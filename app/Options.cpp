@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/core/Numbers.h"
+
 namespace app {
 namespace {
 
@@ -20,9 +22,7 @@ bool ParseWhole(std::string_view text, T& out) {
 }
 
 bool ParseReal(std::string_view text, double& out) {
-    if (text.empty() || text[0] == '+') return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc{} && end == text.data() + text.size() && std::isfinite(out);
+    return engine::Numbers::ParseDouble(text, out) && std::isfinite(out);
 }
 
 std::string Quoted(std::string_view s) {

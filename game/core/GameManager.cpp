@@ -1,7 +1,6 @@
 #include "game/core/GameManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -10,6 +9,7 @@
 
 #include "engine/automation/Events.h"
 #include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
 #include "engine/core/Random.h"
 #include "engine/core/Saturate.h"
 #include "engine/prefs/Prefs.h"
@@ -65,9 +65,7 @@ AdsManager* Ads() {
 
 // A price as the shop shows it: plain decimal, a whole price without a fraction.
 std::string PriceText(float price) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, price, std::chars_format::fixed);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(price);
+    return engine::Numbers::FixedText(price);
 }
 
 // mm:ss of a positive wait: the minutes and whole seconds components, hours and days dropped.

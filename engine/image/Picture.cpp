@@ -2,8 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-
-#include <stb/stb_image.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,6 @@
 #include "game/core/GameManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -10,6 +9,7 @@
 
 #include "engine/automation/Events.h"
 #include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
 #include "engine/core/Random.h"
 #include "engine/core/Saturate.h"
 #include "engine/prefs/Prefs.h"
@@ -36,6 +36,8 @@
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
 #include "game/field/TimeDeactivate.h"
+#include "game/promo/ButtonGameOtherApp.h"
+#include "game/promo/OtherApp.h"
 
 namespace {
 
@@ -63,9 +65,7 @@ AdsManager* Ads() {
 
 // A price as the shop shows it: plain decimal, a whole price without a fraction.
 std::string PriceText(float price) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, price, std::chars_format::fixed);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(price);
+    return engine::Numbers::FixedText(price);
 }
 
 // mm:ss of a positive wait: the minutes and whole seconds components, hours and days dropped.
@@ -401,6 +401,7 @@ void GameManager::GameOver() {
     ShowScreen(panelGameOver, true);
     ShowScreen(Upgrade, true);
     numberGameOver += 1;
+    GeneratorOtherApps();
     auto* level = LevelController::Instance();
     float percent = level ? level->GetPercentLevelOver() : 0.0f;
     SetLabel(textPercentScoreOver, std::to_string(static_cast<int>(percent)) + "%");
@@ -413,6 +414,22 @@ void GameManager::GameOver() {
     engine::Prefs::SetInt(strBestScore, bestScore);
     SetLabel(textBestScoreOver, "BestScore: " + std::to_string(bestScore));
     if (engine::Prefs::GetInt(strHand, PrefKeys::Hand.def) == 0) ShowScreen(panelHand, true);
+}
+
+void GameManager::GeneratorOtherApps() {
+    if (isDisplayOtherApp) return;
+    isDisplayOtherApp = true;
+    OtherApp* apps = OtherApp::Instance();
+    if (!apps) return;
+    if (!apps->listApp.empty()) ShowScreen(ScrowviewOtherApp, true);
+    for (const ModelApp& app : apps->listApp) {
+        engine::GameObject* parent = GeneratorOtherApp.Get();
+        if (!parent) return;
+        engine::GameObject& copy = engine::UI::Instantiate(ButtonOtherApp, *parent);
+        if (auto* button = copy.GetComponent<ButtonGameOtherApp>())
+            button->SetParam(app.link, app.img);
+        if (auto* label = copy.GetComponentInChildren<engine::Text>(true)) label->text = app.name;
+    }
 }
 
 void GameManager::BestScore() {
@@ -810,6 +827,7 @@ void GameManager::DumpState(nlohmann::json& out) const {
     out["numberCoinHopQua"] = numberCoinHopQua;
     out["numberCoinBaseVideo"] = numberCoinBaseVideo;
     out["isPause"] = isPause;
+    out["isDisplayOtherApp"] = isDisplayOtherApp;
 }
 
 void GameManager::DumpLabels(nlohmann::json& out) const {

@@ -215,6 +215,9 @@ class GameManager : public Singleton<GameManager> {
     void ShareBtnPress();
     /// The leaderboard control.
     void Leadboard();
+    /// At game over, once per run: one ButtonOtherApp copy per game of the other-games list,
+    /// in list order, inside GeneratorOtherApp; shows ScrowviewOtherApp when there is one.
+    void GeneratorOtherApps();
 
     /// Whether the shop notice is due: a car not yet owned is affordable.
     bool CheckActivateThong_Bao();

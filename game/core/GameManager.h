@@ -260,6 +260,8 @@ class GameManager : public Singleton<GameManager> {
     // Brings the counter level with the balance once no icon is left to arrive.
     void SettleImageCoins();
     void ShowCoin();
+    // Shows the upgrade bar when the menu is on screen: the menu always offers it.
+    void ShowUpgradeOnMenu();
     engine::Task DelayGameOver2();
     engine::Task ShareScreenshot();
 

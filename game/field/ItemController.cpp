@@ -202,10 +202,13 @@ void ItemController::OnCollisionStay2D(const engine::Collision2D& collision) {
     float dt = engine::Time::FixedDeltaTime();
     timeStayBackGround += dt;
     if (timeStayBackGround <= dt) return;
+    timeStayBackGround = 0;
+    // No bounce recorded (a ball that came to rest outside play): a zero kick would move
+    // nothing, yet take an effect and restart the camera shake every other step.
+    if (vtStayBackGround.xy() == engine::Vec2{}) return;
     SetVelocity(Bounce(vtStayBackGround.xy(), {0, 1}, mag));
     ShakeCamera();
     TakeEffect(PoolIndex::BOUNCE_EFFECT, {cp.point, 0});
-    timeStayBackGround = 0;
 }
 
 void ItemController::OnTriggerEnter2D(engine::Collider2D& other) {

@@ -90,7 +90,10 @@ engine::Template MakeOtherAppButton() {
                 });
                 GameObject& pic = engine::UI::CreateObject(
                     root, "Picture", {{0.5f, 1}, {0, 0}, {APP_PICTURE, APP_PICTURE}});
-                pic.AddComponent<engine::Image>(GameContent::Ui("ui/card")).raycastTarget = false;
+                auto& shown = pic.AddComponent<engine::Image>(GameContent::Ui("ui/card"));
+                shown.raycastTarget = false;
+                // A picture that is not square keeps its shape inside the square.
+                shown.preserveAspect = true;
                 app.picture = pic.GetComponent<engine::Image>();
                 engine::Text& name = UiKit::Label(
                     root, "Name", "", 24, {{0.5f, 0}, {0, 0}, {APP_WIDTH, 30}}, TextStyle::Body);

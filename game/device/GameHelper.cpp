@@ -1,6 +1,5 @@
 #include "game/device/GameHelper.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -9,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
 #include "engine/image/Capture.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Offscreen.h"
 
@@ -36,16 +36,6 @@ std::shared_ptr<engine::Picture> DrawnFrame() {
     auto target =
         engine::OffscreenTarget::Create(engine::Screen::Width(), engine::Screen::Height());
     return target ? target->Capture(e.world()) : nullptr;
-}
-
-bool IsWebLink(std::string_view url) {
-    auto starts = [url](std::string_view prefix) {
-        if (url.size() <= prefix.size()) return false;
-        for (size_t i = 0; i < prefix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-        return true;
-    };
-    return starts("http://") || starts("https://");
 }
 
 }  // namespace
@@ -96,7 +86,7 @@ std::string GameHelper::GetLanguage() {
 
 void GameHelper::OpenUrl(const std::string& url) {
     // Links come from server replies too: only web pages are handed on.
-    if (!IsWebLink(url)) {
+    if (!engine::IsWebUrl(url)) {
         engine::Log("GameHelper: not opening a link that is not http or https");
         return;
     }

@@ -50,22 +50,25 @@ def _emboss(shape_pts, base):
 def coin_doc(k):
     doc = Doc(CW, CW)
     c = CW / 2
-    if k == 0:  # bronze, value 1: one round boss
-        base = P.BRONZE
+    # Every coin in play is gold like the counter's coin; the symbol tells the value.
+    if k == 0:  # value 1: one round boss
+        base = shade(P.GOLD, -0.06)
         sym = ('<circle cx="%s" cy="%s" r="11" fill="%s" transform="translate(1.5,2)" opacity="0.6"/>'
                '<circle cx="%s" cy="%s" r="11" fill="%s" stroke="%s" stroke-width="2.5"/>'
                % (f(c), f(c), shade(base, -0.45), f(c), f(c), shade(base, 0.45), shade(base, -0.42)))
         doc.add(_coin_disc(doc, base, sym))
-    elif k == 1:  # silver, value 2: a diamond boss
-        base = P.SILVER
+    elif k == 1:  # value 2: a diamond boss
+        base = P.GOLD
         sym = _emboss([(c, c - 17), (c + 13, c), (c, c + 17), (c - 13, c)], shade(base, -0.1))
         doc.add(_coin_disc(doc, base, sym))
     elif k == 2:  # gold, value 4: star and sparkles
         base = P.GOLD
         doc.add(_coin_disc(doc, base, _emboss(star_points(c, c + 1, 18, 8, 5), base)))
         doc.add(_sparkle(c + 28, c - 30, 9))
-    else:  # gem, value 8: a cut gem, not a coin shape at all
-        doc.add(_gem(doc, c, c))
+    else:  # value 8: a cut gem on the coin, extra sparkles
+        base = shade(P.GOLD, 0.05)
+        doc.add(_coin_disc(doc, base, ""))
+        doc.add('<g transform="translate(%s,%s) scale(0.5)">%s</g>' % (f(c / 2), f(c / 2 + 2), _gem(doc, c, c)))
         doc.add(_sparkle(c + 26, c - 30, 10))
         doc.add(_sparkle(c - 30, c + 20, 6))
     return doc
@@ -262,7 +265,8 @@ def best_doc(k):
 
 # ------------------------------------------------------------ jobs
 
-COIN_DESC = ["bronze coin, value 1", "silver coin, value 2", "gold coin, value 4", "gem, value 8"]
+COIN_DESC = ["gold coin with a round boss, value 1", "gold coin with a diamond, value 2",
+             "gold coin with a star, value 4", "gold coin with a gem, value 8"]
 FX_DESC = {
     "bounce": "dust ring where a ball hits the ground or a wall (pool 1)",
     "hit": "spark where a bullet hits a ball (pool 10)",

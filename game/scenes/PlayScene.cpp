@@ -258,6 +258,7 @@ std::vector<std::function<void()>> PlaySceneLoadSteps() {
     steps.push_back([] {
         GameContent::TitleFont();
         GameContent::TextFont();
+        GameContent::NumberFont();
     });
     for (auto& file : SoundFiles()) steps.push_back([file] { AddSound(file); });
     return steps;

@@ -77,6 +77,12 @@ struct PlayScreens {
     engine::Ref<Scrollview> scrollview;
     engine::Ref<engine::GameObject> buttonPlay;
     engine::Ref<engine::GameObject> buttonBuyCoin;
+    // Presentation only (nothing of the session points here): the first round's "hold and
+    // drag" hint, the glow behind the fire-rate card, the upgrade price pills.
+    engine::Ref<engine::GameObject> dragHint;
+    engine::Ref<engine::GameObject> fireRateGlow;
+    engine::Ref<engine::GameObject> priceUpgradeSpeed;
+    engine::Ref<engine::GameObject> priceUpgradeDamage;
 };
 
 /// One card of the car shop: the car it stands for (the same template as the session's entry),

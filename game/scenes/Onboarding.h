@@ -1,0 +1,70 @@
+#pragma once
+#include <vector>
+
+#include "engine/render/Color.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+class Graphic;
+}
+namespace UiMotion {
+class Bounce;
+class Glow;
+class Shake;
+}  // namespace UiMotion
+
+/// The "hold and drag" hint of an install's first round: shown while the first game of the
+/// install is in play (no best score stored yet) until the car is first steered, never again
+/// in that launch. The hand slides to and fro along the car's path.
+class DragHint : public engine::Component {
+  public:
+    /// What is shown and hidden (a child of this object, which stays active).
+    engine::Ref<engine::GameObject> hint;
+    /// The hand, moved `reach` canvas units either way along the path.
+    engine::Ref<engine::GameObject> hand;
+    float reach = 200;
+    float period = 1.6f;  ///< seconds for one sweep there and back
+
+    /// True once the car has been steered in this launch.
+    bool touched() const { return touched_; }
+    void Update() override;
+
+  private:
+    bool touched_ = false;
+    float time_ = 0;
+};
+
+/// Shows why a press did nothing: the MENU refused before the first upgrade bounces the
+/// pointing hand and makes the fire-rate card glow; a purchase short of coins shakes its price.
+class RefusalCues : public engine::Component {
+  public:
+    engine::Ref<UiMotion::Bounce> hand;
+    engine::Ref<UiMotion::Glow> fireRateGlow;
+    engine::Ref<UiMotion::Shake> speedPrice;
+    engine::Ref<UiMotion::Shake> damagePrice;
+    engine::Ref<UiMotion::Shake> carPrice;
+
+    /// Listens to the session's refusals (the session wakes after the screens are built).
+    void Start() override;
+};
+
+/// Greys a price out while the balance does not cover it: the pill, its coin and its number
+/// (the upgrade prices, read from the session every frame).
+class PriceTag : public engine::Component {
+  public:
+    enum class Of { UpgradeSpeed, UpgradeDamage, Car };
+    Of of = Of::UpgradeSpeed;
+
+    /// True while the price looks disabled.
+    bool disabled() const { return disabled_; }
+    void Awake() override;
+    void Update() override;
+
+  private:
+    struct Part {
+        engine::Ref<engine::Graphic> graphic;
+        engine::Color color;
+    };
+    std::vector<Part> parts_;
+    bool disabled_ = false;
+};

@@ -1,5 +1,8 @@
 #include "game/field/CameraController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Random.h"
@@ -15,8 +18,31 @@ void CameraController::Start() {
     positionDefault = transform().Position();
 }
 
+void CameraController::Kick(float seconds, float radius) {
+    if (kickLeft_ > 0 && kickRadius_ * kickLeft_ / kickSeconds_ > radius) return;
+    kickLeft_ = kickSeconds_ = seconds;
+    kickRadius_ = radius;
+}
+
+// The kick sits on top of the ground shake: it is taken off before the shake moves the camera
+// and put back after, so the two never push the camera away from its rest.
 void CameraController::Update() {
     float dt = engine::Time::DeltaTime();
+    transform().SetPosition(transform().Position() - kick_);
+    kick_ = {};
+    UpdateShake(dt);
+    if (kickLeft_ > 0 && dt > 0) {
+        kickLeft_ = std::max(0.0f, kickLeft_ - dt);
+        float t = kickSeconds_ - kickLeft_;
+        float decay = kickLeft_ / kickSeconds_;
+        // Two sways at unrelated rates: it reads as a jolt, not a swing.
+        kick_ = {kickRadius_ * decay * std::sin(t * 71.0f),
+                 kickRadius_ * decay * std::cos(t * 53.0f), 0};
+        transform().SetPosition(transform().Position() + kick_);
+    }
+}
+
+void CameraController::UpdateShake(float dt) {
     if (timeDeShake > 0) {
         // A frozen clock (time scale 0) would otherwise jitter the camera every frame for as
         // long as the freeze lasts, wandering off; the shake waits for time to run again.

@@ -12,8 +12,20 @@ class CameraController : public Singleton<CameraController> {
     /// The camera's position at start.
     engine::Vec3 positionDefault;
 
+    /// A stronger shake on top (a large ball bursting): a sway of `radius` units that decays
+    /// over `seconds` around where the camera stands. It follows a fixed pattern and draws
+    /// nothing from the random source. A weaker kick while one runs is ignored.
+    void Kick(float seconds, float radius);
+    /// How far the kick moves the camera now (zero at rest).
+    engine::Vec3 KickOffset() const { return kick_; }
+
     void Start() override;
     void Update() override;
     std::string_view TypeName() const override { return "CameraController"; }
     void DumpState(nlohmann::json& out) const override;
+
+  private:
+    void UpdateShake(float dt);
+    float kickLeft_ = 0, kickSeconds_ = 0, kickRadius_ = 0;
+    engine::Vec3 kick_;
 };

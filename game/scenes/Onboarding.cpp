@@ -1,16 +1,24 @@
 #include "game/scenes/Onboarding.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
 #include "game/core/ImageCar.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Screens.h"
 #include "game/core/Scrollview.h"
+#include "game/field/ItemController.h"
 #include "game/field/PlayerController.h"
 #include "game/scenes/UiMotion.h"
 
@@ -40,6 +48,42 @@ void DragHint::Update() {
         if (auto* r = h->GetComponent<engine::RectTransform>())
             r->SetAnchoredPosition(
                 {reach * std::sin(time_ / period * 2 * PI), r->anchoredPosition().y});
+}
+
+// ---- CulpritMarker ----
+
+void CulpritMarker::Update() {
+    auto* car = PlayerController::Instance();
+    engine::GameObject* obj = car ? car->culprit.Get() : nullptr;
+    auto* item = obj ? obj->GetComponent<ItemController>() : nullptr;
+    engine::Camera* cam = engine::Camera::main();
+    marking_ = item && cam && obj->activeInHierarchy();
+    for (auto* g :
+         {static_cast<engine::Component*>(ball.Get()), static_cast<engine::Component*>(ring.Get()),
+          static_cast<engine::Component*>(number.Get())})
+        if (g) g->gameObject().SetActive(marking_);
+    if (!marking_) return;
+    time_ += engine::Time::UnscaledDeltaTime();
+    // World units -> screen pixels (the interface's world) -> canvas units.
+    engine::Vec3 at = cam->WorldToScreenPoint(obj->transform().Position());
+    float canvasPerPixel = 720.0f / static_cast<float>(std::max(1, engine::Screen::Width()));
+    engine::SpriteRenderer* sr = item->spriteRenderer();
+    float side = (sr ? sr->Size().x : 1.0f) * cam->PixelsPerUnit() * canvasPerPixel;
+    transform().SetPosition({at.x, at.y, 0});
+    if (auto* b = ball.Get()) {
+        b->sprite = sr ? sr->sprite : nullptr;
+        b->gameObject().SetActive(b->sprite != nullptr);
+        b->rectTransform().sizeDelta = {side, side};
+    }
+    if (auto* r = ring.Get()) {
+        float pulse = 1.3f + 0.08f * std::sin(time_ * 2 * PI * 1.5f);
+        r->rectTransform().sizeDelta = {side * pulse, side * pulse};
+    }
+    if (auto* n = number.Get()) {
+        n->text = std::to_string(item->index);
+        n->fontSize = side * 0.42f;
+        n->rectTransform().sizeDelta = {side, side * 0.6f};
+    }
 }
 
 // ---- RefusalCues ----

@@ -6,7 +6,9 @@
 
 namespace engine {
 class Graphic;
-}
+class Image;
+class Text;
+}  // namespace engine
 namespace UiMotion {
 class Bounce;
 class Glow;
@@ -46,6 +48,23 @@ class RefusalCues : public engine::Component {
 
     /// Listens to the session's refusals (the session wakes after the screens are built).
     void Start() override;
+};
+
+/// Keeps the ball that ended the round in sight above the dimmed continue offer: its picture and
+/// number drawn over the dim where the ball stands, in a pulsing red ring.
+class CulpritMarker : public engine::Component {
+  public:
+    engine::Ref<engine::Image> ball;
+    engine::Ref<engine::Image> ring;
+    engine::Ref<engine::Text> number;
+
+    /// True while it marks a ball.
+    bool marking() const { return marking_; }
+    void Update() override;
+
+  private:
+    bool marking_ = false;
+    float time_ = 0;
 };
 
 /// Greys a price out while the balance does not cover it: the pill, its coin and its number

@@ -440,9 +440,28 @@ struct Builder {
         out.textScoreComplete = &score;
     }
 
+    // Over the dim, where it stands: the ball that touched the car, in a red ring.
+    void Culprit(GameObject& panel) {
+        GameObject& mark = engine::UI::CreateObject(panel, "Culprit", {{0, 0}, {0, 0}, {0, 0}});
+        // Its picture is the ball's own sprite, set while it marks one.
+        engine::Image& ball =
+            engine::UI::CreateImage(mark, "Ball", nullptr, {{0.5f, 0.5f}, {0, 0}, {100, 100}});
+        ball.raycastTarget = false;
+        ball.preserveAspect = true;
+        engine::Image& ring =
+            UiKit::Picture(mark, "Ring", "ui/alert_ring", {{0.5f, 0.5f}, {0, 0}, {130, 130}});
+        engine::Text& n = UiKit::Label(mark, "Number", "", 40, {{0.5f, 0.5f}, {0, 0}, {100, 60}},
+                                       TextStyle::Number);
+        auto& cm = mark.AddComponent<CulpritMarker>();
+        cm.ball = &ball;
+        cm.ring = &ring;
+        cm.number = &n;
+    }
+
     void ContinueOffer(GameObject& canvas) {
         GameObject& panel = Group(canvas, "panelGameOver2", false);
         UiKit::Dim(panel);
+        Culprit(panel);
         float cy = std::min(height * 0.5f, height - HUD_HEIGHT - 300);
         UiKit::Label(panel, "Title", "CONTINUE?", 72, {{0.5f, 0}, {0, cy + 170}, {600, 90}},
                      TextStyle::Title, true);
@@ -469,6 +488,8 @@ struct Builder {
             UiKit::TextButton(panel, "buttonNoThanks", "HideGameOver2", "grey",
                               {{0.5f, 0}, {0, cy - 420}, {260, 96}}, "NO THANKS", 36);
         Bind<&GameManager::HideGameOver2>(skip);
+        // The marked ball stays in sight above everything of the offer (it catches no touches).
+        engine::UI::BringToFront(*panel.Find("Culprit"));
         out.panelGameOver2 = &panel;
         out.textDelayGameOver2 = &count;
         out.imageDelayGameOver2 = &ring;

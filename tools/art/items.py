@@ -263,6 +263,31 @@ def best_doc(k):
     return doc
 
 
+def flash_doc():
+    """A white disc exactly the size of a ball's circle (248 of 256 px), shown over a ball that
+    a bullet has just hit; drawn at the balls' ppu so it scales with the ball."""
+    doc = Doc(256, 256)
+    doc.add('<circle cx="128" cy="128" r="124" fill="#FFFFFF"/>')
+    return doc
+
+
+def pop_doc():
+    """A ball popping, drawn white so the game tints it in the ball's colour: a shock ring and
+    a ring of droplets that the game grows and fades."""
+    S = 256
+    doc = Doc(S, S)
+    c = S / 2
+    doc.add(_ring(c, c, 82, 14, "#FFFFFF", 1.0))
+    doc.add(_ring(c, c, 64, 4, "#FFFFFF", 0.6))
+    for i in range(12):
+        a = i * 30 + (8 if i % 2 else 0)
+        d = 110 if i % 2 else 98
+        x, y = polar(c, c, d, a)
+        r = 9 if i % 2 else 12
+        doc.add('<circle cx="%s" cy="%s" r="%s" fill="#FFFFFF"/>' % (f(x), f(y), f(r)))
+    return doc
+
+
 # ------------------------------------------------------------ jobs
 
 COIN_DESC = ["gold coin with a round boss, value 1", "gold coin with a diamond, value 2",
@@ -290,4 +315,8 @@ def jobs():
         # the plain name is the most telling single frame
         out.append(dict(name="fx/%s" % name, file="fx/%s_%d.png" % (name, main), doc=docs[main], ppu=PPU,
                         desc="%s, single-sprite version (same file as frame %d)" % (FX_DESC[name], main)))
+    out.append(dict(name="fx/flash", file="fx/flash.png", doc=flash_doc(), ppu=256,
+                    desc="white disc the size of a ball (ppu 256 like the balls): the hit flash"))
+    out.append(dict(name="fx/pop", file="fx/pop.png", doc=pop_doc(), ppu=PPU,
+                    desc="white shock ring and droplets of a burst, tinted in the ball's colour (pool 2)"))
     return out

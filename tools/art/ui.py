@@ -609,6 +609,16 @@ def drag_track_doc():
     return doc
 
 
+def alert_ring_doc():
+    """Red ring with a white rim: marks the ball that ended the round."""
+    S = 240
+    doc = Doc(S, S)
+    c = S / 2
+    doc.add('<circle cx="%s" cy="%s" r="100" fill="none" stroke="#FFFFFF" stroke-width="30"/>' % (f(c), f(c)))
+    doc.add('<circle cx="%s" cy="%s" r="100" fill="none" stroke="%s" stroke-width="18"/>' % (f(c), f(c), P.RED))
+    return doc
+
+
 def logo_doc():
     """The game's title: a ball stands in for the O."""
     W, H = 900, 300
@@ -694,6 +704,7 @@ def jobs():
     add("logo", logo_doc(), "game title 'VORMIX' (menu, loading image)")
     d, s = glow_doc()
     add("glow", d, "soft white halo to tint and put behind a card that asks to be opened, 9-slice", s)
+    add("alert_ring", alert_ring_doc(), "red ring with a white rim around the ball that ended the round")
     add("sparkle", sparkle_doc(), "white four-pointed sparkle (NEW BEST, level clear)")
     add("drag_track", drag_track_doc(), "dashed double arrow: the path of the hold-and-drag hint")
     return out

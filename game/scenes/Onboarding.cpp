@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
 #include "game/core/GameManager.h"
 #include "game/core/ImageCar.h"
 #include "game/core/PrefKeys.h"
@@ -33,7 +35,11 @@ constexpr engine::Color DISABLED_TINT{0.55f, 0.55f, 0.62f, 0.8f};
 void DragHint::Update() {
     GameManager* gm = GameManager::Instance();
     bool playing = gm && gm->gameState == GameState::Play && !gm->isPause;
-    if (auto* car = PlayerController::Instance(); playing && car && car->isMouse) touched_ = true;
+    // A finger on the field (not on a control) is the first touch, in the frame it lands; the
+    // car may read it later in the same frame.
+    bool onField = engine::Input::TouchCount() > 0 && !engine::UI::IsPointerOverControl();
+    if (auto* car = PlayerController::Instance(); playing && (onField || (car && car->isMouse)))
+        touched_ = true;
     // The best score is stored at every game over, so while it is missing this is the first
     // game of the install.
     bool first = !engine::Prefs::HasKey(std::string(PrefKeys::BestScore.name));

@@ -102,6 +102,12 @@ void BallLook::Pose() {
         f->color.a = FlashAlpha();
     }
     if (auto* t = number.Get()) {
+        // Dark on the white flash, so the number stays readable through it.
+        if (!numberColorKept_) {
+            numberColor_ = t->color;
+            numberColorKept_ = true;
+        }
+        t->color = FlashAlpha() > 0 ? FLASH_NUMBER_COLOR : numberColor_;
         float s = NumberScale();
         float scale = transform().LossyScale().x;
         t->transform().SetLocalScale({s, s, 1});

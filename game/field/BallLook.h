@@ -55,6 +55,9 @@ class BallLook : public engine::Component {
 
   private:
     void Pose();
+    static constexpr engine::Color FLASH_NUMBER_COLOR = engine::Color::Bytes(0x2B, 0x2D, 0x42);
+    engine::Color numberColor_;
+    bool numberColorKept_ = false;
     float sinceHit_ = 1e9f;
     float shift_ = 0;
     engine::Ref<BallLook> twin_;

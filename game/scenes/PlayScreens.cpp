@@ -37,8 +37,8 @@ constexpr float BAR_HEIGHT = 196;  // the upgrade bar
 constexpr float ROW_GAP = 22;      // between the upgrade bar and the button row
 constexpr float ROW_HEIGHT = 136;  // the menu's button row (play button and round buttons)
 constexpr float HUD_ROW = 96;      // the top row: coin counter, score, pause button
-constexpr float HUD_HEIGHT = 225;  // the top row and the level progress under it
-constexpr float RIBBON = 50;       // a window's title ribbon stands this far above it
+constexpr float HUD_HEIGHT = ScreenLayout::HUD_HEIGHT;
+constexpr float RIBBON = 50;  // a window's title ribbon stands this far above it
 // A window shrinks to fit below the HUD down to this scale; smaller still, it covers the HUD.
 constexpr float MIN_PANEL_SCALE = 0.7f;
 constexpr float SIDE_BUTTON = 84;  // the menu's small round buttons
@@ -46,8 +46,11 @@ constexpr float SIDE_GAP = 16;
 constexpr float TIMER_ROOM = 30;  // under the gift, for its countdown
 // The band the menu's row of small buttons needs (with the gift's countdown under it).
 constexpr float EXTRAS_ROW = SIDE_BUTTON + TIMER_ROOM + 2 * 8;
-constexpr float CARD_SPACING = 230;  // the shop's cards, strip units apart
+// The shop's cards, strip units apart: a neighbour, drawn at half size, then lies wholly inside
+// the strip and clear of the centre card.
+constexpr float CARD_SPACING = 210;
 constexpr float COIN_ICON = 56;      // a flying coin
+constexpr float POPUP_OVERLAP = 24;  // an upgrade's detail overlaps its card's lower edge
 
 // Where a window may go: above the menu's button row, above the upgrade bar, or anywhere.
 enum class Band { AboveRow, AboveBar, Screen };
@@ -337,10 +340,11 @@ struct Builder {
         price = &p;
         pricePill = &pill.gameObject();
 
-        // The detail opens above the menu's button row, clear of the play button.
+        // The detail hangs from the lower edge of its own card, over the car's strip: it covers
+        // neither the menu's buttons nor the level-clear and game-over windows above the bar.
         engine::Image& pop = UiKit::Picture(bar, "imageUpgrade" + k, "ui/panel",
-                                            {{0.5f, 1}, {x, ROW_GAP + ROW_HEIGHT + 8}, {300, 190}});
-        pop.rectTransform().pivot = {0.5f, 0};
+                                            {{0.5f, 0}, {x, POPUP_OVERLAP}, {300, 190}});
+        pop.rectTransform().pivot = {0.5f, 1};
         pop.raycastTarget = true;
         engine::Text& g = UiKit::Label(pop.gameObject(), "Gain", gain, 34,
                                        {{0.5f, 1}, {0, -26}, {250, 44}}, TextStyle::Body);
@@ -349,6 +353,7 @@ struct Builder {
                                                 {{0.5f, 0}, {0, 24}, {220, 100}}, "UPGRADE", 38);
         Pivot(buy, {0.5f, 0});
         Bind<Buy>(buy);
+        buy.gameObject().AddComponent<PriceTag>().of = priceOf;
         pop.gameObject().SetActive(false);
         detail = &pop.gameObject();
     }
@@ -597,14 +602,17 @@ struct Builder {
         for (size_t i = 0; i < cars.size(); ++i)
             view.bttn.push_back(&Card(strip.content->gameObject(), cars[i], i, carousel));
 
-        float arrowY = -86 - 190 + 42;
+        // The arrows flank the play / buy button, clear of the cards.
+        float arrowX = 150 + 24 + 42, arrowY = 40 + 60;
         engine::Button& prev =
             UiKit::IconButton(win, "buttonPrevious", "GoToButton", "blue", "ui/icon_arrow_left",
-                              {{0, 1}, {-18, arrowY}, {84, 84}});
+                              {{0.5f, 0}, {-arrowX, arrowY}, {84, 84}});
+        Pivot(prev, {0.5f, 0.5f});
         BindGoTo(prev, carousel, [](const Scrollview& v) { return v.minButtonNum - 1; });
         engine::Button& next =
             UiKit::IconButton(win, "buttonNext", "GoToButton", "blue", "ui/icon_arrow_right",
-                              {{1, 1}, {18, arrowY}, {84, 84}});
+                              {{0.5f, 0}, {arrowX, arrowY}, {84, 84}});
+        Pivot(next, {0.5f, 0.5f});
         BindGoTo(next, carousel, [](const Scrollview& v) { return v.minButtonNum + 1; });
 
         engine::Button& play = UiKit::TextButton(win, "buttonPlay", "SelectCar_Play", "green",

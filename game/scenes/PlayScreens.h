@@ -95,6 +95,9 @@ struct ShopCard {
 
 /// How the screens fit around the field.
 struct ScreenLayout {
+    /// Canvas units at the top of the screen taken by the HUD (the coin counter, the score,
+    /// the pause button and the level progress under them).
+    static constexpr float HUD_HEIGHT = 225;
     /// Canvas units at the bottom of the screen kept clear for the car (from the bottom edge to
     /// just above the car's turret).
     float reservedBottom = 300;

@@ -270,3 +270,28 @@ TEST_F(Onboarding, TheCarStaysFullyOnScreenAtBothClamps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Onboarding, BallsFloatInBelowTheHud) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2400}, std::pair{1200, 1600}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        OpenPlay({{"Hand", 1}}, w, h);
+        ObjectGenerator* gen = ObjectGenerator::Instance();
+        engine::Camera* cam = engine::Camera::main();
+        // The HUD's lower edge: the level bar's lowest pixel, as drawn.
+        engine::Vec2 corners[4];
+        gm->sliderGameLevel->GetComponent<engine::RectTransform>()->GetWorldCorners(corners);
+        float hudBottom = cam->ScreenToWorldPoint({0, corners[0].y - 20, 0}).y;
+        auto* ball = ObjectPools::Instance()
+                         ->listPool[PoolIndex::BALL_FIRST]
+                         .front()
+                         ->GetComponent<ItemController>();
+        float largest = ball->circle()->radius() * ball->scaleItem.front().scale;
+        EXPECT_LE(gen->pointYmax + largest, hudBottom);
+        EXPECT_GE(gen->pointYmax, gen->pointYmin);
+        TearDown();
+    }
+}
+
+}  // namespace

@@ -14,7 +14,7 @@ constexpr float PI = 3.14159265f;
 // A digit of the number font is about this share of the line height wide.
 constexpr float DIGIT_WIDTH = 0.58f;
 // Space kept between two twins' numbers, in shares of the line height.
-constexpr float NUMBER_GAP = 0.25f;
+constexpr float NUMBER_GAP = 0.6f;
 constexpr float NUMBER_DEPTH = -0.01f;
 
 float Width(const engine::TextMesh& t, float scale) {

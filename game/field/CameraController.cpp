@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Random.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
+#include "game/field/BackGround.h"
 
 namespace {
 constexpr float SHAKE_RADIUS = 0.02f;
@@ -16,12 +18,17 @@ constexpr float CAMERA_DEPTH = -10;
 
 void CameraController::Start() {
     positionDefault = transform().Position();
+    // Only the drawing is widened: the fit, the walls and the ground keep the measured size.
+    if (auto* bg = BackGround::Instance())
+        if (auto* sr = bg->gameObject().GetComponent<engine::SpriteRenderer>();
+            sr && sr->Size().x > 0)
+            sr->drawScale.x = 1 + 2 * KICK_REACH / sr->Size().x;
 }
 
 void CameraController::Kick(float seconds, float radius) {
     if (kickLeft_ > 0 && kickRadius_ * kickLeft_ / kickSeconds_ > radius) return;
     kickLeft_ = kickSeconds_ = seconds;
-    kickRadius_ = radius;
+    kickRadius_ = std::min(radius, KICK_REACH);
 }
 
 // The kick sits on top of the ground shake: it is taken off before the shake moves the camera
@@ -35,9 +42,8 @@ void CameraController::Update() {
         kickLeft_ = std::max(0.0f, kickLeft_ - dt);
         float t = kickSeconds_ - kickLeft_;
         float decay = kickLeft_ / kickSeconds_;
-        // Two sways at unrelated rates: it reads as a jolt, not a swing.
-        kick_ = {kickRadius_ * decay * std::sin(t * 71.0f),
-                 kickRadius_ * decay * std::cos(t * 53.0f), 0};
+        // Sideways only: the background is exactly as tall as the view.
+        kick_ = {kickRadius_ * decay * std::sin(t * 71.0f), 0, 0};
         transform().SetPosition(transform().Position() + kick_);
     }
 }

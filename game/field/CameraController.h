@@ -12,9 +12,14 @@ class CameraController : public Singleton<CameraController> {
     /// The camera's position at start.
     engine::Vec3 positionDefault;
 
-    /// A stronger shake on top (a large ball bursting): a sway of `radius` units that decays
-    /// over `seconds` around where the camera stands. It follows a fixed pattern and draws
-    /// nothing from the random source. A weaker kick while one runs is ignored.
+    /// The farthest a kick moves the camera sideways; the background is drawn that much wider
+    /// on each side, so a kick never shows past its edges.
+    static constexpr float KICK_REACH = 0.1f;
+
+    /// A stronger shake on top (a large ball bursting): a sideways sway of `radius` units (at
+    /// most KICK_REACH) that decays over `seconds` around where the camera stands. It follows a
+    /// fixed pattern and draws nothing from the random source. A weaker kick while one runs is
+    /// ignored.
     void Kick(float seconds, float radius);
     /// How far the kick moves the camera now (zero at rest).
     engine::Vec3 KickOffset() const { return kick_; }

@@ -35,7 +35,8 @@ constexpr int COIN_DRAW_MAX = 100;     // coin draw 1..99; 41 or more drops a co
 constexpr int COIN_DRAW_MIN_DROP = 41;
 // A burst of one of the two largest sizes kicks the camera this long and this far.
 constexpr float BIG_BURST_SHAKE_SECONDS = 0.3f;
-constexpr float BIG_BURST_SHAKE_RADIUS = 0.09f;
+constexpr float BURST_DEPTH = -0.05f;  // the burst is drawn over the balls
+constexpr float BIG_BURST_SHAKE_RADIUS = CameraController::KICK_REACH;
 
 bool InPlay() {
     auto* gm = GameManager::Instance();
@@ -264,7 +265,7 @@ void ItemController::Burst(engine::GameObject&) {
     if (auto* gen = ObjectGenerator::Instance()) gen->RemoveItem(this);
     ResetParam();
     engine::Vec3 p = transform().Position();
-    ShowBurst({p.x, p.y, 0});
+    ShowBurst({p.x, p.y, BURST_DEPTH});
 }
 
 void ItemController::GeneratorTwoItem() {

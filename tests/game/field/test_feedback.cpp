@@ -127,9 +127,9 @@ TEST(BallFeedback, TheTwoHalvesOfASplitNeverShowTheirNumbersOnTopOfEachOther) {
             float line = a.textIndex->size * a.transform().LossyScale().y;
             float digits = static_cast<float>(a.textIndex->text.size());
             // Two numbers on one line read as one unless their centres are a number's width
-            // (a digit of the number font is under 0.6 of the line height) and a gap apart.
+            // (a digit of the number font is under 0.6 of the line height) and half a line apart.
             if (std::fabs(la.y - lb.y) < line) {
-                EXPECT_GE(std::fabs(la.x - lb.x), (digits * 0.6f + 0.15f) * line)
+                EXPECT_GE(std::fabs(la.x - lb.x), (digits * 0.6f + 0.5f) * line)
                     << "frame " << frame;
             }
             shifted = shifted || a.gameObject().GetComponent<BallLook>()->NumberShift() != 0;

@@ -71,7 +71,7 @@ class Shots : public SceneTest {
         ObjectGenerator::Instance()->isItemDisplayEnd = true;
         Ball({-1.6f, 2.6f, 0}, 1, 14, 6);
         Ball({1.7f, 0.4f, 0}, 2, 7, 7);
-        Ball({1.2f, 3.4f, 0}, 3, 2, 9);
+        Ball({1.2f, 2.2f, 0}, 3, 2, 9);
     }
     void Run() {
         for (auto [sw, sh] : {std::pair{540, 960}, std::pair{1080, 1920}}) {

@@ -135,6 +135,9 @@ class GameManager : public Singleton<GameManager> {
     /// Told of every refused press, so the screens can show why nothing happened (the rules
     /// stay silent: no sound, no message).
     engine::Signal<Refusal> onRefused;
+    /// Told where (world units) the car picked up a coin, after the coin was credited: the
+    /// screens send a coin flying from there to the counter.
+    engine::Signal<engine::Vec3> onCoinPicked;
 
     /// Sets the state of play and reports it to automation ("state").
     void SetGameState(GameState state);

@@ -115,7 +115,10 @@ void PlayerController::CollectCoin(engine::GameObject& coinObj) {
         PoolIndex::COIN_LABEL, transform().Position() + engine::Vec3{0, 1, 0}, 0);
     if (auto* text = label.GetComponentInChildren<engine::TextMesh>())
         text->text = "+" + std::to_string(value);
-    if (auto* gm = GameManager::Instance()) gm->OnCoin(value);
+    if (auto* gm = GameManager::Instance()) {
+        gm->OnCoin(value);
+        gm->onCoinPicked.Invoke(coinObj.transform().Position());
+    }
     ObjectPools::Instance()->Deactivate(coinObj);
 }
 

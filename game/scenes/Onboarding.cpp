@@ -22,10 +22,12 @@
 #include "game/core/Scrollview.h"
 #include "game/field/ItemController.h"
 #include "game/field/PlayerController.h"
+#include "game/scenes/GameContent.h"
 #include "game/scenes/UiMotion.h"
 
 namespace {
 constexpr float PI = 3.14159265f;
+constexpr float ARRIVAL_PIXELS = 8;  // a flying coin this close to the counter has arrived
 // A disabled price: its colours darkened and a little see-through.
 constexpr engine::Color DISABLED_TINT{0.55f, 0.55f, 0.62f, 0.8f};
 }  // namespace
@@ -90,6 +92,42 @@ void CulpritMarker::Update() {
         n->fontSize = side * 0.42f;
         n->rectTransform().sizeDelta = {side, side * 0.6f};
     }
+}
+
+// ---- CoinFlights ----
+
+void CoinFlights::Start() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    engine::Ref<CoinFlights> self(this);
+    gm->onCoinPicked.AddListener([self](engine::Vec3 at) {
+        CoinFlights* c = self.Get();
+        engine::Camera* cam = engine::Camera::main();
+        if (!c || !cam || !c->target) return;
+        engine::Vec3 screen = cam->WorldToScreenPoint(at);
+        engine::GameObject& icon = engine::UI::CreateObject(c->gameObject(), "CoinFlight",
+                                                            {{0, 0}, {0, 0}, {c->size, c->size}});
+        auto& img = icon.AddComponent<engine::Image>(GameContent::Ui("ui/icon_coin"));
+        img.raycastTarget = false;
+        icon.transform().SetPosition({screen.x, screen.y, 0});
+        auto& flight = icon.AddComponent<CoinFlight>();
+        flight.target = c->target;
+        flight.speed = c->speed;
+    });
+}
+
+void CoinFlight::Update() {
+    engine::GameObject* to = target.Get();
+    if (!to) {
+        gameObject().world().Destroy(gameObject());
+        return;
+    }
+    engine::Vec3 from = transform().Position(), goal = to->transform().Position();
+    float t = std::clamp(speed * engine::Time::UnscaledDeltaTime(), 0.0f, 1.0f);
+    engine::Vec3 now = from + (goal - from) * t;
+    transform().SetPosition(now);
+    if (engine::Vec3::Distance(now, goal) < ARRIVAL_PIXELS)
+        gameObject().world().Destroy(gameObject());
 }
 
 // ---- RefusalCues ----

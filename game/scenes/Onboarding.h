@@ -67,6 +67,27 @@ class CulpritMarker : public engine::Component {
     float time_ = 0;
 };
 
+/// Sends a coin icon from where the car picked a coin up to the coin counter (only a picture:
+/// the coin was credited at the pickup). Listens to the session; builds the icons itself.
+class CoinFlights : public engine::Component {
+  public:
+    /// The coin counter's icon, where the flights end.
+    engine::Ref<engine::GameObject> target;
+    /// Share of the remaining way covered per second (unscaled time).
+    float speed = 7;
+    float size = 64;  ///< canvas units
+
+    void Start() override;
+};
+
+/// One flying coin picture: heads for `target`, and removes itself on arrival.
+class CoinFlight : public engine::Component {
+  public:
+    engine::Ref<engine::GameObject> target;
+    float speed = 7;
+    void Update() override;
+};
+
 /// Greys a price out while the balance does not cover it: the pill, its coin and its number
 /// (the upgrade prices, read from the session every frame).
 class PriceTag : public engine::Component {

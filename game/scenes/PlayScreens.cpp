@@ -721,6 +721,10 @@ PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout,
     // The balance stays readable over the shop (and below every later screen).
     engine::UI::BringToFront(*root.Find("CoinCounter"));
     engine::UI::BringToFront(*b.out.imageCoin);
+    // Coins picked up in play fly over the field and the HUD, under every later panel.
+    GameObject& flights = engine::UI::CreateObject(root, "CoinFlights");
+    flights.GetComponent<engine::RectTransform>()->Stretch();
+    flights.AddComponent<CoinFlights>().target = b.out.imageCoin;
     b.NewBest(root);
     b.RatePanel(root);
     b.ContinueOffer(root);

@@ -295,3 +295,32 @@ TEST_F(Onboarding, BallsFloatInBelowTheHud) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Onboarding, APickedUpCoinFliesToTheCounterAfterItWasCredited) {
+    OpenPlay({{"Hand", 1}, {"BestScore", 0}});
+    ASSERT_TRUE(Tap("StarGame").clicked);
+    ObjectGenerator::Instance()->isItemDisplayEnd = true;
+    Frames(1);
+    engine::Vec3 at =
+        PlayerController::Instance()->transform().Position() + engine::Vec3{0, 0.8f, 0};
+    engine::GameObject& coin = ObjectPools::Instance()->GetPooledObject(PoolIndex::COIN, at, 0);
+    for (int i = 0; i < 60 && coin.activeSelf(); ++i) Frames(1);
+    ASSERT_FALSE(coin.activeSelf());
+    int balance = gm->coin;
+    EXPECT_GT(balance, 0);
+    engine::GameObject* flights = Find("CoinFlights");
+    ASSERT_NE(flights, nullptr);
+    ASSERT_EQ(flights->children().size(), 1u);
+    engine::GameObject* icon = flights->children().front();
+    engine::Vec3 counter = gm->imageCoin->transform().Position();
+    float d0 = engine::Vec3::Distance(icon->transform().Position(), counter);
+    Frames(5);
+    EXPECT_LT(engine::Vec3::Distance(icon->transform().Position(), counter), d0 * 0.8f);
+    Frames(120);
+    EXPECT_TRUE(flights->children().empty());
+    EXPECT_EQ(gm->coin, balance);  // the flight only shows it
+}
+
+}  // namespace

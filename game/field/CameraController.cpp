@@ -12,17 +12,22 @@
 #include "game/field/BackGround.h"
 
 namespace {
-constexpr float SHAKE_RADIUS = 0.02f;
 constexpr float CAMERA_DEPTH = -10;
 }  // namespace
 
 void CameraController::Start() {
     positionDefault = transform().Position();
+    started_ = true;
     // Only the drawing is widened: the fit, the walls and the ground keep the measured size.
     if (auto* bg = BackGround::Instance())
         if (auto* sr = bg->gameObject().GetComponent<engine::SpriteRenderer>();
             sr && sr->Size().x > 0)
             sr->drawScale.x = 1 + 2 * KICK_REACH / sr->Size().x;
+}
+
+engine::Vec3 CameraController::ShakeOffset() const {
+    if (!started_) return {};
+    return transform().Position() - positionDefault;
 }
 
 void CameraController::Kick(float seconds, float radius) {
@@ -56,8 +61,11 @@ void CameraController::UpdateShake(float dt) {
         timeDeShake -= dt;
         float jx = 0, jy = 0;
         engine::Random::InsideUnitCircle(jx, jy);
-        engine::Vec3 p = transform().Position();
-        transform().SetPosition({p.x + jx * SHAKE_RADIUS, p.y + jy * SHAKE_RADIUS, CAMERA_DEPTH});
+        // Around the rest position, not the last shaken one: steps taken from wherever the
+        // camera was would add up to a walk away from it.
+        float radius = SHAKE_RADIUS * std::clamp(timeDeShake / SHAKE_FULL_TIME, 0.0f, 1.0f);
+        transform().SetPosition(
+            {positionDefault.x + jx * radius, positionDefault.y + jy * radius, CAMERA_DEPTH});
     } else {
         transform().SetPosition(positionDefault);
     }

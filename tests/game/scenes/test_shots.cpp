@@ -146,6 +146,9 @@ void Shots::Moments() {
         ASSERT_TRUE(Tap("ContinueGame_Over").clicked);
         Frames(12);
         Shot("menu_refused");
+        ASSERT_TRUE(Tap("ClickButtonImageUpgradeSpeed").clicked);
+        Frames(2);
+        Shot("gameover_detail");
         TearDown();
     }
     {  // Level clear, arriving and settled.
@@ -158,6 +161,9 @@ void Shots::Moments() {
         Shot("levelclear_arriving");
         Frames(40);
         Shot("levelclear");
+        ASSERT_TRUE(Tap("ClickButtonImageUpgradeDamage").clicked);
+        Frames(2);
+        Shot("levelclear_detail");
         TearDown();
     }
     {  // The menu with a price the balance does not cover, its detail open, a refused buy.

@@ -324,3 +324,26 @@ TEST_F(Onboarding, APickedUpCoinFliesToTheCounterAfterItWasCredited) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Onboarding, ACarTheBalanceDoesNotCoverLooksDisabledAndItsPriceShakesWhenRefused) {
+    OpenPlay({{"Hand", 1}, {"Coin", 5}});
+    ASSERT_TRUE(Tap("ShowShop").clicked);
+    Frames(2);
+    ASSERT_TRUE(Tap("GoToButton", 1).clicked);  // the next card: a locked car
+    Frames(60);
+    ASSERT_TRUE(Shown(gm->buttonBuyCoin));
+    auto* tag = gm->buttonBuyCoin->GetComponent<PriceTag>();
+    auto* shake = gm->buttonBuyCoin->Find("Label")->GetComponent<UiMotion::Shake>();
+    ASSERT_TRUE(tag && shake);
+    EXPECT_TRUE(tag->disabled());
+    ASSERT_TRUE(Tap("BuyCoin").clicked);
+    Frames(2);
+    EXPECT_EQ(gm->coin, 5);
+    EXPECT_TRUE(shake->Active());
+    Frames(60);
+    EXPECT_FALSE(shake->Active());
+}
+
+}  // namespace

@@ -180,6 +180,12 @@ void Shots::Moments() {
         Shot("menu_damage_detail");
         TearDown();
     }
+    {  // The menu with coins enough for a car: prices lit, the shop's notice dot on.
+        OpenPlay({{"Hand", 1}, {"BestScore", 12}, {"Coin", 500}});
+        Frames(2);
+        Shot("menu_rich");
+        TearDown();
+    }
     {  // The shop on a locked car the balance does not cover.
         OpenPlay({{"Hand", 1}, {"BestScore", 12}, {"Coin", 1}});
         ASSERT_TRUE(Tap("ShowShop").clicked);

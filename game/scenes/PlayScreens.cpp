@@ -53,6 +53,11 @@ constexpr float EXTRAS_ROW = SIDE_BUTTON + TIMER_ROOM + 2 * 8;
 constexpr float CARD_SPACING = 210;
 constexpr float COIN_ICON = 56;      // a flying coin
 constexpr float POPUP_OVERLAP = 24;  // an upgrade's detail overlaps its card's lower edge
+// The continue offer: its lowest button this far below the ring's centre and its title's top
+// this far above it; the lowest button keeps this far above the car.
+constexpr float OFFER_BELOW_CENTRE = 384;
+constexpr float OFFER_ABOVE_CENTRE = 240;
+constexpr float OFFER_ABOVE_CAR = 110;
 
 // Where a window may go: above the menu's button row, above the upgrade bar, or anywhere.
 enum class Band { AboveRow, AboveBar, Screen };
@@ -469,8 +474,12 @@ struct Builder {
         GameObject& panel = Group(canvas, "panelGameOver2", false);
         UiKit::Dim(panel);
         Culprit(panel);
-        float cy = std::min(height * 0.5f, height - HUD_HEIGHT - 300);
-        UiKit::Label(panel, "Title", "CONTINUE?", 72, {{0.5f, 0}, {0, cy + 170}, {600, 90}},
+        // Everything of the offer stands clear above the car, where the ball that ended the
+        // round is shown; the top may reach into the dimmed HUD on short screens.
+        float lowest = layout.reservedBottom + OFFER_ABOVE_CAR + OFFER_BELOW_CENTRE;
+        float cy =
+            std::max(std::min(height * 0.5f, height - HUD_HEIGHT - OFFER_ABOVE_CENTRE), lowest);
+        UiKit::Label(panel, "Title", "CONTINUE?", 72, {{0.5f, 0}, {0, cy + 150}, {600, 90}},
                      TextStyle::Title, true);
         UiKit::Picture(panel, "RingTrack", "ui/ring_bg", {{0.5f, 0}, {0, cy - 130}, {260, 260}})
             .rectTransform()
@@ -488,12 +497,12 @@ struct Builder {
                                            {{0.5f, 0.5f}, {0, 4}, {160, 130}}, TextStyle::Number);
         engine::Button& video =
             UiKit::TextButton(panel, "buttonContinueVideo", "ShowRewardVideoPlayOver", "green",
-                              {{0.5f, 0}, {0, cy - 290}, {380, 120}}, "CONTINUE", 50);
+                              {{0.5f, 0}, {0, cy - 272}, {380, 120}}, "CONTINUE", 50);
         LeadIcon(video, "Video", "ui/icon_video", 18, 72, 90, 24);
         Bind<&GameManager::ShowRewardVideoPlayOver>(video);
-        engine::Button& skip =
-            UiKit::TextButton(panel, "buttonNoThanks", "HideGameOver2", "grey",
-                              {{0.5f, 0}, {0, cy - 420}, {260, 96}}, "NO THANKS", 36);
+        engine::Button& skip = UiKit::TextButton(
+            panel, "buttonNoThanks", "HideGameOver2", "grey",
+            {{0.5f, 0}, {0, cy - OFFER_BELOW_CENTRE}, {260, 96}}, "NO THANKS", 36);
         Bind<&GameManager::HideGameOver2>(skip);
         // The marked ball stays in sight above everything of the offer (it catches no touches).
         engine::UI::BringToFront(*panel.Find("Culprit"));

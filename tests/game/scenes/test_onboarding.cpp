@@ -17,7 +17,7 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
-#include "game/scenes/Onboarding.h"
+#include "game/scenes/ScreenCues.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/UiMotion.h"
 #include "tests/game/scenes/SceneFixture.h"

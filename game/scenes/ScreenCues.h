@@ -1,4 +1,8 @@
 #pragma once
+
+// What the screens show besides the session's own labels: the first round's hint, the cues of a
+// refused press, the ball that ended the round, the coins flying to the counter and the prices
+// the balance does not cover. Presentation only: nothing here changes a rule.
 #include <vector>
 
 #include "engine/render/Color.h"

@@ -1,4 +1,4 @@
-#include "game/scenes/Onboarding.h"
+#include "game/scenes/ScreenCues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +44,7 @@ void DragHint::Update() {
         touched_ = true;
     // The best score is stored at every game over, so while it is missing this is the first
     // game of the install.
-    bool first = !engine::Prefs::HasKey(std::string(PrefKeys::BestScore.name));
-    bool shown = playing && first && !touched_;
+    bool shown = playing && !touched_ && !engine::Prefs::HasKey(PrefKeys::BestScore.name);
     UpdateScreen(hint, shown);
     if (!shown) {
         time_ = 0;

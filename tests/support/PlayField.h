@@ -66,6 +66,8 @@ struct PlayFieldOptions {
     std::optional<bool> captureLog;
 
     static PoolSettings SmallPools();
+    /// Settings under which no ad network ever fills a load.
+    static nlohmann::json EmptyAdNetworks();
 };
 
 /// A minimal play scene built from code, headless, on the real engine loop and Box2D: camera,

@@ -188,6 +188,10 @@ void AdHost::DumpState(nlohmann::json& out) const {
         shown_ ? nlohmann::json{{"network", shown_->network}, {"kind", KindName(shown_->kind)}}
                : nlohmann::json(nullptr);
     out["loads"] = loads_.size();
+    const char* places[] = {"top", "bottom", "hidden"};
+    nlohmann::json& banners = out["banners"] = nlohmann::json::array();
+    for (auto& [id, b] : banners_)
+        banners.push_back({{"network", b.network}, {"place", places[static_cast<int>(b.place)]}});
 }
 
 void AdHost::BuildLayer() {

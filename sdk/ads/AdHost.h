@@ -55,6 +55,8 @@ class AdHost : public engine::Component {
     /// Forgets a load; its completion never runs. Unknown ids are ignored.
     void CancelLoad(int id);
 
+    /// Loads under way.
+    int loads() const { return static_cast<int>(loads_.size()); }
     /// True while a full-screen ad is on screen.
     bool FullScreenShown() const { return shown_.has_value(); }
     /// Puts a full-screen ad of `kind` from `network` on screen; false (and `done` dropped)

@@ -105,8 +105,10 @@ PlayField::PlayField(PlayFieldOptions o) {
     FieldLayers::Apply();
     // The ad networks read their behaviour from the settings when they load and show: with
     // the test fill every ad is ready at once, otherwise no network ever has one.
-    engine::Settings::SetJson(o.adsTestFill ? nlohmann::json{{"adsTestFill", true}}
-                                            : PlayFieldOptions::EmptyAdNetworks());
+    nlohmann::json settings =
+        o.adsTestFill ? nlohmann::json{{"adsTestFill", true}} : PlayFieldOptions::EmptyAdNetworks();
+    for (auto& [key, value] : o.settings.items()) settings[key] = value;
+    engine::Settings::SetJson(settings);
     Build(o);
 }
 

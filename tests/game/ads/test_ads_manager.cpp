@@ -107,15 +107,18 @@ TEST(Mediation, DefaultListsRotateOverReadyNetworks) {
 
 TEST(Mediation, FallbackLastChanceAndPreloadFollowTheList) {
     // The video network and the second network never fill; the first network always does.
-    Ads a(Networks({{"video", {{"rewarded", EMPTY}}}, {"facebook", {{"interstitial", EMPTY}}}}));
-    a.Mark();
-    a.f.ads().ShowRewardedVideo(CONTINUE_GAME);
-    EXPECT_EQ(a.Tries(), Slots({"2-", "0+"}));
-    EXPECT_EQ(a.Dump()["countRewardBasedVideo"], 1);
-    // The preload of "0" finds the video already attached: no second load.
-    EXPECT_EQ(a.Host()["loads"], 1);  // only the video network's own retry
-    ASSERT_TRUE(a.f.AnswerAd(engine::AdAnswer::Finish));
-    a.f.Frames(2);
+    {
+        Ads a(
+            Networks({{"video", {{"rewarded", EMPTY}}}, {"facebook", {{"interstitial", EMPTY}}}}));
+        a.Mark();
+        a.f.ads().ShowRewardedVideo(CONTINUE_GAME);
+        EXPECT_EQ(a.Tries(), Slots({"2-", "0+"}));
+        EXPECT_EQ(a.Dump()["countRewardBasedVideo"], 1);
+        // The preload of "0" finds the video already attached: no second load.
+        EXPECT_EQ(a.Host()["loads"], 1);  // only the video network's own retry
+        ASSERT_TRUE(a.f.AnswerAd(engine::AdAnswer::Finish));
+        a.f.Frames(2);
+    }
 
     struct Case {
         Slots list;

@@ -148,6 +148,9 @@ TEST_F(ShopScene, MenuVideoAndTheCoinVideoOfTheGameOverPanel) {
     EXPECT_EQ(gm->coin, start + 15);
     EXPECT_GT(FrameColours(world(), 540, 960), 20u);
     ASSERT_TRUE(Tap("Leadboard").clicked);
+    // The leaderboard window covers the panel until it is closed.
+    EXPECT_EQ(Tap("ShareFacebook").reason, "covered");
+    ASSERT_TRUE(Tap("CloseLeaderboard").clicked);
     ASSERT_TRUE(Tap("ShareFacebook").clicked);
     Frames(1);
     EXPECT_EQ(GameHelper::CallsOf("ShowLeaderboard").size(), 1u);

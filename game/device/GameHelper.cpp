@@ -114,6 +114,7 @@ bool GameHelper::IsWebLink(std::string_view url) {
 }
 
 void GameHelper::OpenUrl(const std::string& url) {
+    // Links come from server replies too: only web pages are handed on.
     if (!IsWebLink(url)) {
         engine::Log("GameHelper: not opening a link that is not http or https");
         return;

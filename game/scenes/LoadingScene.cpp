@@ -20,6 +20,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/GameStart.h"
 #include "game/field/BackGround.h"
+#include "game/promo/ImageLoader.h"
 #include "game/scenes/GameContent.h"
 #include "game/scenes/SceneSettings.h"
 #include "game/scenes/Scenes.h"
@@ -88,6 +89,7 @@ void EnsurePersistentObjects(engine::World& world, const LoadingSceneSettings& s
     if (!AudioManager::Instance()) MakeAudioManager(world, withSounds);
     if (!FirebaseManager::Instance())
         world.CreateObject("FirebaseManager").AddComponent<FirebaseManager>();
+    if (!ImageLoader::Instance()) world.CreateObject("ImageLoader").AddComponent<ImageLoader>();
 }
 
 std::vector<std::filesystem::path> SoundFiles() {

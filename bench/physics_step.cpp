@@ -289,7 +289,8 @@ struct BindingScene {
     // One physics step exactly as the frame loop runs it.
     void Step() {
         Time::SetInPhysicsStep(true);
-        engine.world().ForEachActive([](Component& c) { c.FixedUpdate(); });
+        engine.world().ForEachActive(World::Hook::FixedUpdate,
+                                     [](Component& c) { c.FixedUpdate(); });
         engine.physics().Step(DT);
         engine.physics().DispatchContacts();
         Time::SetInPhysicsStep(false);

@@ -41,7 +41,7 @@ void Engine::PhysicsSteps() {
         accumulator_ -= step;
         ++steps;
         Time::SetInPhysicsStep(true);
-        world_.ForEachActive([](Component& c) { c.FixedUpdate(); });
+        world_.ForEachActive(World::Hook::FixedUpdate, [](Component& c) { c.FixedUpdate(); });
         physics_->Step(step);
         physics_->DispatchContacts();
         Time::SetInPhysicsStep(false);
@@ -65,7 +65,7 @@ void Engine::Frame(double unscaledSeconds) {
     world_.RunPendingStarts();
     PhysicsSteps();
     world_.RunPendingStarts();
-    world_.ForEachActive([](Component& c) { c.Update(); });
+    world_.ForEachActive(World::Hook::Update, [](Component& c) { c.Update(); });
     world_.tasks().ResumeFrameTasks();
     world_.AdvanceSceneLoad();
     if (platform_) platform_->Draw(world_);

@@ -25,6 +25,9 @@ class Time {
     static double UnscaledTime();
     /// Frames begun since the engine started (the first frame is 1).
     static int64_t FrameCount();
+    /// How far the loop is into the next physics step (0..1) as of the last physics steps:
+    /// what a drawing backend interpolates bodies by.
+    static float PhysicsAlpha();
 
     // Engine side.
     /// Restores every value to its start (frame 0, scale 1, fixed step 1/60).
@@ -35,6 +38,7 @@ class Time {
     static void ResetLevelTime();
     /// While true, DeltaTime reports the fixed step.
     static void SetInPhysicsStep(bool inStep);
+    static void SetPhysicsAlpha(float alpha);
 };
 
 }  // namespace engine

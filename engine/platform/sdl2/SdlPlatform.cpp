@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/image/Picture.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 namespace {
@@ -264,7 +264,7 @@ void SdlPlatform::Draw(World& world) {
     SDL_RenderClear(r);
     SDL_Rect view{area_.x, area_.y, area_.width, area_.height};
     SDL_RenderSetViewport(r, &view);
-    float alpha = settings_.interpolate ? Engine::Current().physicsAlpha() : 1.0f;
+    float alpha = settings_.interpolate ? Time::PhysicsAlpha() : 1.0f;
     impl_->system.DrawFrame(*impl_->context, world, alpha);
     SDL_RenderPresent(r);
 }

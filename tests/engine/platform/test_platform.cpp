@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/image/Picture.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AppEvents.h"

@@ -31,7 +31,7 @@ class Engine {
     World& world() { return world_; }
     PhysicsWorld& physics() { return *physics_; }
     /// The backend that supplies events and draws; nullptr runs frames without either.
-    void SetPlatform(Platform* platform) { platform_ = platform; }
+    void SetPlatform(Platform* platform);
     Platform* platform() const { return platform_; }
 
     /// How far the loop is into the next physics step (0..1): the time accumulated but not yet

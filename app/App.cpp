@@ -12,6 +12,13 @@
 
 #include <nlohmann/json.hpp>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "engine/platform/web/WebHost.h"
+#endif
+
+#include "app/automation/Autopilot.h"
 #include "app/automation/EventLog.h"
 #include "app/automation/StateDump.h"
 #include "engine/automation/AdAutomation.h"
@@ -22,6 +29,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/files/Files.h"
+#include "engine/files/FolderLock.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
@@ -175,6 +183,9 @@ int App::Setup() {
         window.interpolate = InterpolateBodies();
         window_ = engine::SdlPlatform::Create(window);
         if (!window_) return 1;  // the platform logged why
+#ifdef __EMSCRIPTEN__
+        engine::web::Install();
+#endif
     }
     StartEngine();
     if (window_) engine_->SetPlatform(window_.get());
@@ -261,16 +272,27 @@ int App::OpenStores() {
         Fail("data folder: " + data.error + " (use --data-dir DIR)");
         return 1;
     }
+    // Two programs on one store would each spend the same coins.
+    if (engine::FolderLock::Acquire(data.path, folderLock_) == engine::FolderLock::Result::Taken) {
+        Fail("the game is already running with the data folder " + data.path.string());
+        return 1;
+    }
     engine::Files::SetFolders(assetsFolder_, data.path);
-    prefs_ = engine::PrefStore::Open(engine::Files::DataPath("prefs.sqlite"));
+    const fs::path file = engine::Files::DataPath("prefs.sqlite");
+    prefs_ = engine::PrefStore::Open(file);
     if (!prefs_) {
-        // The store logged why; the game still runs, it just forgets its progress.
+        // The store logged why; the game still runs and shows what it can read, but forgets
+        // this run's progress.
         engine::Log("preferences are kept in memory for this run");
-        prefs_ = engine::PrefStore::OpenInMemory();
+        prefs_ = engine::PrefStore::OpenInMemoryFrom(file);
     }
     prefs_->SetWriteObserver([](const engine::PrefEntry& entry) {
         if (engine::Events::Enabled())
             engine::Events::Emit("pref", {{"key", entry.key}, {"value", PrefValueJson(entry)}});
+#ifdef __EMSCRIPTEN__
+        // The store's file lives in memory until written out to the browser's storage.
+        engine::web::PersistData();
+#endif
     });
     engine::Prefs::SetCurrent(prefs_.get());
     return CONTINUE;
@@ -293,6 +315,10 @@ void App::StartEngine() {
         engine::Clock::SetStart(*options_.clock, frameSeconds);
     else
         engine::Clock::Reset();
+    if (options_.autoplay || options_.autoplayHuman)
+        autopilot_ = std::make_unique<Autopilot>(
+            options_.autoplayHuman ? AutopilotStyle::Human : AutopilotStyle::Demo, seed_,
+            options_.headless);
     engine_->onFrameBegin = [this] { OnFrameBegin(); };
     engine_->onFrameDrawn = [this] { OnFrameDrawn(); };
     engine::World& world = engine_->world();
@@ -358,6 +384,8 @@ void App::ApplyStep(const ScriptStep& step) {
 void App::OnFrameBegin() {
     if (script_)
         script_->Apply(engine::Time::FrameCount(), [this](const ScriptStep& s) { ApplyStep(s); });
+    // After the script, so a scripted finger is seen as another finger taking over.
+    if (autopilot_) autopilot_->Frame();
 }
 
 void App::OnFrameDrawn() {
@@ -390,7 +418,10 @@ bool App::Iterate() {
         // In the background (minimized) the game runs no frames, as a phone app pauses.
         if (window_->Paused()) {
             if (!window_->PumpEvents()) engine_->Quit();
+#ifndef __EMSCRIPTEN__
+            // In the browser the page stops calling while hidden; blocking here would freeze it.
             window_->WaitWhilePaused();
+#endif
             return !RunOver();
         }
         engine_->Frame(window_->FrameSeconds());
@@ -436,15 +467,69 @@ int App::Quit() {
     if (!options_.dumpState.empty() && !WriteStateDump()) status = 1;
     // The engine goes first: game code may still write preferences or emit events as it shuts down.
     engine_.reset();
+    autopilot_.reset();
     engine::Events::SetSink(nullptr);
     events_.reset();
     if (prefs_) prefs_->SetWriteObserver({});
     engine::Prefs::SetCurrent(nullptr);
-    prefs_.reset();
+    prefs_.reset();  // waits for the queued writes
+    folderLock_.reset();
     engine::Clock::Reset();
     return status;
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+App* browserApp = nullptr;
+
+void RunBrowserFrame(void* running) {
+    auto* app = static_cast<App*>(running);
+    bool more = app->Iterate();
+    // The page reads how far the game got: frames run, and when each scene first drew.
+    static std::string lastScene;
+    const std::string& scene = app->engine().world().activeSceneName();
+    if (scene != lastScene) {
+        lastScene = scene;
+        EM_ASM(
+            {
+                (Module['vormixSceneTimes'] = Module['vormixSceneTimes'] || {})[UTF8ToString($0)] =
+                    performance.now();
+            },
+            scene.c_str());
+    }
+    EM_ASM({ Module['vormixFrames'] = $0; }, static_cast<int>(app->framesRun()));
+    if (more) return;
+    browserApp = nullptr;
+    app->Quit();
+    emscripten_cancel_main_loop();
+}
+}  // namespace
+
+// What --dump-state writes, for the page and its tests: the run's public state and the stored
+// preferences. Empty while no run is going.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vormix_state_json() {
+    static std::string text;
+    text.clear();
+    if (browserApp && browserApp->framesRun() > 0) {
+        json dump = BuildStateDump(browserApp->engine().world(), engine::Prefs::Current());
+        dump["run"] = {{"frame", engine::Time::FrameCount()},
+                       {"scene", browserApp->engine().world().activeSceneName()}};
+        text = dump.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    return text.c_str();
+}
+
+// The browser owns the loop: each animation frame calls one Iterate. The app lives as long as
+// the page, so it is never destroyed.
+int Main(int argc, const char* const* argv, AppSetup setup) {
+    auto* app = new App(std::move(setup));
+    int status = app->Init(argc, argv);
+    if (status != App::CONTINUE) return status;
+    browserApp = app;
+    emscripten_set_main_loop_arg(RunBrowserFrame, app, 0, 1);
+    return 0;
+}
+#else
 int Main(int argc, const char* const* argv, AppSetup setup) {
     // Installed first, so a stop asked for while the game starts up still ends it cleanly.
     auto onSignal = [](int) { App::RequestStop(); };
@@ -457,5 +542,6 @@ int Main(int argc, const char* const* argv, AppSetup setup) {
     }
     return app.Quit();
 }
+#endif
 
 }  // namespace app

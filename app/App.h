@@ -20,12 +20,14 @@ namespace engine {
 class SdlPlatform;
 class Engine;
 class PrefStore;
+class FolderLock;
 class World;
 }  // namespace engine
 
 namespace app {
 
 class EventLog;
+class Autopilot;
 
 /// What the game gives the app: its scenes and where to look for assets.
 struct AppSetup {
@@ -108,9 +110,11 @@ class App {
     bool quit_ = false;
     std::optional<ScriptCursor> script_;
     std::unique_ptr<EventLog> events_;
+    std::unique_ptr<engine::FolderLock> folderLock_;  // outlives prefs_, so its writes land first
     std::unique_ptr<engine::PrefStore> prefs_;
     std::unique_ptr<engine::SdlPlatform> window_;  // the desktop window; none when headless
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<Autopilot> autopilot_;  // --autoplay, --autoplay-human
     std::filesystem::path assetsFolder_;
     int64_t framesRun_ = 0;
     uint64_t seed_ = 0;

@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/core/Numbers.h"
+
 namespace app {
 namespace {
 
@@ -20,9 +22,7 @@ bool ParseWhole(std::string_view text, T& out) {
 }
 
 bool ParseReal(std::string_view text, double& out) {
-    if (text.empty() || text[0] == '+') return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc{} && end == text.data() + text.size() && std::isfinite(out);
+    return engine::Numbers::ParseDouble(text, out) && std::isfinite(out);
 }
 
 std::string Quoted(std::string_view s) {
@@ -65,7 +65,10 @@ void AddFlags(CLI::App& cli, Options& o, RawFlags& raw) {
     cli.add_option("--screenshot", raw.screenshots, "Save the frame FRAME as a PNG (repeatable)")
         ->type_name("FRAME:FILE")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    cli.add_flag("--autoplay", o.autoplay, "Let a bot play");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "Let a bot play (demo: reacts at once, continues by video; a finger takes over)");
+    cli.add_flag("--autoplay-human", o.autoplayHuman,
+                 "Let a bot play like a newcomer (about 150 ms late, a little aim error)");
 }
 
 std::optional<std::string> CheckSize(const std::string& text, Options& o) {
@@ -117,6 +120,8 @@ std::optional<std::string> CheckNumbers(const RawFlags& raw, Options& o) {
 }
 
 std::optional<std::string> CheckValues(const RawFlags& raw, Options& o) {
+    if (o.autoplay && o.autoplayHuman)
+        return "--autoplay and --autoplay-human: choose one bot style";
     if (auto e = CheckNumbers(raw, o)) return e;
     if (!raw.size.empty())
         if (auto e = CheckSize(raw.size, o)) return e;

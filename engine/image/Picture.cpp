@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <stb_image.h>
 
 #include <atomic>
 #include <cstring>
@@ -152,8 +153,24 @@ std::vector<uint8_t> Picture::EncodeJpeg(int quality) const {
     return out;
 }
 
+namespace {
+// True when the header names a size over the limit (formats stb cannot read pass here).
+bool TooLarge(std::span<const uint8_t> bytes) {
+    int w = 0, h = 0, comp = 0;
+    if (bytes.empty() || bytes.size() > INT32_MAX) return false;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp))
+        return false;
+    return w > MAX_PICTURE_SIDE || h > MAX_PICTURE_SIDE;
+}
+}  // namespace
+
 DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what) {
     DecodeResult result;
+    if (TooLarge(bytes)) {
+        result.error = "larger than " + std::to_string(MAX_PICTURE_SIDE) + " pixels a side";
+        Log("image: " + std::string(what) + " does not decode: " + result.error);
+        return result;
+    }
     SDL_RWops* rw =
         bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;

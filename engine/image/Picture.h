@@ -61,8 +61,13 @@ struct DecodeResult {
     bool ok() const { return picture != nullptr; }
 };
 
+/// The longest side a decoded picture may have, in pixels: bigger ones would take hundreds of
+/// megabytes of pixels, so they are refused from their header before any decoding.
+inline constexpr int MAX_PICTURE_SIDE = 8192;
+
 /// Decodes PNG or JPEG bytes (`what` names the source in the log line). A picture that does not
-/// decode, or has a width or height below 1, gives a result without a picture and one log line.
+/// decode, has a width or height below 1, or a side over MAX_PICTURE_SIDE gives a result
+/// without a picture and one log line.
 DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what = "picture");
 /// Reads and decodes a picture file (PNG, JPEG, SVG at its own size); same failure rules.
 DecodeResult LoadPicture(const std::filesystem::path& file);

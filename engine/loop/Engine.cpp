@@ -73,6 +73,7 @@ void Engine::Frame(double unscaledSeconds) {
     PhysicsSteps();
     world_.RunPendingStarts();
     world_.ForEachActive(World::Hook::Update, [](Component& c) { c.Update(); });
+    http_.Poll();
     world_.tasks().ResumeFrameTasks();
     world_.AdvanceSceneLoad();
     if (platform_) platform_->Draw(world_);

@@ -2,10 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <optional>
 #include <system_error>
 
 #include "engine/core/Assert.h"
@@ -18,11 +23,20 @@ namespace {
 
 constexpr const char* CREATE_SQL =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)";
-constexpr const char* SELECT_SQL = "SELECT kind, value FROM prefs WHERE key = ?1";
 constexpr const char* UPSERT_SQL =
     "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
-constexpr const char* ALL_SQL = "SELECT key, kind, value FROM prefs ORDER BY key";
+constexpr const char* ROWS_SQL = "SELECT key, kind, value FROM prefs";
+// A second pass from the other end reaches the rows behind a damaged page.
+constexpr const char* ROWS_BACKWARD_SQL = "SELECT key, kind, value FROM prefs ORDER BY rowid DESC";
+
+// How long the writer thread lets SQLite wait for a lock before it counts the attempt as
+// failed and backs off; it never holds up a frame, so this only paces the retries.
+constexpr int WRITER_BUSY_MS = 50;
+constexpr int RETRY_FIRST_MS = 10;
+constexpr int RETRY_MAX_MS = 500;
+// On exit, how long commits that keep failing are retried before the rest is given up.
+constexpr auto EXIT_GRACE = std::chrono::seconds(1);
 
 // How an attempt to open a database ended: Corrupt means the file itself is unusable and may
 // be moved aside; Failed means something else (permissions, a lock, the disk) is in the way
@@ -73,6 +87,21 @@ bool ColumnIs(sqlite3_stmt* row, std::string_view name, std::string_view type, i
            sqlite3_column_int(row, 5) == pk;
 }
 
+// Triggers, views, indexes of our own or a table of another kind named like ours would run or
+// change behind every read and write; only the table and its key index may be there.
+Verdict CheckObjects(sqlite3* db) {
+    std::string other;
+    const int rc =
+        Exec(db,
+             "SELECT type || ' ' || name FROM sqlite_schema "
+             "WHERE lower(tbl_name) = 'prefs' AND NOT (type = 'table' AND name = "
+             "'prefs') AND NOT (type = 'index' AND name LIKE 'sqlite_autoindex_prefs_%')",
+             &other);
+    if (rc != SQLITE_OK) return Classify(db, rc);
+    if (!other.empty()) return {Outcome::Corrupt, "the prefs table carries a " + other};
+    return {};
+}
+
 // The table, when present, must have exactly our three columns; any other shape would make
 // reads and the upsert misbehave (a typed `value` column, for one, would convert what is stored).
 Verdict CheckSchema(sqlite3* db) {
@@ -101,11 +130,18 @@ Verdict CheckSchema(sqlite3* db) {
     // No table yet is fine: it gets created.
     if (!ok || (columns != 0 && columns != 3))
         return {Outcome::Corrupt, "the prefs table has another shape"};
-    return {};
+    return CheckObjects(db);
+}
+
+// Settings that keep a hostile file from running anything through its schema.
+void Harden(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 }
 
 Verdict Configure(sqlite3* db, bool onDisk) {
-    sqlite3_extended_result_codes(db, 1);
+    Harden(db);
     sqlite3_busy_timeout(db, 2000);
     std::string check;
     int rc = Exec(db, "PRAGMA quick_check", &check);
@@ -135,29 +171,84 @@ fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
     return fs::path(p.string() + std::string(suffix));
 }
 
-bool NameTaken(const fs::path& p) {
+bool Exists(const fs::path& p) {
     std::error_code ec;
-    return fs::exists(p, ec) || fs::exists(WithSuffix(p, "-wal"), ec) ||
-           fs::exists(WithSuffix(p, "-shm"), ec);
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
 }
 
-// Renames the file and its journal companions to one unused timestamped name, so the moved
-// set can still be opened as a database. Empty on failure.
-fs::path MoveAside(const fs::path& file) {
+bool NameTaken(const fs::path& p) {
+    return Exists(p) || Exists(WithSuffix(p, "-wal")) || Exists(WithSuffix(p, "-shm"));
+}
+
+fs::path UnusedAsideName(const fs::path& file) {
     const std::string base = file.string() + ".corrupt-" + Timestamp();
     fs::path target = base;
     for (int n = 2; NameTaken(target); ++n) target = base + "-" + std::to_string(n);
+    return target;
+}
+
+// Gives `from` the new name `to` as well, then drops the old one (a plain rename where the file
+// system has no hard links). Until the old name goes, a kill leaves both names, never neither.
+bool Relink(const fs::path& from, const fs::path& to) {
     std::error_code ec;
-    fs::rename(file, target, ec);
-    if (ec) return {};
-    // A journal left under the old name would be replayed into the fresh database.
-    for (std::string_view suffix : {"-wal", "-shm"}) {
+    fs::create_hard_link(from, to, ec);
+    if (ec) {
+        fs::rename(from, to, ec);
+        return !ec;
+    }
+    fs::remove(from, ec);
+    return !ec;
+}
+
+// Moves the file and its journal companions to one unused timestamped name, so the moved set
+// can still be opened as a database. All of them get the new name before any old name goes,
+// and the database itself goes before its -wal: a kill at any point leaves a complete set under
+// the new name, and at worst a -wal without its database under the old one, which Open moves
+// aside as well instead of letting SQLite replay it into a fresh store. Empty on failure.
+fs::path MoveAside(const fs::path& file) {
+    const fs::path target = UnusedAsideName(file);
+    std::error_code ec;
+    std::vector<std::pair<fs::path, fs::path>> linked;
+    for (std::string_view suffix : {"", "-wal", "-shm"}) {
         const fs::path from = WithSuffix(file, suffix);
-        if (!fs::exists(from, ec)) continue;
-        fs::rename(from, WithSuffix(target, suffix), ec);
+        if (!Exists(from)) continue;
+        const fs::path to = WithSuffix(target, suffix);
+        fs::create_hard_link(from, to, ec);
+        if (ec) {
+            // No hard links here: fall back to renames, database last so no -wal is stranded
+            // in front of a fresh store without also being kept.
+            for (auto& [f, t] : linked) fs::remove(t, ec);
+            for (std::string_view s : {"-wal", "-shm", ""}) {
+                const fs::path f = WithSuffix(file, s);
+                if (Exists(f) && !Relink(f, WithSuffix(target, s))) return {};
+            }
+            return target;
+        }
+        linked.emplace_back(from, to);
+    }
+    for (auto& [from, to] : linked) {
+        fs::remove(from, ec);
         if (ec) return {};
     }
     return target;
+}
+
+// A -wal or -shm with no database beside it is what a kill during an older move-aside left.
+// SQLite would take it for the journal of the fresh database and replay or drop it; it is kept
+// under a name of its own instead.
+void MoveStrayJournal(const fs::path& file) {
+    if (Exists(file)) return;
+    const bool wal = Exists(WithSuffix(file, "-wal"));
+    if (!wal && !Exists(WithSuffix(file, "-shm"))) return;
+    const fs::path target = UnusedAsideName(file);
+    for (std::string_view suffix : {"-wal", "-shm"}) {
+        const fs::path from = WithSuffix(file, suffix);
+        if (Exists(from) && !Relink(from, WithSuffix(target, suffix))) {
+            Log("prefs: cannot move the stray " + from.string() + " aside");
+            return;
+        }
+    }
+    if (wal) Log("prefs: moved a journal without its database to " + target.string() + "-wal");
 }
 
 // The decoded row, or false when no getter could read it (unknown kind, mismatched type,
@@ -190,85 +281,193 @@ bool DecodeRow(sqlite3_stmt* stmt, int kindCol, PrefEntry& entry) {
     return false;
 }
 
-// Leaves a cached statement ready for its next use whichever way the caller leaves.
-struct StmtReset {
-    sqlite3_stmt* stmt;
-    ~StmtReset() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
+struct Row {
+    PrefEntry entry;
+    bool readable = false;
 };
+
+// Every row a scan of the table reaches, keyed; a read error ends a pass, not the result.
+// `wholeTable` is false when some rows could not be reached.
+std::map<std::string, Row, std::less<>> ScanRows(sqlite3* db, bool& wholeTable) {
+    std::map<std::string, Row, std::less<>> rows;
+    wholeTable = true;
+    for (const char* sql : {ROWS_SQL, ROWS_BACKWARD_SQL}) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            rc = SQLITE_OK;
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            if (key == nullptr) continue;
+            Row row;
+            row.entry.key.assign(key, static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+            row.readable = DecodeRow(stmt, 1, row.entry);
+            rows.try_emplace(row.entry.key, std::move(row));
+        }
+        sqlite3_finalize(stmt);
+        if (rc == SQLITE_DONE && wholeTable) break;  // the first pass saw everything
+        wholeTable = false;
+    }
+    return rows;
+}
+
+// The rows a getter can read, for carrying into another store.
+std::vector<PrefEntry> ReadableRows(sqlite3* db) {
+    bool whole = true;
+    std::vector<PrefEntry> out;
+    for (auto& [key, row] : ScanRows(db, whole))
+        if (row.readable) out.push_back(std::move(row.entry));
+    return out;
+}
+
+bool TableIsPlain(sqlite3* db) {
+    std::string found;
+    return Exec(db, "SELECT type FROM sqlite_schema WHERE name = 'prefs'", &found) == SQLITE_OK &&
+           found == "table";
+}
+
+// "file:" URI of a path, with the characters a URI gives meaning to escaped.
+std::string FileUri(const fs::path& file, std::string_view query) {
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?" + std::string(query);
+}
+
+int BindEntry(sqlite3_stmt* s, const PrefEntry& entry) {
+    int rc = sqlite3_bind_text(s, 1, entry.key.data(), static_cast<int>(entry.key.size()),
+                               SQLITE_STATIC);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(s, 2, static_cast<int>(entry.kind));
+    if (rc != SQLITE_OK) return rc;
+    switch (entry.kind) {
+        case PrefKind::Int:
+            return sqlite3_bind_int(s, 3, entry.intValue);
+        case PrefKind::Float:
+            return sqlite3_bind_double(s, 3, entry.floatValue);
+        case PrefKind::String:
+            return sqlite3_bind_text(s, 3, entry.stringValue.data(),
+                                     static_cast<int>(entry.stringValue.size()), SQLITE_STATIC);
+    }
+    return SQLITE_MISUSE;
+}
 
 void CloseQuietly(sqlite3* db) {
     if (db != nullptr) sqlite3_close_v2(db);
 }
 
 struct Attempt {
-    std::unique_ptr<PrefStore> store;
+    sqlite3* db = nullptr;
     Verdict verdict;
 };
+
+Attempt OpenAndConfigure(const fs::path& file) {
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        Verdict v = Classify(db, rc);
+        CloseQuietly(db);
+        return {nullptr, v};
+    }
+    Verdict v = Configure(db, true);
+    return {db, v};
+}
+
+// Closes a connection to a bad file without checkpointing: the checkpoint would fold and
+// truncate a -wal that is to be moved aside as it is.
+void CloseBad(sqlite3* db) {
+    if (db == nullptr) return;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    CloseQuietly(db);
+}
+
+sqlite3* OpenWriter(const fs::path& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        CloseQuietly(db);
+        return nullptr;
+    }
+    Harden(db);
+    sqlite3_busy_timeout(db, WRITER_BUSY_MS);
+    if (Exec(db, "PRAGMA synchronous=NORMAL") != SQLITE_OK) {
+        CloseQuietly(db);
+        return nullptr;
+    }
+    return db;
+}
 
 }  // namespace
 
 PrefStore::PrefStore(sqlite3* db, fs::path file) : db_(db), file_(std::move(file)) {}
 
 PrefStore::~PrefStore() {
-    sqlite3_finalize(selectStmt_);
-    sqlite3_finalize(upsertStmt_);
-    sqlite3_finalize(allStmt_);
+    if (writer_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        writer_.join();
+    }
+    CloseQuietly(writeDb_);
     CloseQuietly(db_);
 }
 
-bool PrefStore::Prepare() {
-    return sqlite3_prepare_v3(db_, SELECT_SQL, -1, SQLITE_PREPARE_PERSISTENT, &selectStmt_,
-                              nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v3(db_, UPSERT_SQL, -1, SQLITE_PREPARE_PERSISTENT, &upsertStmt_,
-                              nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v3(db_, ALL_SQL, -1, SQLITE_PREPARE_PERSISTENT, &allStmt_, nullptr) ==
-               SQLITE_OK;
+void PrefStore::LoadCache() {
+    bool whole = true;
+    for (auto& [key, row] : ScanRows(db_, whole))
+        cache_[key] = Cached{std::move(row.entry), row.readable};
+    if (!whole) Log("prefs: some rows of " + file_.string() + " could not be read");
+}
+
+void PrefStore::Seed(const std::vector<PrefEntry>& rows) {
+    if (rows.empty()) return;
+    std::string error;
+    if (!Commit(db_, rows, error)) Log("prefs: cannot carry the readable rows over: " + error);
+    for (const PrefEntry& e : rows) cache_[e.key] = Cached{e, true};
 }
 
 std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file) {
-    auto attempt = [&file]() -> Attempt {
-        sqlite3* db = nullptr;
-        const int rc =
-            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            Verdict v = Classify(db, rc);
-            CloseQuietly(db);
-            return {nullptr, v};
-        }
-        std::unique_ptr<PrefStore> store(new PrefStore(db, file));
-        Verdict v = Configure(db, true);
-        if (v.outcome == Outcome::Ok && !store->Prepare()) v = Classify(db, sqlite3_errcode(db));
-        if (v.outcome != Outcome::Ok) {
-            // Closing would checkpoint and truncate a -wal that belongs to the bad file; it is
-            // to be moved aside as it is.
-            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            store.reset();
-        }
-        return {std::move(store), v};
-    };
-
-    Attempt first = attempt();
-    if (first.verdict.outcome == Outcome::Ok) return std::move(first.store);
+    MoveStrayJournal(file);
+    Attempt first = OpenAndConfigure(file);
+    std::vector<PrefEntry> carried;
     if (first.verdict.outcome == Outcome::Corrupt) {
+        if (first.db != nullptr && TableIsPlain(first.db)) carried = ReadableRows(first.db);
+        CloseBad(first.db);
+        first.db = nullptr;
         const fs::path moved = MoveAside(file);
         if (moved.empty()) {
             Log("prefs: cannot move unreadable " + file.string() + " aside (" +
                 first.verdict.reason + ")");
             return nullptr;
         }
-        Attempt fresh = attempt();
+        Attempt fresh = OpenAndConfigure(file);
         if (fresh.verdict.outcome == Outcome::Ok) {
             Log("prefs: moved unreadable " + file.string() + " to " + moved.string() + " (" +
-                first.verdict.reason + "), starting fresh");
-            return std::move(fresh.store);
+                first.verdict.reason + "), starting fresh with the " +
+                std::to_string(carried.size()) + " rows still readable");
         }
         first = std::move(fresh);
     }
-    Log("prefs: cannot open " + file.string() + ": " + first.verdict.reason);
-    return nullptr;
+    sqlite3* writer = first.verdict.outcome == Outcome::Ok ? OpenWriter(file) : nullptr;
+    if (first.verdict.outcome == Outcome::Ok && writer == nullptr)
+        first.verdict = {Outcome::Failed, "no second connection for the writer"};
+    if (first.verdict.outcome != Outcome::Ok) {
+        CloseBad(first.db);
+        Log("prefs: cannot open " + file.string() + ": " + first.verdict.reason);
+        return nullptr;
+    }
+    std::unique_ptr<PrefStore> store(new PrefStore(first.db, file));
+    store->Seed(carried);
+    store->LoadCache();
+    store->StartWriter(writer);
+    return store;
 }
 
 std::unique_ptr<PrefStore> PrefStore::OpenInMemory() {
@@ -277,92 +476,78 @@ std::unique_ptr<PrefStore> PrefStore::OpenInMemory() {
         sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::unique_ptr<PrefStore> store(new PrefStore(db, {}));
     // Only running out of memory can stop this, and then nothing else would work either.
-    VX_ASSERT(rc == SQLITE_OK && Configure(db, false).outcome == Outcome::Ok && store->Prepare());
+    VX_ASSERT(rc == SQLITE_OK && Configure(db, false).outcome == Outcome::Ok);
     return store;
 }
 
-sqlite3_stmt* PrefStore::Find(std::string_view key) const {
-    sqlite3_reset(selectStmt_);
-    int rc = sqlite3_bind_text(selectStmt_, 1, key.data(), static_cast<int>(key.size()),
-                               SQLITE_TRANSIENT);
-    if (rc == SQLITE_OK) rc = sqlite3_step(selectStmt_);
-    if (rc == SQLITE_ROW) return selectStmt_;
-    if (rc != SQLITE_DONE)
-        Log("prefs: cannot read \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
-    return nullptr;
+std::unique_ptr<PrefStore> PrefStore::OpenInMemoryFrom(const fs::path& file) {
+    std::unique_ptr<PrefStore> store = OpenInMemory();
+    if (!Exists(file)) return store;
+    // Read-only first; a file held under an exclusive lock is read as it lies on disk.
+    for (const char* mode : {"mode=ro", "immutable=1"}) {
+        sqlite3* db = nullptr;
+        const std::string uri = FileUri(file, mode);
+        if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK) {
+            CloseQuietly(db);
+            continue;
+        }
+        Harden(db);
+        sqlite3_busy_timeout(db, 100);
+        std::vector<PrefEntry> rows;
+        if (TableIsPlain(db)) rows = ReadableRows(db);
+        CloseQuietly(db);
+        if (rows.empty()) continue;
+        store->Seed(rows);
+        Log("prefs: showing the " + std::to_string(rows.size()) + " rows readable in " +
+            file.string() + "; this run's changes are not saved");
+        break;
+    }
+    return store;
+}
+
+const PrefStore::Cached* PrefStore::Find(std::string_view key) const {
+    auto it = cache_.find(key);
+    return it == cache_.end() ? nullptr : &it->second;
 }
 
 int PrefStore::GetInt(std::string_view key, int def) const {
-    StmtReset guard{selectStmt_};
-    PrefEntry entry;
-    sqlite3_stmt* row = Find(key);
-    if (row == nullptr || !DecodeRow(row, 0, entry) || entry.kind != PrefKind::Int) return def;
-    return entry.intValue;
+    const Cached* c = Find(key);
+    return c && c->readable && c->entry.kind == PrefKind::Int ? c->entry.intValue : def;
 }
 
 float PrefStore::GetFloat(std::string_view key, float def) const {
-    StmtReset guard{selectStmt_};
-    PrefEntry entry;
-    sqlite3_stmt* row = Find(key);
-    if (row == nullptr || !DecodeRow(row, 0, entry) || entry.kind != PrefKind::Float) return def;
-    return entry.floatValue;
+    const Cached* c = Find(key);
+    return c && c->readable && c->entry.kind == PrefKind::Float ? c->entry.floatValue : def;
 }
 
 std::string PrefStore::GetString(std::string_view key, std::string_view def) const {
-    StmtReset guard{selectStmt_};
-    PrefEntry entry;
-    sqlite3_stmt* row = Find(key);
-    if (row == nullptr || !DecodeRow(row, 0, entry) || entry.kind != PrefKind::String)
-        return std::string(def);
-    return std::move(entry.stringValue);
+    const Cached* c = Find(key);
+    if (c && c->readable && c->entry.kind == PrefKind::String) return c->entry.stringValue;
+    return std::string(def);
 }
 
 bool PrefStore::HasKey(std::string_view key) const {
-    StmtReset guard{selectStmt_};
     return Find(key) != nullptr;
 }
 
-bool PrefStore::Write(const PrefEntry& entry) {
+bool PrefStore::Accept(PrefEntry entry) {
     if (entry.key.size() > INT32_MAX || entry.stringValue.size() > INT32_MAX) {
         Log("prefs: cannot write a key or value of 2 GiB or more");
         return false;
     }
-    int rc = SQLITE_OK;
-    {
-        StmtReset guard{upsertStmt_};
-        sqlite3_stmt* s = upsertStmt_;
-        rc = sqlite3_bind_text(s, 1, entry.key.data(), static_cast<int>(entry.key.size()),
-                               SQLITE_STATIC);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int(s, 2, static_cast<int>(entry.kind));
-        if (rc == SQLITE_OK) {
-            switch (entry.kind) {
-                case PrefKind::Int:
-                    rc = sqlite3_bind_int(s, 3, entry.intValue);
-                    break;
-                case PrefKind::Float:
-                    rc = sqlite3_bind_double(s, 3, entry.floatValue);
-                    break;
-                case PrefKind::String:
-                    rc = sqlite3_bind_text(s, 3, entry.stringValue.data(),
-                                           static_cast<int>(entry.stringValue.size()),
-                                           SQLITE_STATIC);
-                    break;
-            }
-        }
-        if (rc == SQLITE_OK) rc = sqlite3_step(s);
-        if (rc != SQLITE_DONE) {
-            Log("prefs: cannot write \"" + entry.key + "\": " + sqlite3_errmsg(db_));
-            return false;
-        }
-    }
-    // After the statement is reset, so an observer may itself read or write.
+    cache_.insert_or_assign(entry.key, Cached{entry, true});
+    // After the copy is updated, so an observer may itself read or write.
     if (observer_) observer_(entry);
+    if (groupDepth_ > 0)
+        group_.push_back(std::move(entry));
+    else
+        Send({std::move(entry)});
     return true;
 }
 
 bool PrefStore::SetInt(std::string_view key, int value) {
-    PrefEntry entry{std::string(key), PrefKind::Int, value, 0.0f, {}};
-    return Write(entry);
+    return Accept(PrefEntry{std::string(key), PrefKind::Int, value, 0.0f, {}});
 }
 
 bool PrefStore::SetFloat(std::string_view key, float value) {
@@ -370,35 +555,149 @@ bool PrefStore::SetFloat(std::string_view key, float value) {
         Log("prefs: cannot write \"" + std::string(key) + "\": NaN is not storable");
         return false;
     }
-    PrefEntry entry{std::string(key), PrefKind::Float, 0, value, {}};
-    return Write(entry);
+    return Accept(PrefEntry{std::string(key), PrefKind::Float, 0, value, {}});
 }
 
 bool PrefStore::SetString(std::string_view key, std::string_view value) {
-    PrefEntry entry{std::string(key), PrefKind::String, 0, 0.0f, std::string(value)};
-    return Write(entry);
+    return Accept(PrefEntry{std::string(key), PrefKind::String, 0, 0.0f, std::string(value)});
+}
+
+void PrefStore::BeginGroup() {
+    ++groupDepth_;
+}
+
+void PrefStore::EndGroup() {
+    VX_ASSERT(groupDepth_ > 0);
+    if (--groupDepth_ > 0 || group_.empty()) return;
+    Send(std::move(group_));
+    group_.clear();
+}
+
+void PrefStore::Send(Batch batch) {
+    if (!writer_.joinable()) {
+        // In memory nothing can block or fail short of running out of memory.
+        std::string error;
+        if (!Commit(db_, batch, error)) Log("prefs: cannot write: " + error);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(batch));
+    }
+    wake_.notify_one();
+}
+
+bool PrefStore::Commit(sqlite3* db, const Batch& batch, std::string& error) {
+    std::function<void(int)> hook;
+    if (db == writeDb_) {
+        std::lock_guard lock(mutex_);
+        hook = faultHook_;
+    }
+    auto fail = [&](bool rollback) {
+        error = sqlite3_errmsg(db);
+        if (rollback) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(false);
+    sqlite3_stmt* upsert = nullptr;
+    if (sqlite3_prepare_v2(db, UPSERT_SQL, -1, &upsert, nullptr) != SQLITE_OK) return fail(true);
+    int written = 0;
+    for (const PrefEntry& entry : batch) {
+        int rc = BindEntry(upsert, entry);
+        if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(upsert);
+            return fail(true);
+        }
+        if (hook) hook(++written);
+    }
+    sqlite3_finalize(upsert);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(true);
+    return true;
+}
+
+void PrefStore::StartWriter(sqlite3* writeDb) {
+    writeDb_ = writeDb;
+    writer_ = std::thread([this] { WriterLoop(); });
+}
+
+void PrefStore::WriterLoop() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(mutex_);
+    int backoffMs = RETRY_FIRST_MS;
+    std::optional<Clock::time_point> giveUpAt;
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (queue_.empty()) break;
+        const Batch batch = queue_.front();
+        busy_ = true;
+        lock.unlock();
+        std::string error;
+        const bool ok = Commit(writeDb_, batch, error);
+        lock.lock();
+        busy_ = false;
+        if (ok) {
+            queue_.pop_front();
+            if (failing_) {
+                failing_ = false;
+                Log("prefs: saving to " + file_.string() + " works again");
+            }
+            backoffMs = RETRY_FIRST_MS;
+            if (queue_.empty()) drained_.notify_all();
+            continue;
+        }
+        if (!failing_) {
+            failing_ = true;
+            Log("prefs: cannot save to " + file_.string() + " (" + error +
+                "); keeping the writes and retrying");
+        }
+        if (stop_) {
+            if (!giveUpAt) giveUpAt = Clock::now() + EXIT_GRACE;
+            if (Clock::now() >= *giveUpAt) {
+                Log("prefs: exiting with " + std::to_string(queue_.size()) +
+                    " writes not saved to " + file_.string());
+                queue_.clear();
+                drained_.notify_all();
+                break;
+            }
+        }
+        // An exit request cuts the wait short, so quitting is not held up by the back-off.
+        const bool stopping = stop_;
+        wake_.wait_for(lock, std::chrono::milliseconds(backoffMs),
+                       [&] { return stop_ != stopping; });
+        backoffMs = std::min(backoffMs * 2, RETRY_MAX_MS);
+    }
+}
+
+bool PrefStore::Flush(int timeoutMs) {
+    if (!writer_.joinable()) return true;
+    std::unique_lock lock(mutex_);
+    return drained_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [this] { return queue_.empty() && !busy_; });
+}
+
+bool PrefStore::Failing() const {
+    std::lock_guard lock(mutex_);
+    return failing_;
 }
 
 std::vector<PrefEntry> PrefStore::All() const {
-    StmtReset guard{allStmt_};
     std::vector<PrefEntry> entries;
-    int rc;
-    while ((rc = sqlite3_step(allStmt_)) == SQLITE_ROW) {
-        PrefEntry entry;
-        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(allStmt_, 0));
-        entry.key.assign(key != nullptr ? key : "",
-                         static_cast<size_t>(sqlite3_column_bytes(allStmt_, 0)));
-        if (DecodeRow(allStmt_, 1, entry)) entries.push_back(std::move(entry));
-    }
-    if (rc != SQLITE_DONE) {
-        Log(std::string("prefs: cannot list the store: ") + sqlite3_errmsg(db_));
-        entries.clear();
-    }
+    for (const auto& [key, c] : cache_)
+        if (c.readable) entries.push_back(c.entry);
     return entries;
 }
 
 void PrefStore::SetWriteObserver(std::function<void(const PrefEntry&)> observer) {
     observer_ = std::move(observer);
+}
+
+void PrefStore::SetFaultHook(std::function<void(int)> hook) {
+    std::lock_guard lock(mutex_);
+    faultHook_ = std::move(hook);
 }
 
 }  // namespace engine

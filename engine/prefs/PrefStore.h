@@ -1,9 +1,15 @@
 #pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -26,19 +32,33 @@ struct PrefEntry {
 
 /// The persistent key-value store of 32-bit integers, 32-bit floats and strings, kept in one
 /// SQLite file (table `prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)`, WAL journal,
-/// synchronous=NORMAL). Every write is its own committed statement, so a killed process keeps
-/// every write that returned true. Keys are never deleted. Main thread only.
+/// synchronous=NORMAL). Keys are never deleted.
+///
+/// Reads come from a copy of the table kept in memory, so they never touch the disk and always
+/// see the latest write. Writes update that copy at once and go on a queue that a writer thread
+/// commits in order; a commit that fails (the file locked by another process, a full disk) is
+/// kept and retried until it lands, with one log line when saving starts failing and one when
+/// it recovers. The writes made between BeginGroup and EndGroup (see PrefGroup) share one
+/// transaction, so a killed process keeps all of them or none. Destroying the store waits for
+/// the queue to drain (a little while at most when commits keep failing). Main thread only,
+/// apart from the writer thread it runs itself.
 class PrefStore {
   public:
     /// Opens or creates the store at `file`. A file that is not a readable database of this
-    /// shape is moved aside (renamed `<file>.corrupt-YYYYMMDD-HHMMSS[-N]`, with its -wal/-shm)
-    /// and a fresh store is started, with one log line. nullptr (one log line) only when no
-    /// store can be opened there at all, e.g. the folder is not writable or another process
-    /// holds the file locked; a healthy database is never moved aside.
+    /// shape is moved aside (linked to `<file>.corrupt-YYYYMMDD-HHMMSS[-N]`, with its -wal/-shm,
+    /// before the old names go) and a fresh store is started with every row that could still be
+    /// read from it, with one log line. A -wal left without its database by an interrupted
+    /// move-aside is moved aside too, never replayed into a fresh store. nullptr (one log line)
+    /// only when no store can be opened there at all, e.g. the folder is not writable or
+    /// another process holds the file locked; a healthy database is never moved aside.
     static std::unique_ptr<PrefStore> Open(const std::filesystem::path& file);
     /// A store that lives in memory only: for tests, and as the fallback that keeps the game
     /// running when Open fails. Never nullptr.
     static std::unique_ptr<PrefStore> OpenInMemory();
+    /// OpenInMemory seeded with every row that can still be read from `file`, which is opened
+    /// read-only and never changed: the fallback when Open failed because the file is locked,
+    /// so the game still shows the stored progress. Never nullptr.
+    static std::unique_ptr<PrefStore> OpenInMemoryFrom(const std::filesystem::path& file);
     ~PrefStore();
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
@@ -52,38 +72,80 @@ class PrefStore {
     /// True when the key holds a value of any kind.
     bool HasKey(std::string_view key) const;
 
-    /// Stores an integer under `key` (replacing any value of any kind) and commits it. False
-    /// with one log line when the write fails.
+    /// Stores an integer under `key` (replacing any value of any kind). Reads see it at once;
+    /// the commit follows on the writer thread. False (one log line) only for a write that can
+    /// never be stored.
     bool SetInt(std::string_view key, int value);
     /// Stores a float like SetInt. NaN cannot be stored (SQLite turns it into NULL): false.
     bool SetFloat(std::string_view key, float value);
-    /// Stores a string like SetInt; any bytes, including NUL, come back as written.
+    /// Stores a string like SetInt; any bytes, including NUL, come back as written. A key or
+    /// value of 2 GiB or more cannot be stored: false.
     bool SetString(std::string_view key, std::string_view value);
 
-    /// Every stored preference in key order (byte order). Empty on a read failure (logged).
+    /// Starts a group: the writes up to the matching EndGroup are committed in one transaction.
+    /// Groups nest; only the outermost EndGroup sends the writes.
+    void BeginGroup();
+    /// Ends the group BeginGroup started.
+    void EndGroup();
+
+    /// Waits until every queued write is committed, or `timeoutMs` has passed. True when
+    /// nothing is left on the queue. For tests and the exit path; the game never waits.
+    bool Flush(int timeoutMs = 5000);
+    /// Whether the last commit attempt failed and writes wait to be retried.
+    bool Failing() const;
+
+    /// Every stored preference in key order (byte order), rows no getter can read left out.
     std::vector<PrefEntry> All() const;
-    /// Called after every committed write with what was written; pass {} to stop. Automation
-    /// uses it to report each write.
+    /// Called on the main thread with every accepted write, in order, once reads see it; pass
+    /// {} to stop. Automation uses it to report each write.
     void SetWriteObserver(std::function<void(const PrefEntry&)> observer);
+    /// Called on the writer thread after each row is written inside a transaction, before its
+    /// commit, with the number of rows written so far in that transaction. Fault-injection tests
+    /// kill the process there; pass {} to stop. Set it before the first write.
+    void SetFaultHook(std::function<void(int)> hook);
 
     /// The file this store lives in (empty for an in-memory store).
     const std::filesystem::path& File() const { return file_; }
-    /// The open SQLite connection, still owned by the store: for code that keeps its own
-    /// tables in the same file on the main thread, and for diagnostics.
+    /// A connection to the store's database for diagnostics and for code that keeps its own
+    /// tables in the same file on the main thread. The writer thread commits through a
+    /// connection of its own, so what this one reads lags the queue.
     sqlite3* Connection() const { return db_; }
 
   private:
+    struct Cached {
+        PrefEntry entry;
+        bool readable = true;
+    };
+    using Batch = std::vector<PrefEntry>;
+
     PrefStore(sqlite3* db, std::filesystem::path file);
-    bool Prepare();
-    sqlite3_stmt* Find(std::string_view key) const;
-    bool Write(const PrefEntry& entry);
+    void LoadCache();
+    void Seed(const std::vector<PrefEntry>& rows);
+    bool Accept(PrefEntry entry);
+    void Send(Batch batch);
+    void StartWriter(sqlite3* writeDb);
+    void WriterLoop();
+    bool Commit(sqlite3* db, const Batch& batch, std::string& error);
+    const Cached* Find(std::string_view key) const;
 
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
-    sqlite3_stmt* selectStmt_ = nullptr;
-    sqlite3_stmt* upsertStmt_ = nullptr;
-    sqlite3_stmt* allStmt_ = nullptr;
+    std::map<std::string, Cached, std::less<>> cache_;
     std::function<void(const PrefEntry&)> observer_;
+    int groupDepth_ = 0;
+    Batch group_;
+
+    // Shared with the writer thread, under mutex_.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable drained_;
+    std::deque<Batch> queue_;
+    bool busy_ = false;
+    bool stop_ = false;
+    bool failing_ = false;
+    std::function<void(int)> faultHook_;
+    sqlite3* writeDb_ = nullptr;
+    std::thread writer_;
 };
 
 }  // namespace engine

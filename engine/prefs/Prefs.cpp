@@ -46,4 +46,11 @@ bool Prefs::SetString(std::string_view key, std::string_view value) {
     return Store().SetString(key, value);
 }
 
+PrefGroup::PrefGroup() : store_(&Store()) {
+    store_->BeginGroup();
+}
+PrefGroup::~PrefGroup() {
+    store_->EndGroup();
+}
+
 }  // namespace engine

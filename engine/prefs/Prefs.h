@@ -32,4 +32,17 @@ class Prefs {
     static bool SetString(std::string_view key, std::string_view value);
 };
 
+/// Groups the writes made through Prefs while it lives into one transaction of the current
+/// store (PrefStore::BeginGroup): the writes of one player action land together or not at all.
+class PrefGroup {
+  public:
+    PrefGroup();
+    ~PrefGroup();
+    PrefGroup(const PrefGroup&) = delete;
+    PrefGroup& operator=(const PrefGroup&) = delete;
+
+  private:
+    PrefStore* store_;
+};
+
 }  // namespace engine

@@ -29,6 +29,14 @@ class Time {
     /// what a drawing backend interpolates bodies by.
     static float PhysicsAlpha();
 
+    /// How far short of a due time a clock may fall and still count as there, in seconds: sums
+    /// of frame times fall a hair short of whole multiples (twelve frames of 1/60 s add up to
+    /// just below 0.2), and a wait of whole frames must take exactly those frames. A small
+    /// fraction of any real frame.
+    static constexpr double DUE_TOLERANCE = 1e-4;
+    /// Whether a clock at `now` has reached `due`, within DUE_TOLERANCE.
+    static bool Reached(double now, double due) { return now >= due - DUE_TOLERANCE; }
+
     // Engine side.
     /// Restores every value to its start (frame 0, scale 1, fixed step 1/60).
     static void Reset();

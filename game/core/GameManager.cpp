@@ -1,7 +1,6 @@
 #include "game/core/GameManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -10,7 +9,9 @@
 
 #include "engine/automation/Events.h"
 #include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
 #include "engine/core/Random.h"
+#include "engine/core/Saturate.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/time/Clock.h"
@@ -35,13 +36,20 @@
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
 #include "game/field/TimeDeactivate.h"
+#include "game/promo/ButtonGameOtherApp.h"
+#include "game/promo/OtherApp.h"
 
 namespace {
 
 constexpr int SPEED_STEP = 1;
 constexpr int DAMAGE_STEP = 10;
 constexpr int PRICE_STEP = 2;
-constexpr float COUNTDOWN_STEP = 0.02f;  // per frame; counts frames, not time
+// The offer's count falls by 0.02 every 1/60 s of unscaled time (so the time scale of 0 does
+// not stop it, and a display of any rate shows it for as long).
+constexpr double COUNTDOWN_STEP = 0.02;
+constexpr double COUNTDOWN_STEP_SECONDS = 1.0 / 60.0;
+// Below a small fraction of one step, a count is taken as exact.
+constexpr double COUNTDOWN_TOLERANCE = 1e-6;
 
 std::string Str(std::string_view s) {
     return std::string(s);
@@ -57,9 +65,7 @@ AdsManager* Ads() {
 
 // A price as the shop shows it: plain decimal, a whole price without a fraction.
 std::string PriceText(float price) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, price, std::chars_format::fixed);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(price);
+    return engine::Numbers::FixedText(price);
 }
 
 // mm:ss of a positive wait: the minutes and whole seconds components, hours and days dropped.
@@ -72,6 +78,8 @@ std::string CountdownText(int64_t ticks) {
     return buf;
 }
 
+using engine::SaturatingAdd;
+
 // a − b without overflow (a stored time can hold any 64-bit value).
 int64_t SaturatingSub(int64_t a, int64_t b) {
     int64_t r = 0;
@@ -81,6 +89,12 @@ int64_t SaturatingSub(int64_t a, int64_t b) {
 
 int64_t NowTicks() {
     return engine::Clock::Now().Ticks();
+}
+
+// One gift period after `now`, held at the last representable instant.
+int64_t GiftDueFrom(int64_t now) {
+    return std::min(now, engine::LocalDateTime::MAX_TICKS - GameManager::GIFT_WAIT_TICKS) +
+           GameManager::GIFT_WAIT_TICKS;
 }
 
 // Visits every live object of the loaded scenes, parents before children.
@@ -156,12 +170,17 @@ void GameManager::ShowUpgradeLabels() {
 void GameManager::ReadStoredProgress() {
     paramSpeed = engine::Prefs::GetInt(strParamSpeed, PrefKeys::ParamSpeed.def);
     paramDamage = engine::Prefs::GetInt(strParamDamage, PrefKeys::ParamDamage.def);
-    coinUpgraeSpeed = engine::Prefs::GetInt(strCoinUpgradeSpeed, PrefKeys::CoinUpgradeSpeed.def);
-    coinUpgradeDamage =
-        engine::Prefs::GetInt(strCoinUpgradeDamage, PrefKeys::CoinUpgradeDamage.def);
+    // A negative price would pay the player for buying; such a stored value reads as unset.
+    auto price = [](const std::string& key, int def) {
+        const int stored = engine::Prefs::GetInt(key, def);
+        return stored < 0 ? def : stored;
+    };
+    coinUpgraeSpeed = price(strCoinUpgradeSpeed, PrefKeys::CoinUpgradeSpeed.def);
+    coinUpgradeDamage = price(strCoinUpgradeDamage, PrefKeys::CoinUpgradeDamage.def);
     ShowUpgradeLabels();
     coin = engine::Prefs::GetInt(strCoin, PrefKeys::Coin.def);
-    SetLabel(textCoin, std::to_string(coin));
+    coinInFlight_ = 0;
+    ShowCoin();
     bestScore = engine::Prefs::GetInt(strBestScore, PrefKeys::BestScore.def);
     SetLabel(textBestScoreMenu, "Best Score: " + std::to_string(bestScore));
     // A stored time that does not parse leaves the gift available.
@@ -212,10 +231,44 @@ void GameManager::OnScore() {
 }
 
 void GameManager::OnCoin(int numb) {
-    coin += numb;
-    SetLabel(textCoin, std::to_string(coin));
+    coin = SaturatingAdd(coin, numb);
+    ShowCoin();
     engine::Prefs::SetInt(strCoin, coin);
-    if (engine::Events::Enabled()) engine::Events::Emit("coin", {{"coin", coin}, {"gain", numb}});
+    if (engine::Events::Enabled())
+        engine::Events::Emit("coin", {{"coin", ShownCoin()}, {"gain", numb}});
+}
+
+int GameManager::ShownCoin() const {
+    return SaturatingAdd(coin, -int64_t{coinInFlight_});
+}
+
+void GameManager::ShowCoin() {
+    SetLabel(textCoin, std::to_string(ShownCoin()));
+}
+
+void GameManager::PrepayImageCoins(int n) {
+    const int before = coin;
+    coin = SaturatingAdd(coin, int64_t{std::max(n, 0)} * ImageCoin::INDEX_COIN_DEFAULT);
+    coinInFlight_ = SaturatingAdd(coinInFlight_, int64_t{coin} - before);
+    engine::Prefs::SetInt(strCoin, coin);
+}
+
+void GameManager::OnImageCoin(int numb) {
+    const int shown = std::clamp(numb, 0, coinInFlight_);
+    coinInFlight_ -= shown;
+    ShowCoin();
+    if (engine::Events::Enabled())
+        engine::Events::Emit("coin", {{"coin", ShownCoin()}, {"gain", shown}});
+}
+
+void GameManager::SettleImageCoins() {
+    if (coinInFlight_ == 0 || IsTaskRunning("GeneratorImageCoin")) return;
+    std::vector<ImageCoin*> flying;
+    gameObject().world().FindComponents(flying);
+    if (!flying.empty()) return;
+    // Icons that will never arrive (their flight was cut short) still leave the counter right.
+    coinInFlight_ = 0;
+    ShowCoin();
 }
 
 void GameManager::GameComplete() {
@@ -285,13 +338,23 @@ void GameManager::GameOver2() {
 void GameManager::GetDelayGameOver() {
     float f = timeDelayGameOver / timeDelayGameOverDefault;
     SetFillAmount(imageDelayGameOver2, f);
-    SetLabel(textDelayGameOver2, std::to_string(static_cast<int>(f * 5)));
+    // The tolerance keeps a count of exactly 4 showing 4, not 3.
+    SetLabel(textDelayGameOver2,
+             std::to_string(static_cast<int>(f * 5 + static_cast<float>(COUNTDOWN_TOLERANCE))));
 }
 
 engine::Task GameManager::DelayGameOver2() {
-    while (timeDelayGameOver > 0) {
+    const double opened = engine::Time::UnscaledTime();
+    for (;;) {
+        // Whole steps stay whole: the sum of frame times falls a hair short of them.
+        double steps = (engine::Time::UnscaledTime() - opened) / COUNTDOWN_STEP_SECONDS;
+        if (std::abs(steps - std::round(steps)) < COUNTDOWN_TOLERANCE) steps = std::round(steps);
+        const double left = timeDelayGameOverDefault - COUNTDOWN_STEP * steps;
+        // Open while the count has not passed zero: at 60 Hz it shows 0 in the 250th frame
+        // after the one it opened in and closes in the 251st, on every rate after as long.
+        if (left < -COUNTDOWN_TOLERANCE) break;
+        timeDelayGameOver = static_cast<float>(std::max(left, 0.0));
         GetDelayGameOver();
-        timeDelayGameOver -= COUNTDOWN_STEP;
         co_await engine::NextFrame{};
     }
     CloseOffer();
@@ -338,6 +401,7 @@ void GameManager::GameOver() {
     ShowScreen(panelGameOver, true);
     ShowScreen(Upgrade, true);
     numberGameOver += 1;
+    GeneratorOtherApps();
     auto* level = LevelController::Instance();
     float percent = level ? level->GetPercentLevelOver() : 0.0f;
     SetLabel(textPercentScoreOver, std::to_string(static_cast<int>(percent)) + "%");
@@ -350,6 +414,22 @@ void GameManager::GameOver() {
     engine::Prefs::SetInt(strBestScore, bestScore);
     SetLabel(textBestScoreOver, "BestScore: " + std::to_string(bestScore));
     if (engine::Prefs::GetInt(strHand, PrefKeys::Hand.def) == 0) ShowScreen(panelHand, true);
+}
+
+void GameManager::GeneratorOtherApps() {
+    if (isDisplayOtherApp) return;
+    isDisplayOtherApp = true;
+    OtherApp* apps = OtherApp::Instance();
+    if (!apps) return;
+    if (!apps->listApp.empty()) ShowScreen(ScrowviewOtherApp, true);
+    for (const ModelApp& app : apps->listApp) {
+        engine::GameObject* parent = GeneratorOtherApp.Get();
+        if (!parent) return;
+        engine::GameObject& copy = engine::UI::Instantiate(ButtonOtherApp, *parent);
+        if (auto* button = copy.GetComponent<ButtonGameOtherApp>())
+            button->SetParam(app.link, app.img);
+        if (auto* label = copy.GetComponentInChildren<engine::Text>(true)) label->text = app.name;
+    }
 }
 
 void GameManager::BestScore() {
@@ -418,13 +498,15 @@ void GameManager::OnRewardBasedVideo(int32_t type) {
             int64_t tripled = int64_t{3} * coin - int64_t{2} * numberCoinLevel;
             coin = static_cast<int>(std::clamp<int64_t>(tripled, coin, INT32_MAX));
             engine::Prefs::SetInt(strCoin, coin);
-            SetLabel(textCoin, std::to_string(coin));
+            ShowCoin();
             checkVideoReward_DonateCoin_Over = true;
             if (engine::Events::Enabled())
-                engine::Events::Emit("coin", {{"coin", coin}, {"gain", coin - before}});
+                engine::Events::Emit("coin", {{"coin", ShownCoin()}, {"gain", coin - before}});
             break;
         }
         case COIN_MENU:
+            // The coins are the player's from now on; the icons only show them arriving.
+            PrepayImageCoins(numberCoinBaseVideo);
             StartTask("GeneratorImageCoin",
                       GeneratorImageCoin(numberCoinBaseVideo, positionGeneratorCoinBaseVideo));
             break;
@@ -474,11 +556,13 @@ void GameManager::BuyUpgrade(int& price, const std::string& priceKey, int& param
                              const std::string& paramKey, int step) {
     if (coin < price) return;
     PlaySound("ClickButton");
+    // price is never negative (see ReadStoredProgress), so this stays in range.
     coin -= price;
-    SetLabel(textCoin, std::to_string(coin));
-    price += PRICE_STEP;
-    param += step;
+    ShowCoin();
+    price = SaturatingAdd(price, PRICE_STEP);
+    param = SaturatingAdd(param, step);
     ShowUpgradeLabels();
+    engine::PrefGroup purchase;  // all three keys or none
     engine::Prefs::SetInt(strCoin, coin);
     engine::Prefs::SetInt(priceKey, price);
     engine::Prefs::SetInt(paramKey, param);
@@ -497,6 +581,12 @@ void GameManager::CancelShop() {
     PlaySound("ClickButton");
     ShowScreen(panelShop, false);
     ShowScreen(Upgrade, false);
+    ShowUpgradeOnMenu();
+}
+
+void GameManager::ShowUpgradeOnMenu() {
+    // Hidden there, the upgrades could not be reached until a round had been played.
+    if (panelGameMenu && panelGameMenu->activeSelf()) ShowScreen(Upgrade, true);
 }
 
 void GameManager::GetButtonPlay_Buy(ImageCar& imageCar) {
@@ -518,9 +608,12 @@ void GameManager::BuyCoin() {
     PlaySound("ClickButton");
     int64_t paid = static_cast<int64_t>(std::trunc(price));
     coin = static_cast<int>(std::max<int64_t>(int64_t{coin} - paid, 0));
-    SetLabel(textCoin, std::to_string(coin));
-    engine::Prefs::SetInt(strCoin, coin);
-    engine::Prefs::SetInt(card->strImageCar, 1);
+    ShowCoin();
+    {
+        engine::PrefGroup purchase;  // the coins and the car, or neither
+        engine::Prefs::SetInt(strCoin, coin);
+        engine::Prefs::SetInt(card->strImageCar, 1);
+    }
     card->isBlock = false;
     card->GetButtonPlay_Buy();  // the shop offers play at once, and the card drops its lock
 }
@@ -537,13 +630,23 @@ void GameManager::SelectCar_Play() {
     engine::Vec3 at = pointCarStart ? pointCarStart->transform().Position() : engine::Vec3{};
     world.Instantiate(view->carSelecter, at, 0);
     ShowScreen(panelShop, false);
+    ShowUpgradeOnMenu();
     view->SetPrefsImage();
 }
 
 // ---- Rewards and prompts ----
 
 void GameManager::Update() {
-    int64_t r = SaturatingSub(mTimeStart, NowTicks());
+    SettleImageCoins();
+    const int64_t now = NowTicks();
+    int64_t r = SaturatingSub(mTimeStart, now);
+    if (r > GIFT_WAIT_TICKS) {
+        // Further off than one gift period (a corrupt value, or the clock set far back): it
+        // would lock the gift for years behind an mm:ss countdown. One period from now.
+        mTimeStart = GiftDueFrom(now);
+        PrefKeys::Set(PrefKeys::TimeStartReward, StoredTicks::Format(mTimeStart));
+        r = SaturatingSub(mTimeStart, now);
+    }
     if (r <= 0) {
         isReward = false;
         UpdateScreen(imageRewardHide, false);
@@ -563,8 +666,13 @@ void GameManager::Reward() {
     isReward = true;
     ShowScreen(imageRewardHide, true);
     ShowScreen(buttonReward, false);
-    mTimeStart = NowTicks() + GIFT_WAIT_TICKS;
-    PrefKeys::Set(PrefKeys::TimeStartReward, StoredTicks::Format(mTimeStart));
+    mTimeStart = GiftDueFrom(NowTicks());
+    {
+        // The wait and the coins land together: the icons only show the coins arriving.
+        engine::PrefGroup gift;
+        PrefKeys::Set(PrefKeys::TimeStartReward, StoredTicks::Format(mTimeStart));
+        PrepayImageCoins(numberCoinHopQua);
+    }
     StartTask("GeneratorImageCoin",
               GeneratorImageCoin(numberCoinHopQua, positionGeneratorCoinHopQua));
 }
@@ -587,9 +695,9 @@ void GameManager::ReleaseImageCoin(const engine::Ref<engine::GameObject>& theTra
     if (at && objectCoin.build)
         icon = engine::UI::Instantiate(objectCoin, *at).GetComponent<ImageCoin>();
     if (!icon) {
-        // Nothing to fly: the coins are still paid, so a scene mistake costs the player nothing.
-        engine::Log("GameManager: no flying coin icon to release; credited at once");
-        OnCoin(ImageCoin::INDEX_COIN_DEFAULT);
+        // Nothing to fly: the coins were paid when the burst began; the counter catches up.
+        engine::Log("GameManager: no flying coin icon to release; shown at once");
+        OnImageCoin(ImageCoin::INDEX_COIN_DEFAULT);
         return;
     }
     icon->target = imageCoin;
@@ -719,6 +827,7 @@ void GameManager::DumpState(nlohmann::json& out) const {
     out["numberCoinHopQua"] = numberCoinHopQua;
     out["numberCoinBaseVideo"] = numberCoinBaseVideo;
     out["isPause"] = isPause;
+    out["isDisplayOtherApp"] = isDisplayOtherApp;
 }
 
 void GameManager::DumpLabels(nlohmann::json& out) const {

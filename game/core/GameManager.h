@@ -136,8 +136,13 @@ class GameManager : public Singleton<GameManager> {
     void GameContinue();
     /// The level controller's completion: shows the level-clear panel.
     void GameComplete();
-    /// Adds `numb` coins to the balance and stores it at once.
+    /// Adds `numb` coins to the balance (held to the int32 range) and stores it at once.
     void OnCoin(int numb);
+    /// A flying coin icon reached the counter: the counter shows `numb` more of the coins that
+    /// were stored when its burst began.
+    void OnImageCoin(int numb);
+    /// The balance the coin counter shows: `coin` less the coins still flying to it.
+    int ShownCoin() const;
     /// One bullet hit: the score goes up by 1.
     void OnScore();
     /// Refreshes the menu-side elements between rounds.
@@ -210,6 +215,9 @@ class GameManager : public Singleton<GameManager> {
     void ShareBtnPress();
     /// The leaderboard control.
     void Leadboard();
+    /// At game over, once per run: one ButtonOtherApp copy per game of the other-games list,
+    /// in list order, inside GeneratorOtherApp; shows ScrowviewOtherApp when there is one.
+    void GeneratorOtherApps();
 
     /// Whether the shop notice is due: a car not yet owned is affordable.
     bool CheckActivateThong_Bao();
@@ -247,10 +255,19 @@ class GameManager : public Singleton<GameManager> {
     void BuyUpgrade(int& price, const std::string& priceKey, int& param,
                     const std::string& paramKey, int step);
     void ReleaseImageCoin(const engine::Ref<engine::GameObject>& theTranform);
+    // Adds and stores the coins of a burst of `n` icons before the first one flies.
+    void PrepayImageCoins(int n);
+    // Brings the counter level with the balance once no icon is left to arrive.
+    void SettleImageCoins();
+    void ShowCoin();
+    // Shows the upgrade bar when the menu is on screen: the menu always offers it.
+    void ShowUpgradeOnMenu();
     engine::Task DelayGameOver2();
     engine::Task ShareScreenshot();
 
     float timeScaleBeforePause_ = 1;
     // The continue offer is on screen (counting down, or frozen while its video plays).
     bool offerOpen_ = false;
+    // Coins already in `coin` (and stored) whose icons have not reached the counter yet.
+    int coinInFlight_ = 0;
 };

@@ -11,7 +11,7 @@ namespace {
 
 void Arrive(engine::GameObject& icon, int coins) {
     PlaySound("Coin");
-    if (auto* gm = GameManager::Instance()) gm->OnCoin(coins);
+    if (auto* gm = GameManager::Instance()) gm->OnImageCoin(coins);
     icon.world().Destroy(icon);
 }
 
@@ -19,7 +19,7 @@ void Arrive(engine::GameObject& icon, int coins) {
 
 void ImageCoin::Update() {
     engine::GameObject* to = target.Get();
-    // A counter that has gone away still gets its coins: the reward is never lost.
+    // A counter that has gone away still shows its coins (they were paid when the burst began).
     if (!to) {
         Arrive(gameObject(), indexCoin);
         return;

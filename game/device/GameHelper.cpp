@@ -1,5 +1,6 @@
 #include "game/device/GameHelper.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -35,6 +36,16 @@ std::shared_ptr<engine::Picture> DrawnFrame() {
     auto target =
         engine::OffscreenTarget::Create(engine::Screen::Width(), engine::Screen::Height());
     return target ? target->Capture(e.world()) : nullptr;
+}
+
+bool IsWebLink(std::string_view url) {
+    auto starts = [url](std::string_view prefix) {
+        if (url.size() <= prefix.size()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        return true;
+    };
+    return starts("http://") || starts("https://");
 }
 
 }  // namespace
@@ -84,6 +95,11 @@ std::string GameHelper::GetLanguage() {
 }
 
 void GameHelper::OpenUrl(const std::string& url) {
+    // Links come from server replies too: only web pages are handed on.
+    if (!IsWebLink(url)) {
+        engine::Log("GameHelper: not opening a link that is not http or https");
+        return;
+    }
     if (engine::Events::Enabled()) engine::Events::Emit("open-url", {{"url", url}});
     Recorded().push_back({"OpenUrl", {url}});
 }

@@ -37,6 +37,7 @@ class GameHelper {
     /// "VI" when the system language is Vietnamese, else "EN" (from LC_ALL, LC_MESSAGES, LANG).
     static std::string GetLanguage();
     /// Hands `url` to the device to open in the browser or the store; the outcome is not known.
+    /// Only http and https links are opened; anything else is refused with one log line.
     static void OpenUrl(const std::string& url);
 
     /// Every call since the last ClearCalls, oldest first.

@@ -1,5 +1,7 @@
 #include "game/field/CameraController.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Random.h"
@@ -7,12 +9,17 @@
 #include "engine/time/Time.h"
 
 namespace {
-constexpr float SHAKE_RADIUS = 0.02f;
 constexpr float CAMERA_DEPTH = -10;
 }  // namespace
 
 void CameraController::Start() {
     positionDefault = transform().Position();
+    started_ = true;
+}
+
+engine::Vec3 CameraController::ShakeOffset() const {
+    if (!started_) return {};
+    return transform().Position() - positionDefault;
 }
 
 void CameraController::Update() {
@@ -24,8 +31,11 @@ void CameraController::Update() {
         timeDeShake -= dt;
         float jx = 0, jy = 0;
         engine::Random::InsideUnitCircle(jx, jy);
-        engine::Vec3 p = transform().Position();
-        transform().SetPosition({p.x + jx * SHAKE_RADIUS, p.y + jy * SHAKE_RADIUS, CAMERA_DEPTH});
+        // Around the rest position, not the last shaken one: steps taken from wherever the
+        // camera was would add up to a walk away from it.
+        float radius = SHAKE_RADIUS * std::clamp(timeDeShake / SHAKE_FULL_TIME, 0.0f, 1.0f);
+        transform().SetPosition(
+            {positionDefault.x + jx * radius, positionDefault.y + jy * radius, CAMERA_DEPTH});
     } else {
         transform().SetPosition(positionDefault);
     }

@@ -4,16 +4,29 @@
 #include "engine/scene/Math.h"
 #include "game/core/Singleton.h"
 
-/// A short random camera jitter, started by the balls on each ground contact.
+/// A short random camera jitter, started by the balls on each ground contact. Each frame of a
+/// shake puts the camera at a random point around its rest position, the radius shrinking as
+/// the shake runs out, so the camera trembles in place and never wanders.
 class CameraController : public Singleton<CameraController> {
   public:
+    /// Largest distance of the camera from its rest position, world units.
+    static constexpr float SHAKE_RADIUS = 0.02f;
+    /// Shake time at which the jitter has its full radius (the balls' shake length).
+    static constexpr float SHAKE_FULL_TIME = 0.1f;
+
     /// Shake time left, seconds.
     float timeDeShake = 0;
     /// The camera's position at start.
     engine::Vec3 positionDefault;
 
+    /// How far the shake has moved the camera from its rest position now (zero at rest).
+    engine::Vec3 ShakeOffset() const;
+
     void Start() override;
     void Update() override;
     std::string_view TypeName() const override { return "CameraController"; }
     void DumpState(nlohmann::json& out) const override;
+
+  private:
+    bool started_ = false;
 };

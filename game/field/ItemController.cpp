@@ -57,7 +57,8 @@ int ItemController::SpriteIndexFor(int i, int d) {
         if (i >= 2) return 1;
         return 0;
     }
-    auto T = [d](int k) { return d - (k * d) / 21; };
+    // 64-bit: a ball's number can be near the int32 limit at the top levels.
+    auto T = [d](int k) { return int64_t{d} - (int64_t{k} * d) / 21; };
     if (i > T(6)) return 5;
     if (i > T(11)) return 4;
     if (i > T(15)) return 3;
@@ -201,10 +202,13 @@ void ItemController::OnCollisionStay2D(const engine::Collision2D& collision) {
     float dt = engine::Time::FixedDeltaTime();
     timeStayBackGround += dt;
     if (timeStayBackGround <= dt) return;
+    timeStayBackGround = 0;
+    // No bounce recorded (a ball that came to rest outside play): a zero kick would move
+    // nothing, yet take an effect and restart the camera shake every other step.
+    if (vtStayBackGround.xy() == engine::Vec2{}) return;
     SetVelocity(Bounce(vtStayBackGround.xy(), {0, 1}, mag));
     ShakeCamera();
     TakeEffect(PoolIndex::BOUNCE_EFFECT, {cp.point, 0});
-    timeStayBackGround = 0;
 }
 
 void ItemController::OnTriggerEnter2D(engine::Collider2D& other) {

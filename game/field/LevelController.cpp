@@ -8,6 +8,7 @@
 #include "engine/automation/Events.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Saturate.h"
 #include "engine/files/Files.h"
 #include "engine/prefs/Prefs.h"
 #include "game/core/EventFramework.h"
@@ -59,7 +60,7 @@ std::vector<std::string> SplitFields(std::string_view line) {
 int LevelController::MaxIndexItem(int L, int S, int D) {
     // 64-bit intermediates: the products cannot overflow for any upgrade a player reaches, and
     // the result is cut back to 32 bits as the game's arithmetic is.
-    int64_t A = (int64_t{L} * (D - 100)) / 20 + (int64_t{L} * S) / 2;
+    int64_t A = (int64_t{L} * (int64_t{D} - 100)) / 20 + (int64_t{L} * S) / 2;
     int64_t M = std::min(A, int64_t{L} * L);
     if (M == 1) M = 2;
     return static_cast<int>(std::clamp<int64_t>(M, INT32_MIN, INT32_MAX));
@@ -179,7 +180,7 @@ LevelRow LevelController::ChooseRow() {
 
 void LevelController::GetTextLevel() {
     SetLabel(textLevel, std::to_string(level));
-    SetLabel(textNextLevel, std::to_string(level + 1));
+    SetLabel(textNextLevel, std::to_string(engine::SaturatingAdd(level, 1)));
 }
 
 void LevelController::GetParamLevel() {
@@ -224,12 +225,12 @@ void LevelController::GetIndexItem(ItemController& item) {
     if (p <= 0.1f) {
         n = level;
     } else if (p < 0.7f) {
-        int lo = level + 1;
-        int hi = (3 * M) / 5;
-        if (lo > hi) hi = level + 2;
+        int lo = engine::SaturatingAdd(level, 1);
+        int hi = static_cast<int>((int64_t{3} * M) / 5);
+        if (lo > hi) hi = engine::SaturatingAdd(level, 2);
         n = engine::Random::Range(lo, hi);
     } else {
-        int lo = std::max(level + 1, M / 2);
+        int lo = std::max(engine::SaturatingAdd(level, 1), M / 2);
         int hi = M;
         // Without upgrades M is the level itself, so the band is empty; the level's last
         // balls then carry level + 1, as in the middle band, so the end never gets easier.
@@ -281,10 +282,11 @@ engine::Task LevelController::Complete() {
     PlaySound("GameComplete");
     if (auto* car = PlayerController::Instance()) car->ResetParam();
     gm->GameComplete();
-    level += 1;
+    const int completed = level;
+    level = engine::SaturatingAdd(level, 1);  // the last level is played again and again
     engine::Prefs::SetInt(strLevel, level);
     if (engine::Events::Enabled())
-        engine::Events::Emit("level", {{"completed", level - 1}, {"level", level}});
+        engine::Events::Emit("level", {{"completed", completed}, {"level", level}});
     gm->SetGameState(GameState::GameComplete);
 }
 

@@ -14,6 +14,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/Screens.h"
 #include "game/field/BackGroundFit.h"
+#include "game/field/CameraController.h"
 #include "game/field/Coin.h"
 #include "game/field/Gun.h"
 #include "game/field/ObjectPools.h"
@@ -40,7 +41,11 @@ void PlayerController::Awake() {
 float PlayerController::TouchWorldX() const {
     const engine::Touch& t = engine::Input::GetTouch(0);
     engine::Camera* cam = engine::Camera::main();
-    return cam ? cam->ScreenToWorldPoint({t.position.x, t.position.y, 0}).x : t.position.x;
+    float x = cam ? cam->ScreenToWorldPoint({t.position.x, t.position.y, 0}).x : t.position.x;
+    // The finger is read against the camera at rest: a shake moves the picture, not the car, so
+    // a finger held still means the same place throughout it.
+    if (auto* shake = CameraController::Instance()) x -= shake->ShakeOffset().x;
+    return x;
 }
 
 void PlayerController::Update() {

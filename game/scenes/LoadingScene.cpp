@@ -19,6 +19,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/GameStart.h"
 #include "game/field/BackGround.h"
+#include "game/promo/ImageLoader.h"
 #include "game/scenes/GameContent.h"
 #include "game/scenes/SceneSettings.h"
 #include "game/scenes/Scenes.h"
@@ -85,6 +86,7 @@ void EnsurePersistentObjects(engine::World& world, const LoadingSceneSettings& s
                              bool withSounds) {
     if (!BackGround::Instance()) MakeBackGround(world, settings);
     if (!AudioManager::Instance()) MakeAudioManager(world, withSounds);
+    if (!ImageLoader::Instance()) world.CreateObject("ImageLoader").AddComponent<ImageLoader>();
 }
 
 std::vector<std::filesystem::path> SoundFiles() {

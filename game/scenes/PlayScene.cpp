@@ -22,8 +22,11 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/Templates.h"
+#include "game/promo/DialogManager.h"
+#include "game/promo/OtherApp.h"
 #include "game/scenes/GameContent.h"
 #include "game/scenes/PlayScreens.h"
+#include "game/scenes/PromoScreens.h"
 #include "game/scenes/SceneSettings.h"
 #include "game/scenes/Scenes.h"
 #include "game/scenes/UiKit.h"
@@ -140,6 +143,9 @@ void WireSession(GameManager& gm, const PlayScreens& ui) {
     gm.textScoreOver = ui.textScoreOver;
     gm.textBestScoreOver = ui.textBestScoreOver;
     gm.panelBestScore = ui.panelBestScore;
+    gm.ButtonOtherApp = MakeOtherAppButton();
+    gm.GeneratorOtherApp = ui.GeneratorOtherApp;
+    gm.ScrowviewOtherApp = ui.ScrowviewOtherApp;
     gm.textBestScore_BestScore = ui.textBestScore_BestScore;
     gm.panelHand = ui.panelHand;
     gm.panelPause = ui.panelPause;
@@ -185,6 +191,14 @@ void WireNavigator(ScreenNavigator& nav, const PlayScreens& ui) {
          [] {
              if (auto* s = SettingsPanel::Instance()) s->HideSettings();
          }},
+        {ui.dialogAds,
+         [] {
+             if (auto* d = DialogManager::Instance()) d->CancelAds();
+         }},
+        {ui.dialogPBM,
+         [] {
+             if (auto* d = DialogManager::Instance()) d->CancelPBM();
+         }},
     };
     nav.blockingPanels = {ui.panelComplete, ui.panelGameOver2, ui.panelGameOver, ui.panelBestScore,
                           ui.panelPause,    ui.panelSettings,  ui.panelShop,     ui.panelRate};
@@ -222,6 +236,7 @@ void BuildField(GameObject& root, const FieldParts& p) {
     lc.textNextLevel = p.ui.textNextLevel;
     lc.sliderLevel = p.ui.sliderLevel;
     world.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
+    world.CreateObject("OtherApp", &root).AddComponent<OtherApp>();
     auto& gm = world.CreateObject("GameManager", &root).AddComponent<GameManager>();
     gm.carPrefabs = p.cars;
     gm.pointCarStart = &start;

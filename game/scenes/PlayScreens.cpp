@@ -17,7 +17,9 @@
 #include "game/core/PrefKeys.h"
 #include "game/core/Scrollview.h"
 #include "game/core/SettingsPanel.h"
+#include "game/promo/DialogManager.h"
 #include "game/scenes/GameContent.h"
+#include "game/scenes/PromoScreens.h"
 #include "game/scenes/UiKit.h"
 
 using engine::GameObject;
@@ -419,7 +421,7 @@ struct Builder {
 
     void GameOverPanel(GameObject& canvas) {
         auto [panel, w] =
-            DimmedWindow(canvas, "panelGameOver", {540, 640}, "GAME OVER", Band::AboveBar);
+            DimmedWindow(canvas, "panelGameOver", {540, 830}, "GAME OVER", Band::AboveBar);
         GameObject& win = w.gameObject();
         UiKit::Label(win, "ProgressCaption", "LEVEL PROGRESS", 30, {{0.5f, 1}, {0, -76}, {400, 38}},
                      TextStyle::Body);
@@ -451,6 +453,10 @@ struct Builder {
                               "ui/icon_leaderboard", {{0.5f, 0}, {196, 36}, {92, 92}});
         Pivot(board, {0.5f, 0});
         Bind<&GameManager::Leadboard>(board);
+        // The other-games row, between the coin video and the bottom buttons.
+        OtherAppsRow apps = BuildOtherAppsRow(win, {{0.5f, 0}, {0, 150}, {500, 196}});
+        out.ScrowviewOtherApp = apps.ScrowviewOtherApp;
+        out.GeneratorOtherApp = apps.GeneratorOtherApp;
         out.panelGameOver = &panel;
         out.textPercentScoreOver = &percent;
         out.textScoreOver = &score;
@@ -631,6 +637,9 @@ PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout,
     b.ContinueOffer(root);
     b.Pause(root);
     b.Settings(root);
+    DialogManager& dialogs = BuildServerDialogs(root, CANVAS_WIDTH);
+    b.out.dialogAds = dialogs.dialogAds;
+    b.out.dialogPBM = dialogs.dialogPBM;
     return b.out;
 }
 

@@ -57,6 +57,12 @@ struct PlayScreens {
     engine::Ref<engine::Text> textBestScoreOver;
     engine::Ref<engine::GameObject> panelBestScore;
     engine::Ref<engine::Text> textBestScore_BestScore;
+    // The game-over panel's other-games row
+    engine::Ref<engine::GameObject> ScrowviewOtherApp;
+    engine::Ref<engine::GameObject> GeneratorOtherApp;
+    // The server dialogs (on top of every screen)
+    engine::Ref<engine::GameObject> dialogAds;
+    engine::Ref<engine::GameObject> dialogPBM;
     // Pause and settings
     engine::Ref<engine::GameObject> panelPause;
     engine::Ref<engine::GameObject> panelSettings;

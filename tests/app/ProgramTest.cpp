@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/files/FolderLock.h"
 #include "tests/app/AppFixture.h"
 
 extern char** environ;
@@ -78,6 +79,26 @@ TEST_F(AppTest, ProgramStopsCleanlyOnSigterm) {
     EXPECT_EQ(e.status, 0) << e.err;
     ASSERT_TRUE(fs::exists(dir / "dump.json"));
     EXPECT_GT(json::parse(ReadAll(dir / "dump.json")).at("run").at("frame"), 0);
+}
+
+// Two programs on one data folder each spent the same coins: five upgrades free.
+TEST_F(AppTest, ASecondProgramOnTheSameDataFolderExitsWithOneLine) {
+    fs::create_directories(data);
+    std::unique_ptr<engine::FolderLock> held;
+    ASSERT_EQ(engine::FolderLock::Acquire(data, held), engine::FolderLock::Result::Held);
+    // Another holder in this process stands for the running game (flock locks are per open
+    // file, so a second program is refused just the same).
+    Exit e = RunProgram(dir, Args({"--frames", "2"}));
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.err, "vormix: the game is already running with the data folder " +
+                         fs::absolute(data).string() + "\n");
+    EXPECT_FALSE(fs::exists(data / "prefs.sqlite"));
+
+    // The lock goes with its holder, as it goes with a killed process.
+    held.reset();
+    e = RunProgram(dir, Args({"--frames", "2"}));
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ PlayField::PlayField(PlayFieldOptions o) {
         assets_ = VORMIX_TEST_ASSETS;
     }
     engine::Files::SetFolders(assets_, data_);
-    prefs_ = engine::PrefStore::OpenInMemory();
+    if (!o.storeFile.empty()) prefs_ = engine::PrefStore::Open(o.storeFile);
+    if (!prefs_) prefs_ = engine::PrefStore::OpenInMemory();
     engine::Prefs::SetCurrent(prefs_.get());
     for (auto& [key, value] : o.storedInts) prefs_->SetInt(key, value);
     for (const engine::PrefEntry& e : o.storedEntries) {

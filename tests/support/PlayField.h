@@ -62,6 +62,9 @@ struct PlayFieldOptions {
     int numberCoinBaseVideo = 3;
     float imageCoinSpeed = 12;
     float delayGenerator = 0.5f;
+    /// The store lives in this file (opened with PrefStore::Open, so writes go through the
+    /// writer thread) instead of in memory; it is left in place when the field goes.
+    std::filesystem::path storeFile;
     /// Keep log lines off stderr (on for custom level tables, which are short on purpose).
     std::optional<bool> captureLog;
 

@@ -22,7 +22,14 @@ QUOTA_END = 56
 QUOTA_RATE = 110.0  # levels for the quota to cover about 63% of its rise
 
 
+# The first levels teach: level 1 is a few smallest-ball bursts, so a newcomer at the starting
+# fire rate (2 bullets a second) nearly always wins it; the next two lead into the curve.
+EARLY_QUOTAS = {1: 4, 2: 6, 3: 8}
+
+
 def quota(level: int) -> int:
+    if level in EARLY_QUOTAS:
+        return EARLY_QUOTAS[level]
     rise = (QUOTA_END - QUOTA_START) * (1.0 - math.exp(-(level - 1) / QUOTA_RATE))
     q = QUOTA_START + int(round(rise))
     # Every tenth level is a longer one; the next level steps back so the curve breathes.

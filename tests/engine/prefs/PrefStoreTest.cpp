@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -31,7 +32,8 @@ constexpr const char* COUNTER_KEY = "Counter";
 
 // The writer half of the kill test. The test binary re-executes itself with KILL_CHILD_ENV set
 // to "<fd>:<file>"; this runs during static initialisation, before gtest starts, and writes
-// increasing values forever, reporting each one on the pipe only after its write committed.
+// increasing values forever, reporting each one on the pipe only after its write committed
+// (Flush returned).
 [[maybe_unused]] const bool KILL_CHILD_RAN = [] {
     const char* childArg = std::getenv(KILL_CHILD_ENV);
     if (childArg == nullptr) return false;
@@ -41,7 +43,7 @@ constexpr const char* COUNTER_KEY = "Counter";
     std::unique_ptr<PrefStore> store = PrefStore::Open(rest + 1);
     if (!store) _exit(3);
     for (int v = store->GetInt(COUNTER_KEY, 0) + 1;; ++v) {
-        if (!store->SetInt(COUNTER_KEY, v)) _exit(4);
+        if (!store->SetInt(COUNTER_KEY, v) || !store->Flush()) _exit(4);
         if (::write(fd, &v, sizeof v) != static_cast<ssize_t>(sizeof v)) _exit(5);
     }
 }();
@@ -166,6 +168,7 @@ TEST_F(PrefStoreTest, WalAndNormalSyncAreInForce) {
     EXPECT_EQ(QueryText(store->Connection(), "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(QueryText(store->Connection(), "PRAGMA synchronous"), "1");  // NORMAL
     store->SetInt("Coin", 1);
+    ASSERT_TRUE(store->Flush());
     EXPECT_TRUE(fs::exists(dir_ / "prefs.sqlite-wal"));
 }
 
@@ -203,23 +206,56 @@ TEST_F(PrefStoreTest, ObserverSeesEachCommittedWriteOnly) {
     EXPECT_FALSE(store->HasKey("Bad"));
 }
 
-TEST_F(PrefStoreTest, FailedWriteReturnsFalseAndLogsOnce) {
+// Another process holding a write transaction used to block every write for 2 s and then
+// drop it while the game went on showing the new value.
+TEST_F(PrefStoreTest, ALockedFileHoldsNoWriteUpAndLosesNone) {
     auto store = OpenOk();
-    store->SetInt("Coin", 10);
-    int observed = 0;
-    store->SetWriteObserver([&](const PrefEntry&) { ++observed; });
-    ASSERT_EQ(sqlite3_exec(store->Connection(), "PRAGMA query_only=ON", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    store->SetInt("Coin", 500);
+    ASSERT_TRUE(store->Flush());
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
     LogCapture log;
-    EXPECT_FALSE(store->SetInt("Coin", 11));
-    EXPECT_EQ(log.Count(), 1);
-    EXPECT_TRUE(log.Contains("Coin"));
-    EXPECT_EQ(observed, 0);
-    EXPECT_EQ(store->GetInt("Coin"), 10);
-    // The cached statement is still usable once writing is possible again.
-    sqlite3_exec(store->Connection(), "PRAGMA query_only=OFF", nullptr, nullptr, nullptr);
-    EXPECT_TRUE(store->SetInt("Coin", 12));
-    EXPECT_EQ(store->GetInt("Coin"), 12);
+    const auto start = std::chrono::steady_clock::now();
+    for (int coin = 501; coin <= 598; ++coin) ASSERT_TRUE(store->SetInt("Coin", coin));
+    store->BeginGroup();
+    store->SetInt("CoinUpgradeSpeed", 4);
+    store->SetInt("ParamSpeed", 3);
+    store->EndGroup();
+    // Generous for a loaded machine; a blocked write took 2000 ms.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(store->GetInt("Coin"), 598);  // reads see the queued values
+    EXPECT_FALSE(store->Flush(300));
+    EXPECT_TRUE(store->Failing());
+    EXPECT_EQ(log.Count(), 1) << log.Text();
+    EXPECT_TRUE(log.Contains("retrying")) << log.Text();
+
+    ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(store->Flush());
+    EXPECT_FALSE(store->Failing());
+    EXPECT_EQ(log.Count(), 2) << log.Text();
+    EXPECT_TRUE(log.Contains("works again")) << log.Text();
+    EXPECT_EQ(QueryText(holder, "SELECT value FROM prefs WHERE key = 'Coin'"), "598");
+    EXPECT_EQ(QueryText(holder, "SELECT value FROM prefs WHERE key = 'ParamSpeed'"), "3");
+    sqlite3_close(holder);
+}
+
+// The queue drains in order while the lock comes and goes, and a clean exit waits for it.
+TEST_F(PrefStoreTest, QueuedWritesLandInOrderByExit) {
+    sqlite3* holder = nullptr;
+    {
+        auto store = OpenOk();
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        LogCapture quiet;
+        for (int i = 1; i <= 50; ++i) store->SetInt("Counter", i);
+        store->SetString("Last", "done");
+        ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    EXPECT_EQ(QueryText(holder, "SELECT value FROM prefs WHERE key = 'Counter'"), "50");
+    EXPECT_EQ(QueryText(holder, "SELECT value FROM prefs WHERE key = 'Last'"), "done");
+    sqlite3_close(holder);
 }
 
 struct BadFile {
@@ -306,6 +342,83 @@ TEST_F(PrefStoreTest, MovedAsideKeepsItsJournalAndNeverOverwritesAnEarlierOne) {
     EXPECT_TRUE(Slurp(mains[0]) != Slurp(mains[1]));
 }
 
+// A damaged page of another table failed the check and used to wipe all shown progress.
+TEST_F(PrefStoreTest, MovingAsideCarriesTheRowsStillReadable) {
+    {
+        auto store = OpenOk();
+        store->SetInt("Coin", 500);
+        store->SetInt("Level", 7);
+        store->SetString("TimeStartReward", "638712345678901234");
+    }
+    ExecOn(file_,
+           "PRAGMA journal_mode=DELETE; CREATE TABLE t(x); INSERT INTO t VALUES(zeroblob(40000));");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    const std::string rootPage = QueryText(db, "SELECT rootpage FROM sqlite_schema WHERE name='t'");
+    const std::string pageSize = QueryText(db, "PRAGMA page_size");
+    sqlite3_close(db);
+    {
+        std::fstream io(file_, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp((std::stol(rootPage) - 1) * std::stol(pageSize));  // t's root page
+        io << std::string(200, '\xff');
+    }
+    LogCapture log;
+    auto store = OpenOk();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(MovedAside(dir_).size(), 1u) << log.Text();
+    EXPECT_TRUE(log.Contains("3 rows")) << log.Text();
+    EXPECT_EQ(store->GetInt("Coin"), 500);
+    EXPECT_EQ(store->GetInt("Level"), 7);
+    EXPECT_EQ(store->GetString("TimeStartReward"), "638712345678901234");
+    // Carried into the fresh file, not just shown.
+    store.reset();
+    EXPECT_EQ(OpenOk()->GetInt("Coin"), 500);
+}
+
+// A trigger on the table would change what every write stores; such a file is no store of ours.
+TEST_F(PrefStoreTest, TriggersOrOtherObjectsOnTheTableAreRefused) {
+    for (const char* object :
+         {"CREATE TRIGGER t AFTER UPDATE ON prefs BEGIN UPDATE prefs SET value = 0; END",
+          "CREATE INDEX byValue ON prefs(value)", "CREATE VIEW pv AS SELECT * FROM prefs"}) {
+        SCOPED_TRACE(object);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        OpenOk()->SetInt("Coin", 42);
+        ExecOn(file_, object);
+        LogCapture log;
+        auto store = OpenOk();
+        const bool refused = std::string_view(object).find("VIEW") == std::string_view::npos;
+        const auto moved = MovedAside(dir_);
+        EXPECT_EQ(std::count_if(moved.begin(), moved.end(),
+                                [](const fs::path& p) {
+                                    return !p.string().ends_with("-wal") &&
+                                           !p.string().ends_with("-shm");
+                                }),
+                  refused ? 1 : 0)
+            << log.Text();
+        EXPECT_EQ(store->GetInt("Coin"), 42);
+        store->SetInt("Coin", 43);
+        store.reset();
+        EXPECT_EQ(OpenOk()->GetInt("Coin"), 43);
+    }
+}
+
+// A kill between the renames of a move-aside left the old -wal under the live name, where
+// SQLite took it for the journal of the fresh database.
+TEST_F(PrefStoreTest, AJournalWithoutItsDatabaseIsKeptNotReplayed) {
+    std::ofstream(dir_ / "prefs.sqlite-wal", std::ios::binary) << "wal of a moved file";
+    LogCapture log;
+    auto store = OpenOk();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(log.Contains("journal without its database")) << log.Text();
+    std::vector<fs::path> kept;
+    for (const fs::path& p : MovedAside(dir_))
+        if (Slurp(p) == "wal of a moved file") kept.push_back(p);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].string().ends_with("-wal"));
+    EXPECT_TRUE(store->All().empty());
+}
+
 TEST_F(PrefStoreTest, KeepsOtherTablesInTheSameFile) {
     OpenOk()->SetInt("BestScore", 9);
     ExecOn(file_, "CREATE TABLE leaderboard(name TEXT, score INTEGER)");
@@ -326,6 +439,14 @@ TEST_F(PrefStoreTest, AHealthyButLockedDatabaseIsLeftAlone) {
         LogCapture log;
         EXPECT_EQ(PrefStore::Open(file_), nullptr);
         EXPECT_EQ(log.Count(), 1);
+    }
+    {
+        // The fallback still shows the progress it can read instead of a fresh start.
+        LogCapture log;
+        auto memory = PrefStore::OpenInMemoryFrom(file_);
+        EXPECT_EQ(memory->GetInt("Coin"), 5);
+        EXPECT_TRUE(memory->File().empty());
+        EXPECT_TRUE(log.Contains("not saved")) << log.Text();
     }
     sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(holder);

@@ -67,6 +67,7 @@ struct AudioManagerTest : ::testing::Test {
     void Restart() {
         engine.reset();
         engine::Prefs::SetCurrent(nullptr);
+        store.reset();  // a launch ends before the next one starts: its writes have landed
         store = engine::PrefStore::Open(dir / "prefs.sqlite");
         ASSERT_NE(store, nullptr);
         engine::Prefs::SetCurrent(store.get());

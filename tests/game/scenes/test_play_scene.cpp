@@ -182,7 +182,11 @@ TEST_F(PlayScene, OpensOnTheMenuAndEveryButtonIsBoundToItsOperation) {
                                               "RateApp",
                                               "ShareFacebook",
                                               "ShareBtnPress",
-                                              "Leadboard"};
+                                              "Leadboard",
+                                              "UpdatePBM",
+                                              "CancelPBM",
+                                              "OpenUrlAds",
+                                              "CancelAds"};
     std::vector<engine::Button*> buttons;
     world().FindComponents(buttons, true);
     std::set<std::string> bound;

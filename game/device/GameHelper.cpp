@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "engine/automation/Events.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
-#include "engine/image/Capture.h"
+#include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
+#include "engine/platform/Capture.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Offscreen.h"
 #include "engine/scene/World.h"

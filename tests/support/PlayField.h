@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/automation/AdAutomation.h"
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/time/Clock.h"

@@ -16,7 +16,7 @@
 
 #include "app/App.h"
 #include "engine/automation/Events.h"
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/files/Files.h"
 #include "engine/input/Input.h"

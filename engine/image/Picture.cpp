@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -44,7 +46,49 @@ int CloseVector(SDL_RWops* rw) {
 }
 }  // namespace
 
-Picture::Picture(SDL_Surface* surface) : surface_(surface), id_(nextId++) {}
+Picture::Picture(SDL_Surface* surface)
+    : surface_(surface), width_(surface->w), height_(surface->h), id_(nextId++) {}
+
+Picture::Picture(std::filesystem::path file, int width, int height)
+    : surface_(nullptr),
+      deferred_(std::move(file)),
+      width_(width),
+      height_(height),
+      id_(nextId++) {}
+
+std::shared_ptr<Picture> Picture::DeferredPng(const std::filesystem::path& file) {
+    // Signature, then the IHDR chunk: length, type, width and height big-endian.
+    unsigned char head[24];
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return nullptr;
+    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(head, SIGNATURE, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return nullptr;
+    auto be32 = [&](int at) {
+        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) |
+               (uint32_t(head[at + 2]) << 8) | uint32_t(head[at + 3]);
+    };
+    uint32_t w = be32(16), h = be32(20);
+    // Beyond what a texture can hold anyway: let the eager path report it.
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return nullptr;
+    return std::shared_ptr<Picture>(new Picture(file, static_cast<int>(w), static_cast<int>(h)));
+}
+
+SDL_Surface* Picture::Decode() const {
+    DecodeResult r = LoadPicture(deferred_);
+    SDL_Surface* s = nullptr;
+    if (r.picture && r.picture->width() == width_ && r.picture->height() == height_) {
+        // Take the pixels over from the temporary picture.
+        s = r.picture->surface_;
+        r.picture->surface_ = nullptr;
+    } else {
+        if (r.picture) Log("image: " + deferred_.string() + " changed size since it was read");
+        s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+        if (s) SDL_FillRect(s, nullptr, 0);
+    }
+    surface_ = s;
+    return surface_;
+}
 
 Picture::~Picture() {
     SDL_FreeSurface(surface_);
@@ -66,21 +110,22 @@ std::shared_ptr<Picture> Picture::Solid(int width, int height, uint32_t rgba) {
 }
 
 int Picture::width() const {
-    return surface_->w;
+    return width_;
 }
 int Picture::height() const {
-    return surface_->h;
+    return height_;
 }
 
 uint32_t Picture::PixelAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
-    auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    SDL_Surface* pixels = surface();
+    if (!pixels || x < 0 || y < 0 || x >= pixels->w || y >= pixels->h) return 0;
+    auto* row = static_cast<const uint8_t*>(pixels->pixels) + y * pixels->pitch;
     const uint8_t* p = row + x * 4;  // RGBA32 is byte order R, G, B, A
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
 bool Picture::SavePng(const std::filesystem::path& file) const {
-    if (IMG_SavePNG(surface_, file.string().c_str()) != 0) {
+    if (IMG_SavePNG(surface(), file.string().c_str()) != 0) {
         Log("image: cannot write " + file.string() + ": " + SDL_GetError());
         return false;
     }
@@ -88,7 +133,7 @@ bool Picture::SavePng(const std::filesystem::path& file) const {
 }
 
 bool Picture::SaveJpeg(const std::filesystem::path& file, int quality) const {
-    if (IMG_SaveJPG(surface_, file.string().c_str(), quality) != 0) {
+    if (IMG_SaveJPG(surface(), file.string().c_str(), quality) != 0) {
         Log("image: cannot write " + file.string() + ": " + SDL_GetError());
         return false;
     }
@@ -106,7 +151,7 @@ std::vector<uint8_t> Picture::EncodeJpeg(int quality) const {
     rw->seek = VectorSeek;
     rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
     rw->close = CloseVector;
-    if (IMG_SaveJPG_RW(surface_, rw, 1, quality) != 0) {
+    if (IMG_SaveJPG_RW(surface(), rw, 1, quality) != 0) {
         Log(std::string("image: JPEG encoding failed: ") + SDL_GetError());
         out.clear();
     }

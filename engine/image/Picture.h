@@ -19,14 +19,19 @@ class Picture {
     static std::shared_ptr<Picture> FromSurface(SDL_Surface* surface);
     /// A picture of `width` × `height` filled with a colour (0xRRGGBBAA).
     static std::shared_ptr<Picture> Solid(int width, int height, uint32_t rgba);
+    /// A PNG file whose size is read from its header now and whose pixels are decoded when
+    /// first asked for (a run that draws nothing never decodes them); nullptr when the file
+    /// cannot be read or is no PNG of at least 1 × 1. Pixels that then fail to decode are
+    /// logged once and read as transparent.
+    static std::shared_ptr<Picture> DeferredPng(const std::filesystem::path& file);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
     int width() const;
     int height() const;
-    /// The pixels (owned by the picture; valid while it lives).
-    SDL_Surface* surface() const { return surface_; }
+    /// The pixels (owned by the picture; valid while it lives), decoded on first use.
+    SDL_Surface* surface() const { return surface_ ? surface_ : Decode(); }
     /// A number that tells pictures apart for the texture caches (never reused in a run).
     uint64_t id() const { return id_; }
     /// Reads pixel (x, y), y counted from the top, as 0xRRGGBBAA; 0 outside the picture.
@@ -41,7 +46,11 @@ class Picture {
 
   private:
     explicit Picture(SDL_Surface* surface);
-    SDL_Surface* surface_;
+    Picture(std::filesystem::path file, int width, int height);
+    SDL_Surface* Decode() const;
+    mutable SDL_Surface* surface_;
+    std::filesystem::path deferred_;  // the file still to decode
+    int width_, height_;
     uint64_t id_;
 };
 

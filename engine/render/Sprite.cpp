@@ -83,9 +83,12 @@ bool Sprites::LoadManifest(const std::filesystem::path& manifest) {
 std::shared_ptr<Picture> Sprites::LoadFile(const std::filesystem::path& file) {
     auto& pics = Lib().pictures;
     if (auto it = pics.find(file); it != pics.end()) return it->second;
-    DecodeResult r = LoadPicture(file);
-    pics[file] = r.picture;  // a failure is remembered too, so it is reported once
-    return r.picture;
+    // A PNG is decoded when first drawn; anything else (or a PNG without a readable header)
+    // now, so a failure is reported at load.
+    std::shared_ptr<Picture> picture = Picture::DeferredPng(file);
+    if (!picture) picture = LoadPicture(file).picture;
+    pics[file] = picture;  // a failure is remembered too, so it is reported once
+    return picture;
 }
 
 std::shared_ptr<Sprite> Sprites::Get(std::string_view name) {

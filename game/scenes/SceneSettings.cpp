@@ -30,6 +30,8 @@ void ReadEffect(const Reader& r, EffectSettings& e) {
     r.Read("color", e.color);
     r.Read("lifetime", e.lifetime);
     r.Read("scale", e.scale);
+    r.Read("grow", e.grow);
+    r.Read("fade", e.fade);
 }
 
 void ReadField(const Reader& r, FieldSettings& f, FieldPlacement& p) {
@@ -110,6 +112,7 @@ void ReadBallShared(const Reader& r, BallSettings& b) {
     r.Read("radius", b.radius);
     r.Read("textSize", b.textSize);
     r.Read("textColor", b.textColor);
+    r.ReadSprite("flash", b.flashSprite);
 }
 
 void ReadBalls(const Reader& r, std::array<BallSettings, 5>& balls) {
@@ -302,6 +305,7 @@ std::vector<std::vector<std::string>> PlaySpriteGroups(const nlohmann::json& pla
                                   parts + "/bullet", parts + "/preview"});
         }
     std::vector<std::string> misc;
+    if (std::string flash = str(balls, "flash"); !flash.empty()) misc.push_back(flash);
     if (auto c = play.find("coin"); c != play.end() && c->is_object())
         if (auto sc = c->find("spriteCoin"); sc != c->end() && sc->is_array())
             for (const auto& n : *sc)

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/image/Capture.h"
+#include "engine/platform/Capture.h"
 #include "engine/image/Picture.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/render/Camera.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/headless/HeadlessPlatform.h"

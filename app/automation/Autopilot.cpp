@@ -571,10 +571,8 @@ void Autopilot::Screens(GameManager& gm, double now) {
     if (!Shown(gm.panelGameOver2)) videoAsked_ = false;
     if (now < nextTap_) return;
     nextTap_ = now + tuning_.tapSeconds;
-    if (gm.isPause) {
-        Tap("Resume");
-        return;
-    }
+    // A pause is a player's own choice; the bot never pauses and leaves one alone.
+    if (gm.isPause) return;
     if (Shown(gm.panelRate)) {
         Tap("CancelRate_GameOver");
         return;

@@ -110,9 +110,8 @@ TEST(Autopilot, AnotherFingerTakesOverAndTheBotComesBackAfterItLifts) {
     fs::remove_all(dir);
 }
 
-// An assets folder like the shipped one whose cars are `width` wide and very tall: every ball
-// that turns solid touches them.
-fs::path AssetsWithWideCars(const fs::path& dir, float width) {
+// An assets folder like the shipped one with the cars changed by `edit`.
+fs::path AssetsWithCars(const fs::path& dir, const std::function<void(json&)>& edit) {
     fs::path assets = dir / "assets";
     fs::create_directories(assets / "scene");
     fs::path shipped = VORMIX_TEST_ASSETS;
@@ -123,9 +122,35 @@ fs::path AssetsWithWideCars(const fs::path& dir, float width) {
         if (entry.path().filename() != "cars.json")
             fs::create_symlink(entry.path(), assets / "scene" / entry.path().filename());
     json cars = SceneFile("cars");
-    for (auto& c : cars["cars"]) c["colliderSize"] = {width, 12};
+    edit(cars);
     std::ofstream(assets / "scene" / "cars.json") << cars.dump();
     return assets;
+}
+
+// Cars `width` wide and very tall: every ball that turns solid touches them.
+fs::path AssetsWithWideCars(const fs::path& dir, float width) {
+    return AssetsWithCars(dir, [width](json& cars) {
+        for (auto& c : cars["cars"]) c["colliderSize"] = {width, 12};
+    });
+}
+
+TEST(Autopilot, BuysACarItCanAffordThroughTheShopAndDrivesIt) {
+    fs::path dir = FreshTempFolder("vormix_autopilot_shop_");
+    fs::path assets = AssetsWithCars(dir, [](json& cars) { cars["cars"][2]["coinBuy"] = 30; });
+    auto events = RunBot(dir,
+                         {"--autoplay", "--seed", "2", "--seconds", "7", "--dump-state",
+                          (dir / "dump.json").string()},
+                         {}, assets.string());
+    std::ifstream in(dir / "dump.json");
+    json dump = json::parse(in);
+    EXPECT_EQ(dump["prefs"].value("ImageCar3", 0), 1);      // bought with the gift's coins
+    EXPECT_EQ(dump["prefs"].value("ImageSelecter", 0), 2);  // and driven
+    std::vector<std::string> ops;
+    for (const auto& t : Decisions(events, "tap")) ops.push_back(t["operation"]);
+    auto buy = std::find(ops.begin(), ops.end(), "BuyCoin");
+    ASSERT_NE(buy, ops.end());
+    EXPECT_NE(std::find(buy, ops.end(), "SelectCar_Play"), ops.end());
+    fs::remove_all(dir);
 }
 
 TEST(Autopilot, DemoContinuesByVideoThenReturnsToTheMenuAndPlaysAgain) {

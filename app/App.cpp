@@ -12,13 +12,19 @@
 
 #include <nlohmann/json.hpp>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "engine/platform/web/WebHost.h"
+#endif
+
 #include "app/automation/Autopilot.h"
 #include "app/automation/EventLog.h"
 #include "app/automation/StateDump.h"
 #include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Assert.h"
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
@@ -40,8 +46,9 @@ using nlohmann::json;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
+// One line whatever it names: a file name may hold a line feed.
 void Fail(const std::string& line) {
-    engine::Log("vormix: " + line);
+    engine::Log("vormix: " + engine::OneLine(line));
 }
 
 // The whole file, or nullopt with `error` naming the file and what went wrong.
@@ -85,6 +92,8 @@ std::optional<json> ReadJsonObject(const fs::path& file, std::string& error) {
 std::optional<std::string> CheckOutputFolder(const char* flag, const fs::path& file) {
     fs::path folder = file.parent_path();
     std::error_code ec;
+    if (fs::is_directory(file, ec))
+        return std::string(flag) + " " + file.string() + ": is a folder, expected a file";
     if (folder.empty() || fs::is_directory(folder, ec)) return std::nullopt;
     return std::string(flag) + " " + file.string() + ": folder " + folder.string() +
            " does not exist";
@@ -177,6 +186,9 @@ int App::Setup() {
         window.interpolate = InterpolateBodies();
         window_ = engine::SdlPlatform::Create(window);
         if (!window_) return 1;  // the platform logged why
+#ifdef __EMSCRIPTEN__
+        engine::web::Install();
+#endif
     }
     StartEngine();
     if (window_) engine_->SetPlatform(window_.get());
@@ -280,6 +292,10 @@ int App::OpenStores() {
     prefs_->SetWriteObserver([](const engine::PrefEntry& entry) {
         if (engine::Events::Enabled())
             engine::Events::Emit("pref", {{"key", entry.key}, {"value", PrefValueJson(entry)}});
+#ifdef __EMSCRIPTEN__
+        // The store's file lives in memory until written out to the browser's storage.
+        engine::web::PersistData();
+#endif
     });
     engine::Prefs::SetCurrent(prefs_.get());
     return CONTINUE;
@@ -405,7 +421,10 @@ bool App::Iterate() {
         // In the background (minimized) the game runs no frames, as a phone app pauses.
         if (window_->Paused()) {
             if (!window_->PumpEvents()) engine_->Quit();
+#ifndef __EMSCRIPTEN__
+            // In the browser the page stops calling while hidden; blocking here would freeze it.
             window_->WaitWhilePaused();
+#endif
             return !RunOver();
         }
         engine_->Frame(window_->FrameSeconds());
@@ -462,6 +481,58 @@ int App::Quit() {
     return status;
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+App* browserApp = nullptr;
+
+void RunBrowserFrame(void* running) {
+    auto* app = static_cast<App*>(running);
+    bool more = app->Iterate();
+    // The page reads how far the game got: frames run, and when each scene first drew.
+    static std::string lastScene;
+    const std::string& scene = app->engine().world().activeSceneName();
+    if (scene != lastScene) {
+        lastScene = scene;
+        EM_ASM(
+            {
+                (Module['vormixSceneTimes'] = Module['vormixSceneTimes'] || {})[UTF8ToString($0)] =
+                    performance.now();
+            },
+            scene.c_str());
+    }
+    EM_ASM({ Module['vormixFrames'] = $0; }, static_cast<int>(app->framesRun()));
+    if (more) return;
+    browserApp = nullptr;
+    app->Quit();
+    emscripten_cancel_main_loop();
+}
+}  // namespace
+
+// What --dump-state writes, for the page and its tests: the run's public state and the stored
+// preferences. Empty while no run is going.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vormix_state_json() {
+    static std::string text;
+    text.clear();
+    if (browserApp && browserApp->framesRun() > 0) {
+        json dump = BuildStateDump(browserApp->engine().world(), engine::Prefs::Current());
+        dump["run"] = {{"frame", engine::Time::FrameCount()},
+                       {"scene", browserApp->engine().world().activeSceneName()}};
+        text = dump.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    return text.c_str();
+}
+
+// The browser owns the loop: each animation frame calls one Iterate. The app lives as long as
+// the page, so it is never destroyed.
+int Main(int argc, const char* const* argv, AppSetup setup) {
+    auto* app = new App(std::move(setup));
+    int status = app->Init(argc, argv);
+    if (status != App::CONTINUE) return status;
+    browserApp = app;
+    emscripten_set_main_loop_arg(RunBrowserFrame, app, 0, 1);
+    return 0;
+}
+#else
 int Main(int argc, const char* const* argv, AppSetup setup) {
     // Installed first, so a stop asked for while the game starts up still ends it cleanly.
     auto onSignal = [](int) { App::RequestStop(); };
@@ -474,5 +545,6 @@ int Main(int argc, const char* const* argv, AppSetup setup) {
     }
     return app.Quit();
 }
+#endif
 
 }  // namespace app

@@ -6,6 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/core/Log.h"
+#include "engine/core/Numbers.h"
+
 namespace app {
 namespace {
 
@@ -20,13 +23,11 @@ bool ParseWhole(std::string_view text, T& out) {
 }
 
 bool ParseReal(std::string_view text, double& out) {
-    if (text.empty() || text[0] == '+') return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc{} && end == text.data() + text.size() && std::isfinite(out);
+    return engine::Numbers::ParseDouble(text, out) && std::isfinite(out);
 }
 
 std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    return engine::Quote(s);
 }
 
 // The raw text of each flag whose value we check ourselves, so every error reads the same.
@@ -119,6 +120,17 @@ std::optional<std::string> CheckNumbers(const RawFlags& raw, Options& o) {
     return std::nullopt;
 }
 
+// A flag given with an empty value ("--frames \"\"") would read as not given at all.
+std::optional<std::string> CheckGiven(const CLI::App& cli) {
+    for (const CLI::Option* option : cli.get_options()) {
+        if (option->get_type_size() == 0 || option->count() == 0) continue;
+        for (const std::string& value : option->results())
+            if (value.empty())
+                return option->get_name() + ": expected a value, got " + Quoted(value);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckValues(const RawFlags& raw, Options& o) {
     if (o.autoplay && o.autoplayHuman)
         return "--autoplay and --autoplay-human: choose one bot style";
@@ -168,6 +180,11 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& e) {
         result.exitCode = 2;
         result.message = e.what();
+        return result;
+    }
+    if (auto error = CheckGiven(cli)) {
+        result.exitCode = 2;
+        result.message = *error;
         return result;
     }
     if (auto error = CheckValues(raw, result.options)) {

@@ -1,9 +1,9 @@
 #include "app/automation/StateDump.h"
 
-#include <charconv>
 #include <map>
 #include <string>
 
+#include "engine/core/Numbers.h"
 #include "engine/scene/World.h"
 
 namespace app {
@@ -35,10 +35,8 @@ nlohmann::json PrefValueJson(const engine::PrefEntry& entry) {
             return entry.intValue;
         case engine::PrefKind::Float: {
             // The shortest text that reads back as the same float, as a double: 0.1f → 0.1.
-            char buf[32];
-            auto end = std::to_chars(buf, buf + sizeof buf, entry.floatValue).ptr;
             double d = 0;
-            std::from_chars(buf, end, d);
+            engine::Numbers::ParseDouble(engine::Numbers::ShortestText(entry.floatValue), d);
             return d;
         }
         case engine::PrefKind::String:

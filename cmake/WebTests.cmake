@@ -1,0 +1,31 @@
+# The engine and game suites compiled to WebAssembly, run under node by scripts/test (through
+# tests/web/run-wasm-tests). Google Test comes from Debian's sources (/usr/src/googletest).
+# Left out: the window and sound device tests (no display or audio device under node) and the
+# store test that forks a process.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+set(web_test_excluded
+  ${CMAKE_SOURCE_DIR}/tests/engine/platform/test_platform.cpp
+  ${CMAKE_SOURCE_DIR}/tests/engine/prefs/PrefStoreTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/engine/audio/test_audio.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/audio/test_audio_manager.cpp)
+
+file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(web_test_support STATIC EXCLUDE_FROM_ALL ${support_srcs})
+target_include_directories(web_test_support PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(web_test_support PUBLIC app gtest gmock)
+target_compile_definitions(web_test_support PUBLIC
+  VORMIX_TEST_ASSETS="${CMAKE_SOURCE_DIR}/assets" VORMIX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+
+set(VORMIX_WEB_TESTS "" CACHE INTERNAL "")
+foreach(layer engine game)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
+  list(REMOVE_ITEM srcs ${web_test_excluded})
+  add_executable(${layer}_tests EXCLUDE_FROM_ALL ${srcs})
+  target_link_libraries(${layer}_tests PRIVATE web_test_support gtest_main)
+  # The real file system (assets, temporary folders) through node.
+  target_link_options(${layer}_tests PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node)
+  vormix_warnings(${layer}_tests)
+endforeach()
+add_custom_target(web_tests DEPENDS engine_tests game_tests)

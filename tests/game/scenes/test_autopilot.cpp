@@ -213,14 +213,15 @@ LevelAttempts Measure(uint64_t seed, int levels, double seconds) {
     fs::path dir = FreshTempFolder("vormix_balance_" + std::to_string(seed) + "_");
     // The run stops once the bot is past `levels`, or, measuring level 1 only, once its first
     // round is over (the level was cleared, or a ball touched the car).
-    bool firstCleared = false;
+    // The run stops in the frame the last level is cleared, before the bot reports that round.
+    bool lastCleared = false;
     auto stop = [&] {
         auto* gm = GameManager::Instance();
         auto* level = LevelController::Instance();
         if (!gm || !level) return false;
-        if (levels == 1 && level->level >= 2) firstCleared = true;
-        if (levels == 1) return firstCleared || gm->gameState == GameState::GameOver;
-        return level->level > levels;
+        if (level->level > levels) lastCleared = true;
+        if (levels == 1) return lastCleared || gm->gameState == GameState::GameOver;
+        return lastCleared;
     };
     auto events = RunBot(
         dir,
@@ -235,7 +236,10 @@ LevelAttempts Measure(uint64_t seed, int levels, double seconds) {
     }
     if (levels == 1) {
         out.tries[1] = 1;
-        out.cleared[1] = firstCleared;
+        out.cleared[1] = lastCleared;
+    } else if (lastCleared && !out.cleared[levels]) {
+        ++out.tries[levels];
+        out.cleared[levels] = true;
     }
     fs::remove_all(dir);
     return out;

@@ -18,7 +18,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/EventFramework.h"
 #include "game/core/ImageCar.h"
 #include "game/core/ImageCoin.h"

@@ -12,7 +12,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/World.h"
 #include "game/audio/AudioManager.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/ScreenNavigator.h"
 #include "game/core/SettingsPanel.h"

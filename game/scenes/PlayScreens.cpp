@@ -59,8 +59,9 @@ constexpr float OFFER_BELOW_CENTRE = 384;
 constexpr float OFFER_ABOVE_CENTRE = 240;
 constexpr float OFFER_ABOVE_CAR = 110;
 
-// Where a window may go: above the menu's button row, above the upgrade bar, or anywhere.
-enum class Band { AboveRow, AboveBar, Screen };
+// Where a window may go: above the menu's button row, above the upgrade bar (below the whole
+// HUD, or only below its top row with the coin counter), or anywhere.
+enum class Band { AboveRow, AboveBar, AboveBarBelowCoins, Screen };
 
 // Calls GameManager::Method on the session of the loaded scene (looked up at click time, so a
 // button never holds the session itself).
@@ -127,8 +128,10 @@ struct Builder {
     // screen too short for that it may cover the HUD (and still shrinks if it must).
     engine::Image& PanelWindow(GameObject& parent, std::string name, Vec2 size, std::string title,
                                engine::Text** titleLabel = nullptr, Band band = Band::AboveRow) {
-        float lo = band == Band::AboveRow ? RowTop() : band == Band::AboveBar ? BarTop() : MARGIN;
-        float hi = band == Band::Screen ? height - MARGIN : height - HUD_HEIGHT;
+        float lo = band == Band::AboveRow ? RowTop() : band == Band::Screen ? MARGIN : BarTop();
+        float hi = band == Band::Screen               ? height - MARGIN
+                   : band == Band::AboveBarBelowCoins ? height - HUD_TOP - HUD_ROW - ROW_GAP
+                                                      : height - HUD_HEIGHT;
         if ((hi - lo - RIBBON) / size.y < MIN_PANEL_SCALE) hi = height - MARGIN;
         float scale = std::min(1.0f, (hi - lo - RIBBON) / size.y);
         float centreY = (lo + hi - RIBBON) * 0.5f;
@@ -512,8 +515,8 @@ struct Builder {
     }
 
     void GameOverPanel(GameObject& canvas) {
-        auto [panel, w] =
-            DimmedWindow(canvas, "panelGameOver", {540, 830}, "GAME OVER", Band::AboveBar);
+        auto [panel, w] = DimmedWindow(canvas, "panelGameOver", {540, 820}, "GAME OVER",
+                                       Band::AboveBarBelowCoins);
         GameObject& win = w.gameObject();
         UiKit::Label(win, "ProgressCaption", "LEVEL PROGRESS", 30, {{0.5f, 1}, {0, -76}, {400, 38}},
                      TextStyle::Body);
@@ -549,7 +552,7 @@ struct Builder {
         Pivot(board, {0.5f, 0});
         Bind<&GameManager::Leadboard>(board);
         // The other-games row, between the coin video and the bottom buttons.
-        OtherAppsRow apps = BuildOtherAppsRow(win, {{0.5f, 0}, {0, 150}, {500, 196}});
+        OtherAppsRow apps = BuildOtherAppsRow(win, {{0.5f, 0}, {0, 150}, {500, 180}});
         out.ScrowviewOtherApp = apps.ScrowviewOtherApp;
         out.GeneratorOtherApp = apps.GeneratorOtherApp;
         out.panelGameOver = &panel;

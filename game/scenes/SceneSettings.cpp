@@ -70,11 +70,14 @@ void ReadPoolSizes(const Reader& r, std::vector<int>& sizes) {
     std::vector<int> v;
     r.Read("poolSizes", v);
     if (v.empty()) return;
+    // More than this would only exhaust memory at start (a billion aborted the game).
+    constexpr int MAX_POOL_SIZE = 1000;
     bool ok = v.size() == static_cast<size_t>(PoolIndex::COUNT);
-    for (int n : v) ok = ok && n >= 0;
+    for (int n : v) ok = ok && n >= 0 && n <= MAX_POOL_SIZE;
     if (!ok) {
         r.Problem("poolSizes", "expected " + std::to_string(PoolIndex::COUNT) +
-                                   " start counts of 0 or more; the default counts are used");
+                                   " start counts of 0 to " + std::to_string(MAX_POOL_SIZE) +
+                                   "; the default counts are used");
         return;
     }
     sizes = std::move(v);

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/automation/Events.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "tests/support/DevServerProcess.h"
 
@@ -102,6 +102,19 @@ TEST(HttpClient, RefusedConnectionsAndOtherSchemesFail) {
         EXPECT_EQ(r.status, 0) << url;
         EXPECT_EQ(log.Count(), 1) << url;
     }
+}
+
+// https to a server that speaks no TLS: the handshake fails, and that is a value too.
+TEST(HttpClient, AFailedTlsHandshakeIsAFailure) {
+    DevServerProcess server(Image({{"text", "plain"}}));
+    ASSERT_TRUE(server.ok());
+    HttpClient client;
+    LogCapture log;
+    HttpResult r =
+        Fetch(client, "https://127.0.0.1:" + std::to_string(server.port()) + "/images/x.png");
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_EQ(log.Count(), 1);
 }
 
 TEST(HttpClient, ARedirectToAnotherSchemeIsNotFollowed) {

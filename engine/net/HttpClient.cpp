@@ -192,7 +192,11 @@ bool IsWebUrl(std::string_view url) {
             if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
         return true;
     };
-    return starts("http://") || starts("https://");
+    if (!starts("http://") && !starts("https://")) return false;
+    // Nothing that a terminal or a parser would take for more than one argument or a control.
+    for (unsigned char c : url)
+        if (c < 0x21 || c == 0x7F) return false;
+    return true;
 }
 
 std::string UrlEncode(std::string_view value) {

@@ -90,7 +90,8 @@ class HttpClient {
     std::vector<std::shared_ptr<HttpTransfer>> active_;
 };
 
-/// True when `url` starts with "http://" or "https://" (any letter case) and has more after it.
+/// True when `url` starts with "http://" or "https://" (any letter case), has more after it, and
+/// holds no space or control character.
 bool IsWebUrl(std::string_view url);
 
 /// Percent-encodes `value` for a URL query (RFC 3986: letters, digits and "-._~" stay).

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
 #include "engine/image/Picture.h"
+#include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
@@ -15,7 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/Screens.h"
 #include "game/device/Config.h"
 #include "game/device/GameHelper.h"

@@ -5,15 +5,17 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/image/Picture.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 namespace {
@@ -68,6 +70,29 @@ struct SdlPlatform::Impl {
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<RenderContext> context;
     RenderSystem system;
+    std::chrono::steady_clock::time_point lastPresent{};
+
+    // The display's frame interval (60 Hz when the display does not say).
+    std::chrono::steady_clock::duration FrameInterval() const {
+        SDL_DisplayMode mode{};
+        int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0
+                     ? mode.refresh_rate
+                     : 60;
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(1.0 / hz));
+    }
+    // A driver that does not honour vsync returns from presenting at once; the loop would then
+    // spin. Sleeping out the rest of the display's interval keeps the frame rate (and the CPU
+    // use) where vsync would have put it; with vsync working nothing is left to sleep.
+    void PaceAfterPresent() {
+        auto now = std::chrono::steady_clock::now();
+        auto due = lastPresent + FrameInterval();
+        if (lastPresent.time_since_epoch().count() != 0 && now < due) {
+            std::this_thread::sleep_until(due);
+            now = std::chrono::steady_clock::now();
+        }
+        lastPresent = now;
+    }
     ~Impl() {
         context.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -290,9 +315,10 @@ void SdlPlatform::Draw(World& world) {
     SDL_RenderClear(r);
     SDL_Rect view{area_.x, area_.y, area_.width, area_.height};
     SDL_RenderSetViewport(r, &view);
-    float alpha = settings_.interpolate ? Engine::Current().physicsAlpha() : 1.0f;
+    float alpha = settings_.interpolate ? Time::PhysicsAlpha() : 1.0f;
     impl_->system.DrawFrame(*impl_->context, world, alpha);
     SDL_RenderPresent(r);
+    impl_->PaceAfterPresent();
 }
 
 std::shared_ptr<Picture> SdlPlatform::CaptureFrame(World& world) {

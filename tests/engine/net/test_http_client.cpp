@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/automation/Events.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "tests/support/DevServerProcess.h"
 

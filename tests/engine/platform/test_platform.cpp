@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <SDL.h>
 
-#include "engine/core/Engine.h"
 #include "engine/image/Picture.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
 
@@ -166,6 +168,17 @@ TEST_F(SdlPlatformTest, FramesDrawAndReadBackAtTheAreaSize) {
     double dt = platform->FrameSeconds();
     EXPECT_GE(dt, 0);
     EXPECT_LE(dt, 0.1);
+}
+
+TEST_F(SdlPlatformTest, FramesArePacedToTheDisplayWhenPresentingReturnsAtOnce) {
+    // The dummy and software drivers honour no vsync: without pacing these frames would take
+    // a few milliseconds in all.
+    engine.Frame(platform->FrameSeconds());
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 12; ++i) engine.Frame(platform->FrameSeconds());
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 11.0 / 60) << "twelve frames at the display's 60 Hz or slower";
 }
 
 }  // namespace

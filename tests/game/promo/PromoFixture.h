@@ -15,13 +15,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/automation/Events.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/files/Files.h"
 #include "engine/image/Picture.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
@@ -29,7 +29,7 @@
 #include "engine/time/Clock.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UI.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/device/GameHelper.h"
 #include "tests/support/DevServerProcess.h"
 

@@ -159,23 +159,23 @@ void HttpClient::Finish(HttpTransfer& t, int curlCode) {
 
 void HttpClient::End(HttpTransfer& t, std::string error) {
     if (t.done) return;
-    if (t.easy) {
-        if (multi_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
-        curl_easy_cleanup(t.easy);
-        t.easy = nullptr;
-    }
+    Release(t);
     t.result.error = std::move(error);
     if (!t.result.ok()) {
         t.result.body.clear();
         Log("http: GET " + ShortUrl(t.url) + ": " + t.result.error);
     }
-    t.done = true;
-    t.owner = nullptr;
     Report(t);
     std::erase_if(active_, [&t](const auto& p) { return p.get() == &t; });
 }
 
 void HttpClient::Cancel(HttpTransfer& t) {
+    Release(t);
+    t.result.error = "cancelled";
+    std::erase_if(active_, [&t](const auto& p) { return p.get() == &t; });
+}
+
+void HttpClient::Release(HttpTransfer& t) {
     if (t.easy) {
         if (multi_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
         curl_easy_cleanup(t.easy);
@@ -183,8 +183,6 @@ void HttpClient::Cancel(HttpTransfer& t) {
     }
     t.done = true;
     t.owner = nullptr;
-    t.result.error = "cancelled";
-    std::erase_if(active_, [&t](const auto& p) { return p.get() == &t; });
 }
 
 bool IsWebUrl(std::string_view url) {

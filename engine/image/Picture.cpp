@@ -4,11 +4,16 @@
 #include <SDL_image.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "engine/core/Log.h"
+#include "engine/files/Files.h"
 
 namespace engine {
 namespace {
@@ -154,30 +159,113 @@ std::vector<uint8_t> Picture::EncodeJpeg(int quality) const {
 }
 
 namespace {
-// True when the header names a size over the limit (formats stb cannot read pass here).
-bool TooLarge(std::span<const uint8_t> bytes) {
-    int w = 0, h = 0, comp = 0;
-    if (bytes.empty() || bytes.size() > INT32_MAX) return false;
-    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp))
-        return false;
-    return w > MAX_PICTURE_SIDE || h > MAX_PICTURE_SIDE;
+
+struct Size {
+    long width = 0, height = 0;
+};
+
+bool LooksLikeSvg(std::span<const uint8_t> bytes) {
+    // SDL_image's own test: "<svg" within the first 4 KiB.
+    std::string_view head(reinterpret_cast<const char*>(bytes.data()),
+                          std::min<size_t>(bytes.size(), 4096));
+    return head.find("<svg") != std::string_view::npos;
 }
+
+// The leading number of attribute `name` in an element's text, when positive.
+std::optional<double> Attribute(std::string_view tag, std::string_view name, int field = 0) {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        const bool starts = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' ||
+                                       tag[at - 1] == '\t' || tag[at - 1] == '\r');
+        size_t eq = at + name.size();
+        if (!starts || eq + 1 >= tag.size() || tag[eq] != '=') continue;
+        std::string value(tag.substr(eq + 2, tag.find(tag[eq + 1], eq + 2) - eq - 2));
+        const char* p = value.c_str();
+        char* end = nullptr;
+        double v = 0;
+        for (int i = 0; i <= field; ++i) {
+            v = std::strtod(p, &end);
+            if (end == p) return std::nullopt;
+            p = end;
+            while (*p == ' ' || *p == ',') ++p;
+        }
+        if (v > 0) return v;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The size of an SVG as its root element gives it, when that element is complete. A document
+// cut short before it (a truncated download) leaks inside SDL_image's parser, which keeps the
+// empty image it parsed when it reports the error; such bytes are never handed to it.
+std::optional<Size> SvgSize(std::span<const uint8_t> bytes) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t open = text.find("<svg");
+    if (open == std::string_view::npos) return std::nullopt;
+    const size_t close = text.find('>', open);
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string_view tag = text.substr(open, close - open);
+    auto w = Attribute(tag, "width"), h = Attribute(tag, "height");
+    if (!w || !h) {
+        w = Attribute(tag, "viewBox", 2);
+        h = Attribute(tag, "viewBox", 3);
+    }
+    if (!w || !h) return std::nullopt;
+    auto side = [](double v) { return static_cast<long>(std::min(v, 1e9)); };
+    return Size{side(*w), side(*h)};
+}
+
+// The size a raster picture's header gives, without decoding it; nullopt when the format is
+// not one stb_image reads (the decoder then reports it).
+std::optional<Size> RasterSize(std::span<const uint8_t> bytes) {
+    // PNG is read here: stb_image turns down the very sizes that are to be caught.
+    static constexpr uint8_t PNG[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() >= 24 && std::equal(std::begin(PNG), std::end(PNG), bytes.begin())) {
+        auto be32 = [&](size_t at) {
+            return long{bytes[at]} << 24 | long{bytes[at + 1]} << 16 | long{bytes[at + 2]} << 8 |
+                   long{bytes[at + 3]};
+        };
+        return Size{be32(16), be32(20)};
+    }
+    int w = 0, h = 0, channels = 0;
+    if (bytes.size() > INT32_MAX ||
+        stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) == 0)
+        return std::nullopt;
+    return Size{w, h};
+}
+
+// Why the bytes are not to be decoded at all, or empty.
+std::string Refusal(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return "no bytes";
+    if (bytes.size() > MAX_PICTURE_BYTES)
+        return std::to_string(bytes.size()) + " bytes, more than " +
+               std::to_string(MAX_PICTURE_BYTES >> 20) + " MiB";
+    std::optional<Size> size = RasterSize(bytes);
+    if (!size && LooksLikeSvg(bytes)) {
+        size = SvgSize(bytes);
+        if (!size) return "an SVG without a complete root element that gives its size";
+    }
+    if (size && (size->width > MAX_PICTURE_SIDE || size->height > MAX_PICTURE_SIDE))
+        return std::to_string(size->width) + " x " + std::to_string(size->height) +
+               " pixels, more than " + std::to_string(MAX_PICTURE_SIDE) + " on a side";
+    return {};
+}
+
 }  // namespace
 
 DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what) {
     DecodeResult result;
-    if (TooLarge(bytes)) {
-        result.error = "larger than " + std::to_string(MAX_PICTURE_SIDE) + " pixels a side";
+    if (std::string why = Refusal(bytes); !why.empty()) {
+        result.error = std::move(why);
         Log("image: " + std::string(what) + " does not decode: " + result.error);
         return result;
     }
     SDL_RWops* rw =
         bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (s && (s->w < 1 || s->h < 1)) {
+    if (s && (s->w < 1 || s->h < 1 || s->w > MAX_PICTURE_SIDE || s->h > MAX_PICTURE_SIDE)) {
+        SDL_SetError(s->w < 1 || s->h < 1 ? "empty picture" : "more than 4096 pixels on a side");
         SDL_FreeSurface(s);
         s = nullptr;
-        SDL_SetError("empty picture");
     }
     if (!s) {
         result.error = bytes.empty() ? "no bytes" : SDL_GetError();
@@ -193,14 +281,15 @@ DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what
 }
 
 DecodeResult LoadPicture(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log("image: cannot read " + file.string());
+    std::optional<std::string> bytes = Files::ReadFile(file, MAX_PICTURE_BYTES);
+    if (!bytes) {
+        // ReadFile logs everything but a missing file.
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) Log("image: cannot read " + file.string());
         return {nullptr, "cannot read"};
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    return DecodePicture(bytes, file.string());
+    return DecodePicture(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
+                         file.string());
 }
 
 }  // namespace engine

@@ -61,15 +61,20 @@ struct DecodeResult {
     bool ok() const { return picture != nullptr; }
 };
 
-/// The longest side a decoded picture may have, in pixels: bigger ones would take hundreds of
-/// megabytes of pixels, so they are refused from their header before any decoding.
-inline constexpr int MAX_PICTURE_SIDE = 8192;
+/// The largest picture decoded, on either side, in pixels: a 20,000 × 20,000 one would take
+/// 1.6 GB.
+inline constexpr int MAX_PICTURE_SIDE = 4096;
+/// The largest picture file or download decoded, in bytes.
+inline constexpr size_t MAX_PICTURE_BYTES = size_t{8} << 20;
 
-/// Decodes PNG or JPEG bytes (`what` names the source in the log line). A picture that does not
-/// decode, has a width or height below 1, or a side over MAX_PICTURE_SIDE gives a result
-/// without a picture and one log line.
+/// Decodes PNG, JPEG or SVG bytes (`what` names the source in the log line). A picture that
+/// does not decode, has a width or height below 1 or above MAX_PICTURE_SIDE (checked from its
+/// header, before anything is decoded), comes in more than MAX_PICTURE_BYTES, or is an SVG
+/// whose root element with its size is not complete, gives a result without a picture and one
+/// log line.
 DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what = "picture");
-/// Reads and decodes a picture file (PNG, JPEG, SVG at its own size); same failure rules.
+/// Reads (only a regular file, see Files::ReadFile) and decodes a picture file (PNG, JPEG, SVG
+/// at its own size); same failure rules.
 DecodeResult LoadPicture(const std::filesystem::path& file);
 
 }  // namespace engine

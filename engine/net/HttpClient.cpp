@@ -42,16 +42,6 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-bool WebScheme(std::string_view url) {
-    auto lower = [](std::string_view s, std::string_view prefix) {
-        if (s.size() < prefix.size()) return false;
-        for (size_t i = 0; i < prefix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-        return true;
-    };
-    return lower(url, "http://") || lower(url, "https://");
-}
-
 void Configure(HttpTransfer& t) {
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
@@ -116,7 +106,7 @@ HttpClient::HttpClient() {
 
 HttpClient::~HttpClient() {
     // Closing ends every transfer now: connections are dropped, nobody waits for a reply.
-    for (auto& t : std::vector(active_)) Fail(*t, "closed");
+    for (auto& t : std::vector(active_)) End(*t, "closed");
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
@@ -126,14 +116,14 @@ HttpRequest HttpClient::Get(std::string url, size_t maxBody) {
     t->maxBody = maxBody;
     t->owner = this;
     active_.push_back(t);
-    if (!WebScheme(t->url)) {
-        Fail(*t, "not an http or https URL");
+    if (!IsWebUrl(t->url)) {
+        End(*t, "not an http or https URL");
     } else if (!multi_ || !(t->easy = curl_easy_init())) {
-        Fail(*t, "libcurl is not available");
+        End(*t, "libcurl is not available");
     } else {
         Configure(*t);
         if (curl_multi_add_handle(static_cast<CURLM*>(multi_), t->easy) != CURLM_OK)
-            Fail(*t, "libcurl refused the request");
+            End(*t, "libcurl refused the request");
     }
     return HttpRequest(std::move(t));
 }
@@ -158,17 +148,16 @@ void HttpClient::Finish(HttpTransfer& t, int curlCode) {
     t.result.status = static_cast<int>(status);
     auto code = static_cast<CURLcode>(curlCode);
     if (t.overCap || code == CURLE_FILESIZE_EXCEEDED)
-        Fail(t, "reply over " + std::to_string(t.maxBody) + " bytes");
+        End(t, "reply over " + std::to_string(t.maxBody) + " bytes");
     else if (code != CURLE_OK)
-        Fail(t, t.errorText[0] ? t.errorText : curl_easy_strerror(code));
+        End(t, t.errorText[0] ? t.errorText : curl_easy_strerror(code));
     else if (status < 200 || status > 299)
-        Fail(t, "HTTP status " + std::to_string(status));
+        End(t, "HTTP status " + std::to_string(status));
     else
-        Fail(t, {});
+        End(t, {});
 }
 
-// Ends a transfer with `error` (empty: success): frees the handle and reports it.
-void HttpClient::Fail(HttpTransfer& t, std::string error) {
+void HttpClient::End(HttpTransfer& t, std::string error) {
     if (t.done) return;
     if (t.easy) {
         if (multi_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
@@ -196,6 +185,20 @@ void HttpClient::Cancel(HttpTransfer& t) {
     t.owner = nullptr;
     t.result.error = "cancelled";
     std::erase_if(active_, [&t](const auto& p) { return p.get() == &t; });
+}
+
+bool IsWebUrl(std::string_view url) {
+    auto starts = [url](std::string_view prefix) {
+        if (url.size() <= prefix.size()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        return true;
+    };
+    if (!starts("http://") && !starts("https://")) return false;
+    // Nothing that a terminal or a parser would take for more than one argument or a control.
+    for (unsigned char c : url)
+        if (c < 0x21 || c == 0x7F) return false;
+    return true;
 }
 
 std::string UrlEncode(std::string_view value) {

@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/ads/FirebaseManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameStart.h"
 #include "game/field/BackGround.h"
@@ -86,6 +87,8 @@ void EnsurePersistentObjects(engine::World& world, const LoadingSceneSettings& s
                              bool withSounds) {
     if (!BackGround::Instance()) MakeBackGround(world, settings);
     if (!AudioManager::Instance()) MakeAudioManager(world, withSounds);
+    if (!FirebaseManager::Instance())
+        world.CreateObject("FirebaseManager").AddComponent<FirebaseManager>();
     if (!ImageLoader::Instance()) world.CreateObject("ImageLoader").AddComponent<ImageLoader>();
 }
 

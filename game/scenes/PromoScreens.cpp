@@ -15,9 +15,9 @@ using UiKit::TextStyle;
 
 namespace {
 
-constexpr float APP_PICTURE = 116;  // an other-game button's picture, canvas units square
-constexpr float APP_WIDTH = 150;    // one button with its name
-constexpr float ROW_CAPTION = 34;   // "MORE GAMES" above the strip
+constexpr float APP_PICTURE = 110;  // an other-game button's picture, canvas units square
+constexpr float APP_WIDTH = 124;    // one button with its name
+constexpr float ROW_CAPTION = 30;   // "MORE GAMES" above the strip
 
 template <auto Method>
 void BindDialog(engine::Button& button) {
@@ -68,7 +68,7 @@ engine::Image& PromotionDialog(GameObject& owner) {
 
 OtherAppsRow BuildOtherAppsRow(GameObject& parent, engine::Placement placement) {
     GameObject& row = engine::UI::CreateObject(parent, "ScrowviewOtherApp", placement);
-    UiKit::Label(row, "Caption", "MORE GAMES", 28, {{0.5f, 1}, {0, 0}, {400, ROW_CAPTION}},
+    UiKit::Label(row, "Caption", "MORE GAMES", 26, {{0.5f, 1}, {0, 0}, {400, ROW_CAPTION}},
                  TextStyle::Body);
     engine::Placement strip{{0.5f, 0}, {0, 0}, {placement.size.x, placement.size.y - ROW_CAPTION}};
     engine::ScrollPanel& scroll = engine::UI::CreateScrollPanel(row, "Scroll", strip, false, 8);
@@ -79,7 +79,7 @@ OtherAppsRow BuildOtherAppsRow(GameObject& parent, engine::Placement placement) 
 engine::Template MakeOtherAppButton() {
     return {"ButtonOtherApp", [](GameObject& root) {
                 root.AddComponent<engine::RectTransform>().Place({0, 1}, {0, 0},
-                                                                 {APP_WIDTH, APP_PICTURE + 36});
+                                                                 {APP_WIDTH, APP_PICTURE + 30});
                 // The press area: the picture and its name.
                 root.AddComponent<engine::Image>(nullptr, engine::Color::Clear());
                 auto& button = root.AddComponent<engine::Button>("Onclick");
@@ -90,10 +90,13 @@ engine::Template MakeOtherAppButton() {
                 });
                 GameObject& pic = engine::UI::CreateObject(
                     root, "Picture", {{0.5f, 1}, {0, 0}, {APP_PICTURE, APP_PICTURE}});
-                pic.AddComponent<engine::Image>(GameContent::Ui("ui/card")).raycastTarget = false;
+                auto& shown = pic.AddComponent<engine::Image>(GameContent::Ui("ui/card"));
+                shown.raycastTarget = false;
+                // A picture that is not square keeps its shape inside the square.
+                shown.preserveAspect = true;
                 app.picture = pic.GetComponent<engine::Image>();
                 engine::Text& name = UiKit::Label(
-                    root, "Name", "", 24, {{0.5f, 0}, {0, 0}, {APP_WIDTH, 34}}, TextStyle::Body);
+                    root, "Name", "", 24, {{0.5f, 0}, {0, 0}, {APP_WIDTH, 30}}, TextStyle::Body);
                 name.shrinkToFit = true;
             }};
 }

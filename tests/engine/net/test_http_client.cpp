@@ -104,6 +104,19 @@ TEST(HttpClient, RefusedConnectionsAndOtherSchemesFail) {
     }
 }
 
+// https to a server that speaks no TLS: the handshake fails, and that is a value too.
+TEST(HttpClient, AFailedTlsHandshakeIsAFailure) {
+    DevServerProcess server(Image({{"text", "plain"}}));
+    ASSERT_TRUE(server.ok());
+    HttpClient client;
+    LogCapture log;
+    HttpResult r =
+        Fetch(client, "https://127.0.0.1:" + std::to_string(server.port()) + "/images/x.png");
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_EQ(log.Count(), 1);
+}
+
 TEST(HttpClient, ARedirectToAnotherSchemeIsNotFollowed) {
     DevServerProcess server(Image({{"redirect", "file:///etc/passwd"}}));
     ASSERT_TRUE(server.ok());

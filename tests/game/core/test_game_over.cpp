@@ -7,7 +7,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/device/Config.h"
 #include "game/device/GameHelper.h"
@@ -135,11 +135,18 @@ TEST(GameOver, ContinueByVideoEmptiesTheFieldIntoTheLevelsProgress) {
     EXPECT_FLOAT_EQ(f.level().number, before + 4);
     EXPECT_EQ(f.gm().score, 2);
     EXPECT_EQ(f.gm().numberGameOver, 0);
-    auto ads = f.EventsOf("ad");
-    ASSERT_EQ(ads.size(), 2u);
-    EXPECT_EQ(ads[0]["request"], "rewarded");
-    EXPECT_EQ(ads[0]["type"], CONTINUE_GAME);
-    EXPECT_EQ(ads[1]["answer"], "finish");
+    // The request, the video's start and reward, and the answer in between.
+    std::vector<nlohmann::json> told;
+    for (auto& e : f.EventsOf("ad"))
+        if (e.contains("request") || e.contains("answer") || e.contains("callback"))
+            told.push_back(e);
+    ASSERT_EQ(told.size(), 5u);
+    EXPECT_EQ(told[0]["request"], "rewarded");
+    EXPECT_EQ(told[0]["type"], CONTINUE_GAME);
+    EXPECT_EQ(told[1]["callback"], "OnStartBasedVideo");
+    EXPECT_EQ(told[2]["answer"], "finish");
+    EXPECT_EQ(told[3]["callback"], "OnRewardBasedVideo");
+    EXPECT_EQ(told[4]["callback"], "OnCloseBasedVideo");
 }
 
 TEST(GameOver, VideoClosedOrSkippedLeavesTheOfferFrozenUntilItIsClosed) {

@@ -9,7 +9,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Time.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/ImageCoin.h"
 #include "game/core/Scrollview.h"
@@ -290,7 +290,9 @@ TEST(Prompts, RateShareAndLeaderboardGoThroughTheHelper) {
               nlohmann::json::array({Config::LINK_APP()}));
     EXPECT_EQ(GameHelper::CallsOf("ShowLeaderboard").at(0).args, nlohmann::json::array());
     EXPECT_EQ(f.EventsOf("open-url").size(), 2u);
-    EXPECT_EQ(f.EventsOf("native").size(), 2u);
+    // Besides the leaderboard sign-in at start.
+    EXPECT_EQ(f.EventsOf("native").size(), 3u);
+    EXPECT_EQ(f.EventsOf("native").front()["method"], "authenLeaderboard");
     EXPECT_EQ(f.Sounds("ClickButton"), 5);  // "clickButton" is the same clip
 }
 

@@ -29,7 +29,7 @@
 #include "engine/time/Clock.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UI.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/device/GameHelper.h"
 #include "tests/support/DevServerProcess.h"
 

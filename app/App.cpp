@@ -18,12 +18,13 @@
 #include "engine/platform/web/WebHost.h"
 #endif
 
+#include "app/automation/Autopilot.h"
 #include "app/automation/EventLog.h"
 #include "app/automation/StateDump.h"
 #include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Assert.h"
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
@@ -45,8 +46,9 @@ using nlohmann::json;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
+// One line whatever it names: a file name may hold a line feed.
 void Fail(const std::string& line) {
-    engine::Log("vormix: " + line);
+    engine::Log("vormix: " + engine::OneLine(line));
 }
 
 // The whole file, or nullopt with `error` naming the file and what went wrong.
@@ -90,6 +92,8 @@ std::optional<json> ReadJsonObject(const fs::path& file, std::string& error) {
 std::optional<std::string> CheckOutputFolder(const char* flag, const fs::path& file) {
     fs::path folder = file.parent_path();
     std::error_code ec;
+    if (fs::is_directory(file, ec))
+        return std::string(flag) + " " + file.string() + ": is a folder, expected a file";
     if (folder.empty() || fs::is_directory(folder, ec)) return std::nullopt;
     return std::string(flag) + " " + file.string() + ": folder " + folder.string() +
            " does not exist";
@@ -314,6 +318,10 @@ void App::StartEngine() {
         engine::Clock::SetStart(*options_.clock, frameSeconds);
     else
         engine::Clock::Reset();
+    if (options_.autoplay || options_.autoplayHuman)
+        autopilot_ = std::make_unique<Autopilot>(
+            options_.autoplayHuman ? AutopilotStyle::Human : AutopilotStyle::Demo, seed_,
+            options_.headless);
     engine_->onFrameBegin = [this] { OnFrameBegin(); };
     engine_->onFrameDrawn = [this] { OnFrameDrawn(); };
     engine::World& world = engine_->world();
@@ -379,6 +387,8 @@ void App::ApplyStep(const ScriptStep& step) {
 void App::OnFrameBegin() {
     if (script_)
         script_->Apply(engine::Time::FrameCount(), [this](const ScriptStep& s) { ApplyStep(s); });
+    // After the script, so a scripted finger is seen as another finger taking over.
+    if (autopilot_) autopilot_->Frame();
 }
 
 void App::OnFrameDrawn() {
@@ -460,6 +470,7 @@ int App::Quit() {
     if (!options_.dumpState.empty() && !WriteStateDump()) status = 1;
     // The engine goes first: game code may still write preferences or emit events as it shuts down.
     engine_.reset();
+    autopilot_.reset();
     engine::Events::SetSink(nullptr);
     events_.reset();
     if (prefs_) prefs_->SetWriteObserver({});

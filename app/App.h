@@ -27,6 +27,7 @@ class World;
 namespace app {
 
 class EventLog;
+class Autopilot;
 
 /// What the game gives the app: its scenes and where to look for assets.
 struct AppSetup {
@@ -113,6 +114,7 @@ class App {
     std::unique_ptr<engine::PrefStore> prefs_;
     std::unique_ptr<engine::SdlPlatform> window_;  // the desktop window; none when headless
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<Autopilot> autopilot_;  // --autoplay, --autoplay-human
     std::filesystem::path assetsFolder_;
     int64_t framesRun_ = 0;
     uint64_t seed_ = 0;

@@ -33,7 +33,8 @@ struct Options {
     std::filesystem::path assets;   ///< empty: the default assets folder
     std::filesystem::path config;   ///< empty: no overrides
     std::vector<ScreenshotRequest> screenshots;
-    bool autoplay = false;
+    bool autoplay = false;       ///< --autoplay: the demo bot plays
+    bool autoplayHuman = false;  ///< --autoplay-human: the newcomer-like bot plays
 
     /// The frame limit from --frames and --seconds (the smaller), or nullopt for none.
     std::optional<int64_t> FrameLimit() const;

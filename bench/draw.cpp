@@ -11,7 +11,7 @@
 #include <new>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/render/Camera.h"

@@ -55,7 +55,8 @@ class Sprites {
     static bool Has(std::string_view name);
     /// Registers a sprite made in code under its name (replaces one of the same name).
     static void Add(std::shared_ptr<Sprite> sprite);
-    /// A picture file decoded once and shared by every later request for the same path.
+    /// A picture file read once and shared by every later request for the same path (a PNG
+    /// is decoded when its pixels are first needed).
     static std::shared_ptr<Picture> LoadFile(const std::filesystem::path& file);
     /// A 4×4 white sprite (ppu 4: one world unit square) for plain coloured shapes.
     static std::shared_ptr<Sprite> White();

@@ -70,9 +70,9 @@ bool TaskScheduler::Ready(const TaskPromise& p, bool endOfFramePhase) const {
         case WaitKind::NextFrame:
             return true;
         case WaitKind::Seconds:
-            return Time::ScaledTime() >= p.waitUntil;
+            return Time::Reached(Time::ScaledTime(), p.waitUntil);
         case WaitKind::SecondsRealtime:
-            return Time::UnscaledTime() >= p.waitUntil;
+            return Time::Reached(Time::UnscaledTime(), p.waitUntil);
         case WaitKind::Until:
             return !p.until || p.until();
         default:

@@ -18,7 +18,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/EventFramework.h"
 #include "game/core/ImageCar.h"
 #include "game/core/ImageCoin.h"
@@ -36,13 +36,20 @@
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
 #include "game/field/TimeDeactivate.h"
+#include "game/promo/ButtonGameOtherApp.h"
+#include "game/promo/OtherApp.h"
 
 namespace {
 
 constexpr int SPEED_STEP = 1;
 constexpr int DAMAGE_STEP = 10;
 constexpr int PRICE_STEP = 2;
-constexpr float COUNTDOWN_STEP = 0.02f;  // per frame; counts frames, not time
+// The offer's count falls by 0.02 every 1/60 s of unscaled time (so the time scale of 0 does
+// not stop it, and a display of any rate shows it for as long).
+constexpr double COUNTDOWN_STEP = 0.02;
+constexpr double COUNTDOWN_STEP_SECONDS = 1.0 / 60.0;
+// Below a small fraction of one step, a count is taken as exact.
+constexpr double COUNTDOWN_TOLERANCE = 1e-6;
 
 std::string Str(std::string_view s) {
     return std::string(s);
@@ -82,6 +89,12 @@ int64_t SaturatingSub(int64_t a, int64_t b) {
 
 int64_t NowTicks() {
     return engine::Clock::Now().Ticks();
+}
+
+// One gift period after `now`, held at the last representable instant.
+int64_t GiftDueFrom(int64_t now) {
+    return std::min(now, engine::LocalDateTime::MAX_TICKS - GameManager::GIFT_WAIT_TICKS) +
+           GameManager::GIFT_WAIT_TICKS;
 }
 
 // Visits every live object of the loaded scenes, parents before children.
@@ -325,13 +338,23 @@ void GameManager::GameOver2() {
 void GameManager::GetDelayGameOver() {
     float f = timeDelayGameOver / timeDelayGameOverDefault;
     SetFillAmount(imageDelayGameOver2, f);
-    SetLabel(textDelayGameOver2, std::to_string(static_cast<int>(f * 5)));
+    // The tolerance keeps a count of exactly 4 showing 4, not 3.
+    SetLabel(textDelayGameOver2,
+             std::to_string(static_cast<int>(f * 5 + static_cast<float>(COUNTDOWN_TOLERANCE))));
 }
 
 engine::Task GameManager::DelayGameOver2() {
-    while (timeDelayGameOver > 0) {
+    const double opened = engine::Time::UnscaledTime();
+    for (;;) {
+        // Whole steps stay whole: the sum of frame times falls a hair short of them.
+        double steps = (engine::Time::UnscaledTime() - opened) / COUNTDOWN_STEP_SECONDS;
+        if (std::abs(steps - std::round(steps)) < COUNTDOWN_TOLERANCE) steps = std::round(steps);
+        const double left = timeDelayGameOverDefault - COUNTDOWN_STEP * steps;
+        // Open while the count has not passed zero: at 60 Hz it shows 0 in the 250th frame
+        // after the one it opened in and closes in the 251st, on every rate after as long.
+        if (left < -COUNTDOWN_TOLERANCE) break;
+        timeDelayGameOver = static_cast<float>(std::max(left, 0.0));
         GetDelayGameOver();
-        timeDelayGameOver -= COUNTDOWN_STEP;
         co_await engine::NextFrame{};
     }
     CloseOffer();
@@ -378,6 +401,7 @@ void GameManager::GameOver() {
     ShowScreen(panelGameOver, true);
     ShowScreen(Upgrade, true);
     numberGameOver += 1;
+    GeneratorOtherApps();
     auto* level = LevelController::Instance();
     float percent = level ? level->GetPercentLevelOver() : 0.0f;
     SetLabel(textPercentScoreOver, std::to_string(static_cast<int>(percent)) + "%");
@@ -390,6 +414,22 @@ void GameManager::GameOver() {
     engine::Prefs::SetInt(strBestScore, bestScore);
     SetLabel(textBestScoreOver, "BestScore: " + std::to_string(bestScore));
     if (engine::Prefs::GetInt(strHand, PrefKeys::Hand.def) == 0) ShowScreen(panelHand, true);
+}
+
+void GameManager::GeneratorOtherApps() {
+    if (isDisplayOtherApp) return;
+    isDisplayOtherApp = true;
+    OtherApp* apps = OtherApp::Instance();
+    if (!apps) return;
+    if (!apps->listApp.empty()) ShowScreen(ScrowviewOtherApp, true);
+    for (const ModelApp& app : apps->listApp) {
+        engine::GameObject* parent = GeneratorOtherApp.Get();
+        if (!parent) return;
+        engine::GameObject& copy = engine::UI::Instantiate(ButtonOtherApp, *parent);
+        if (auto* button = copy.GetComponent<ButtonGameOtherApp>())
+            button->SetParam(app.link, app.img);
+        if (auto* label = copy.GetComponentInChildren<engine::Text>(true)) label->text = app.name;
+    }
 }
 
 void GameManager::BestScore() {
@@ -406,7 +446,10 @@ void GameManager::HidePanelBestScore() {
 
 void GameManager::ContinueGame_Over() {
     engine::Time::SetTimeScale(1);
-    if (engine::Prefs::GetInt(strHand, PrefKeys::Hand.def) == 0) return;
+    if (engine::Prefs::GetInt(strHand, PrefKeys::Hand.def) == 0) {
+        onRefused.Invoke(Refusal::Menu);
+        return;
+    }
     PlaySound("ClickButton");
     InterstitialPacing();
     if (auto* ads = Ads()) ads->ShowBanner();
@@ -505,10 +548,12 @@ void GameManager::ClickButtonImageUpgradeDamage() {
 }
 
 void GameManager::UpgradeSpeed() {
+    if (coin < coinUpgraeSpeed) onRefused.Invoke(Refusal::UpgradeSpeed);
     BuyUpgrade(coinUpgraeSpeed, strCoinUpgradeSpeed, paramSpeed, strParamSpeed, SPEED_STEP);
 }
 
 void GameManager::UpgradeDamage() {
+    if (coin < coinUpgradeDamage) onRefused.Invoke(Refusal::UpgradeDamage);
     BuyUpgrade(coinUpgradeDamage, strCoinUpgradeDamage, paramDamage, strParamDamage, DAMAGE_STEP);
 }
 
@@ -541,6 +586,12 @@ void GameManager::CancelShop() {
     PlaySound("ClickButton");
     ShowScreen(panelShop, false);
     ShowScreen(Upgrade, false);
+    ShowUpgradeOnMenu();
+}
+
+void GameManager::ShowUpgradeOnMenu() {
+    // Hidden there, the upgrades could not be reached until a round had been played.
+    if (panelGameMenu && panelGameMenu->activeSelf()) ShowScreen(Upgrade, true);
 }
 
 void GameManager::GetButtonPlay_Buy(ImageCar& imageCar) {
@@ -558,7 +609,11 @@ void GameManager::BuyCoin() {
     // An owned car is not sold twice; a negative or unset price is no price.
     if (!card || !card->isBlock) return;
     float price = view->carSelecter.coinBuy;
-    if (!(price >= 0.0f) || static_cast<float>(coin) < price) return;
+    if (!(price >= 0.0f)) return;
+    if (static_cast<float>(coin) < price) {
+        onRefused.Invoke(Refusal::Car);
+        return;
+    }
     PlaySound("ClickButton");
     int64_t paid = static_cast<int64_t>(std::trunc(price));
     coin = static_cast<int>(std::max<int64_t>(int64_t{coin} - paid, 0));
@@ -584,6 +639,7 @@ void GameManager::SelectCar_Play() {
     engine::Vec3 at = pointCarStart ? pointCarStart->transform().Position() : engine::Vec3{};
     world.Instantiate(view->carSelecter, at, 0);
     ShowScreen(panelShop, false);
+    ShowUpgradeOnMenu();
     view->SetPrefsImage();
 }
 
@@ -591,7 +647,15 @@ void GameManager::SelectCar_Play() {
 
 void GameManager::Update() {
     SettleImageCoins();
-    int64_t r = SaturatingSub(mTimeStart, NowTicks());
+    const int64_t now = NowTicks();
+    int64_t r = SaturatingSub(mTimeStart, now);
+    if (r > GIFT_WAIT_TICKS) {
+        // Further off than one gift period (a corrupt value, or the clock set far back): it
+        // would lock the gift for years behind an mm:ss countdown. One period from now.
+        mTimeStart = GiftDueFrom(now);
+        PrefKeys::Set(PrefKeys::TimeStartReward, StoredTicks::Format(mTimeStart));
+        r = SaturatingSub(mTimeStart, now);
+    }
     if (r <= 0) {
         isReward = false;
         UpdateScreen(imageRewardHide, false);
@@ -611,7 +675,7 @@ void GameManager::Reward() {
     isReward = true;
     ShowScreen(imageRewardHide, true);
     ShowScreen(buttonReward, false);
-    mTimeStart = NowTicks() + GIFT_WAIT_TICKS;
+    mTimeStart = GiftDueFrom(NowTicks());
     {
         // The wait and the coins land together: the icons only show the coins arriving.
         engine::PrefGroup gift;
@@ -772,6 +836,7 @@ void GameManager::DumpState(nlohmann::json& out) const {
     out["numberCoinHopQua"] = numberCoinHopQua;
     out["numberCoinBaseVideo"] = numberCoinBaseVideo;
     out["isPause"] = isPause;
+    out["isDisplayOtherApp"] = isDisplayOtherApp;
 }
 
 void GameManager::DumpLabels(nlohmann::json& out) const {

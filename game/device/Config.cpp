@@ -98,3 +98,12 @@ std::string Config::PLATFORM() {
 std::string Config::LEADER_ID() {
     return Text("LEADER_ID", "vormix_best_score");
 }
+std::string Config::PAYMENT_HOST() {
+    return Text("PAYMENT_HOST", "");
+}
+std::string Config::MINIGAME_HOST() {
+    return Text("MINIGAME_HOST", "");
+}
+int Config::SERVICE_PORT() {
+    return Whole("SERVICE_PORT", 7982);
+}

@@ -39,4 +39,11 @@ class Config {
     static std::string PLATFORM();
     /// Leaderboard id for sign-in and score submission.
     static std::string LEADER_ID();
+    /// Host name of the maker's payment service (the show check and the server dialogs' request).
+    /// Default empty: no such service, so neither request is sent.
+    static std::string PAYMENT_HOST();
+    /// Host name of the maker's mini-game service (the other-games list). Default empty: none.
+    static std::string MINIGAME_HOST();
+    /// Port of both service hosts. Default 7982.
+    static int SERVICE_PORT();
 };

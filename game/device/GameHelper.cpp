@@ -1,15 +1,24 @@
 #include "game/device/GameHelper.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "engine/automation/Events.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
-#include "engine/image/Capture.h"
+#include "engine/loop/Engine.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/Capture.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Offscreen.h"
+#include "engine/scene/World.h"
+#include "sdk/native/NativeHelper.h"
+
+extern char** environ;
 
 namespace {
 
@@ -41,18 +50,22 @@ std::shared_ptr<engine::Picture> DrawnFrame() {
 
 void GameHelper::authenLeaderboard(const std::string& idLeaderboard) {
     Native("authenLeaderboard", {idLeaderboard});
+    sdk::native::Helper().authenLeaderboard(idLeaderboard);
 }
 
 void GameHelper::SumitScore(int score, const std::string& idLeaderboard) {
     Native("SubmitScore", {score, idLeaderboard});
+    sdk::native::Helper().SubmitScore(score, idLeaderboard);
 }
 
 void GameHelper::GetLeardBoard() {
     Native("ShowLeaderboard", nlohmann::json::array());
+    sdk::native::Helper().ShowLeaderboard();
 }
 
 void GameHelper::ShareApp(const std::string& url) {
     Native("ShareText", {url});
+    sdk::native::Helper().ShareText(url);
 }
 
 void GameHelper::ShareFBImage(const std::string& url, const std::string& title) {
@@ -63,14 +76,17 @@ void GameHelper::ShareFBImage(const std::string& url, const std::string& title) 
         return;
     }
     Native("ShareFBImage", {path, url, title});
+    sdk::native::Helper().ShareFBImage(path, url, title);
 }
 
 std::string GameHelper::GetDeviceTestAdmob() {
-    return {};
+    Native("GetDeviceTestAdmob", nlohmann::json::array());
+    return sdk::native::Helper().GetDeviceTestAdmob();
 }
 
 std::string GameHelper::GetDeviceTestFb() {
-    return {};
+    Native("GetDeviceTestFb", nlohmann::json::array());
+    return sdk::native::Helper().GetDeviceTestFb();
 }
 
 std::string GameHelper::GetLanguage() {
@@ -84,8 +100,27 @@ std::string GameHelper::GetLanguage() {
 }
 
 void GameHelper::OpenUrl(const std::string& url) {
+    // Links come from server replies too: only web pages are handed on.
+    if (!engine::IsWebUrl(url)) {
+        engine::Log("GameHelper: not opening a link that is not http or https");
+        return;
+    }
     if (engine::Events::Enabled()) engine::Events::Emit("open-url", {{"url", url}});
     Recorded().push_back({"OpenUrl", {url}});
+    // Only a desktop with a window has a browser to hand the link to.
+    if (!engine::World::HasCurrent() || !engine::Engine::Current().platform()) return;
+    // The opener itself, with the link as its one argument: no shell reads it.
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        engine::Log("GameHelper: no opener for links (xdg-open)");
+        return;
+    }
+    // The opener returns at once after handing over; reap it so it leaves no zombie.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
 }
 
 const std::vector<GameHelper::Call>& GameHelper::Calls() {

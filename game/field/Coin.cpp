@@ -31,7 +31,7 @@ void Coin::GetParam() {
 
 void Coin::Update() {
     timeDeactivate += engine::Time::DeltaTime();
-    if (timeDeactivate >= timeDeactivateDefault) {
+    if (engine::Time::Reached(timeDeactivate, timeDeactivateDefault)) {
         ObjectPools::Instance()->Deactivate(gameObject());
         timeDeactivate = 0;
     }

@@ -5,11 +5,21 @@
 #include "game/core/GameManager.h"
 #include "game/field/ObjectPools.h"
 
-void TimeDeactivate::Update() {
+namespace {
+bool InPlay() {
     auto* gm = GameManager::Instance();
-    if (!gm || gm->gameState != GameState::Play) return;
+    return gm && gm->gameState == GameState::Play;
+}
+}  // namespace
+
+void TimeDeactivate::OnEnable() {
+    takenOutsidePlay_ = !InPlay();
+}
+
+void TimeDeactivate::Update() {
+    if (!takenOutsidePlay_ && !InPlay()) return;
     timeDeactivate += engine::Time::DeltaTime();
-    if (timeDeactivate >= timeDefaulDeactivate) {
+    if (engine::Time::Reached(timeDeactivate, timeDefaulDeactivate)) {
         timeDeactivate = 0;
         ObjectPools::Instance()->Deactivate(gameObject());
     }

@@ -16,9 +16,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/ads/FirebaseManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameStart.h"
 #include "game/field/BackGround.h"
+#include "game/promo/ImageLoader.h"
 #include "game/scenes/GameContent.h"
 #include "game/scenes/SceneSettings.h"
 #include "game/scenes/Scenes.h"
@@ -85,6 +87,9 @@ void EnsurePersistentObjects(engine::World& world, const LoadingSceneSettings& s
                              bool withSounds) {
     if (!BackGround::Instance()) MakeBackGround(world, settings);
     if (!AudioManager::Instance()) MakeAudioManager(world, withSounds);
+    if (!FirebaseManager::Instance())
+        world.CreateObject("FirebaseManager").AddComponent<FirebaseManager>();
+    if (!ImageLoader::Instance()) world.CreateObject("ImageLoader").AddComponent<ImageLoader>();
 }
 
 std::vector<std::filesystem::path> SoundFiles() {

@@ -12,7 +12,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/World.h"
 #include "game/audio/AudioManager.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/ScreenNavigator.h"
 #include "game/core/SettingsPanel.h"
@@ -22,8 +22,11 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/Templates.h"
+#include "game/promo/DialogManager.h"
+#include "game/promo/OtherApp.h"
 #include "game/scenes/GameContent.h"
 #include "game/scenes/PlayScreens.h"
+#include "game/scenes/PromoScreens.h"
 #include "game/scenes/SceneSettings.h"
 #include "game/scenes/Scenes.h"
 #include "game/scenes/UiKit.h"
@@ -101,6 +104,18 @@ float ReservedBottom(const PlaySceneSettings& s, float camY, float camHalf) {
     return std::max(0.0f, (carTop - (camY - camHalf)) / (2 * camHalf) * canvasHeight);
 }
 
+// Balls float in below the HUD: the highest entry keeps the largest ball wholly under it.
+void KeepEntriesBelowHud(PlaySceneSettings& s, float camY, float camHalf) {
+    float canvasHeight = CANVAS_WIDTH * static_cast<float>(engine::Screen::Height()) /
+                         static_cast<float>(std::max(1, engine::Screen::Width()));
+    float hudBottom = camY + camHalf - ScreenLayout::HUD_HEIGHT / canvasHeight * 2 * camHalf;
+    float largest = 0;
+    for (const BallSettings& b : s.pools.balls)
+        for (const ScaleItem& k : b.scaleItem) largest = std::max(largest, b.radius * k.scale);
+    s.generator.pointYmax =
+        std::max(s.generator.pointYmin, std::min(s.generator.pointYmax, hudBottom - largest));
+}
+
 // Puts the ground on the art's ground line, the bullet boundary just above the view, and the
 // car's start point on the ground, for the background as fitted to this screen.
 void PlaceField(PlaySceneSettings& s, BackGround& bg, float camY, float camHalf) {
@@ -140,6 +155,9 @@ void WireSession(GameManager& gm, const PlayScreens& ui) {
     gm.textScoreOver = ui.textScoreOver;
     gm.textBestScoreOver = ui.textBestScoreOver;
     gm.panelBestScore = ui.panelBestScore;
+    gm.ButtonOtherApp = MakeOtherAppButton();
+    gm.GeneratorOtherApp = ui.GeneratorOtherApp;
+    gm.ScrowviewOtherApp = ui.ScrowviewOtherApp;
     gm.textBestScore_BestScore = ui.textBestScore_BestScore;
     gm.panelHand = ui.panelHand;
     gm.panelPause = ui.panelPause;
@@ -185,6 +203,14 @@ void WireNavigator(ScreenNavigator& nav, const PlayScreens& ui) {
          [] {
              if (auto* s = SettingsPanel::Instance()) s->HideSettings();
          }},
+        {ui.dialogAds,
+         [] {
+             if (auto* d = DialogManager::Instance()) d->CancelAds();
+         }},
+        {ui.dialogPBM,
+         [] {
+             if (auto* d = DialogManager::Instance()) d->CancelPBM();
+         }},
     };
     nav.blockingPanels = {ui.panelComplete, ui.panelGameOver2, ui.panelGameOver, ui.panelBestScore,
                           ui.panelPause,    ui.panelSettings,  ui.panelShop,     ui.panelRate};
@@ -222,6 +248,7 @@ void BuildField(GameObject& root, const FieldParts& p) {
     lc.textNextLevel = p.ui.textNextLevel;
     lc.sliderLevel = p.ui.sliderLevel;
     world.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
+    world.CreateObject("OtherApp", &root).AddComponent<OtherApp>();
     auto& gm = world.CreateObject("GameManager", &root).AddComponent<GameManager>();
     gm.carPrefabs = p.cars;
     gm.pointCarStart = &start;
@@ -258,6 +285,7 @@ std::vector<std::function<void()>> PlaySceneLoadSteps() {
     steps.push_back([] {
         GameContent::TitleFont();
         GameContent::TextFont();
+        GameContent::NumberFont();
     });
     for (auto& file : SoundFiles()) steps.push_back([file] { AddSound(file); });
     return steps;
@@ -280,6 +308,7 @@ void BuildPlayScene(engine::World& world) {
     // The session fits the camera the same way when it wakes; the field is laid out for it.
     float camHalf = bg ? bg->getSizeCamera() : 5.0f;
     if (bg) PlaceField(s, *bg, s.camera.position.y, camHalf);
+    KeepEntriesBelowHud(s, s.camera.position.y, camHalf);
     parts.table = PoolTable(s);
     for (const auto& car : s.cars) parts.cars.push_back(MakeCarTemplate(car.car));
     std::vector<ShopCard> cards;

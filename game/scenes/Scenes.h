@@ -29,8 +29,8 @@ void BuildPlayScene(engine::World& world);
 /// the extra backgrounds, the fonts and each sound clip. Each item is cheap when already done.
 std::vector<std::function<void()>> PlaySceneLoadSteps();
 
-/// Creates the background and the audio manager when they do not exist yet; both register as
-/// persistent and survive later scene loads. A new audio manager gets every sound clip now when
+/// Creates the background, the audio manager and the image cache when they do not exist yet;
+/// each registers as persistent and survives later scene loads. A new audio manager gets every sound clip now when
 /// `withSounds` (otherwise the play scene's loading work hands them over one by one).
 void EnsurePersistentObjects(engine::World& world, const LoadingSceneSettings& settings,
                              bool withSounds);

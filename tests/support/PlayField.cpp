@@ -9,6 +9,7 @@
 #include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Random.h"
+#include "engine/core/Settings.h"
 #include "engine/files/Files.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
@@ -24,8 +25,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
+#include "game/ads/AdsManager.h"
 #include "game/audio/AudioManager.h"
-#include "game/core/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/ImageCar.h"
 #include "game/core/ImageCoin.h"
@@ -56,6 +57,12 @@ std::filesystem::path UniqueDir() {
 }
 
 }  // namespace
+
+nlohmann::json PlayFieldOptions::EmptyAdNetworks() {
+    nlohmann::json none = {{"fillRate", 0}};
+    nlohmann::json kinds = {{"banner", none}, {"interstitial", none}, {"rewarded", none}};
+    return {{"adNetworks", {{"admob", kinds}, {"facebook", kinds}, {"video", kinds}}}};
+}
 
 PoolSettings PlayFieldOptions::SmallPools() {
     PoolSettings s;
@@ -97,8 +104,13 @@ PlayField::PlayField(PlayFieldOptions o) {
     // As the app does: the first frame reads exactly the start.
     if (o.clock) engine::Clock::SetStart(*o.clock, FRAME);
     FieldLayers::Apply();
+    // The ad networks read their behaviour from the settings when they load and show: with
+    // the test fill every ad is ready at once, otherwise no network ever has one.
+    nlohmann::json settings =
+        o.adsTestFill ? nlohmann::json{{"adsTestFill", true}} : PlayFieldOptions::EmptyAdNetworks();
+    for (auto& [key, value] : o.settings.items()) settings[key] = value;
+    engine::Settings::SetJson(settings);
     Build(o);
-    ads().adsTestFill = o.adsTestFill;
 }
 
 PlayField::~PlayField() {
@@ -110,6 +122,7 @@ PlayField::~PlayField() {
     AdsManager::OnStartBasedVideo = nullptr;
     AdsManager::OnCloseBasedVideo = nullptr;
     engine::Events::SetSink(nullptr);
+    engine::Settings::SetJson(nlohmann::json::object());
     engine::Prefs::SetCurrent(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
@@ -201,8 +214,9 @@ void PlayField::Build(const PlayFieldOptions& o) {
             GameObject& audioObj = world.CreateObject("AudioManager", &root);
             auto& shared = audioObj.AddComponent<engine::AudioSource>();
             auto& audio = audioObj.AddComponent<AudioManager>();
-            for (const char* clip : {"ClickButton", "HitItem", "ItemNo", "Coin", "GameOver",
-                                     "GameComplete", "BestScore"})
+            for (const char* clip :
+                 {"ClickButton", "HitItem", "ItemNo", "ItemNo1", "ItemNo2", "ItemNo3", "ItemNo4",
+                  "Coin", "GameOver", "GameComplete", "BestScore"})
                 audio.audioClips.push_back(engine::AudioClip::Silent(clip));
             audio.audioSources = {&shared};
             auto& gm = world.CreateObject("GameManager", &root).AddComponent<GameManager>();

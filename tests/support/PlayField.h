@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/automation/AdAutomation.h"
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/time/Clock.h"
@@ -55,8 +55,10 @@ struct PlayFieldOptions {
     std::vector<float> carPrices;
     /// The local clock's start (read in frame 1); nullopt: the system clock.
     std::optional<engine::LocalDateTime> clock;
-    /// The ad stand-in has a rewarded video for every request (answered by AnswerAd).
+    /// Every ad network has every ad ready at once (rewarded ones answered by AnswerAd).
     bool adsTestFill = false;
+    /// Build settings laid over the ad networks' (members replace the same-named ones).
+    nlohmann::json settings = nlohmann::json::object();
     /// Flying coins of the gift and of the menu video, and the icons' approach rate.
     int numberCoinHopQua = 5;
     int numberCoinBaseVideo = 3;
@@ -69,6 +71,8 @@ struct PlayFieldOptions {
     std::optional<bool> captureLog;
 
     static PoolSettings SmallPools();
+    /// Settings under which no ad network ever fills a load.
+    static nlohmann::json EmptyAdNetworks();
 };
 
 /// A minimal play scene built from code, headless, on the real engine loop and Box2D: camera,

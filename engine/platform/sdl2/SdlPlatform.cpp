@@ -5,15 +5,17 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/image/Picture.h"
 #include "engine/input/Input.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 namespace {
@@ -68,6 +70,29 @@ struct SdlPlatform::Impl {
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<RenderContext> context;
     RenderSystem system;
+    std::chrono::steady_clock::time_point lastPresent{};
+
+    // The display's frame interval (60 Hz when the display does not say).
+    std::chrono::steady_clock::duration FrameInterval() const {
+        SDL_DisplayMode mode{};
+        int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0
+                     ? mode.refresh_rate
+                     : 60;
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(1.0 / hz));
+    }
+    // A driver that does not honour vsync returns from presenting at once; the loop would then
+    // spin. Sleeping out the rest of the display's interval keeps the frame rate (and the CPU
+    // use) where vsync would have put it; with vsync working nothing is left to sleep.
+    void PaceAfterPresent() {
+        auto now = std::chrono::steady_clock::now();
+        auto due = lastPresent + FrameInterval();
+        if (lastPresent.time_since_epoch().count() != 0 && now < due) {
+            std::this_thread::sleep_until(due);
+            now = std::chrono::steady_clock::now();
+        }
+        lastPresent = now;
+    }
     ~Impl() {
         context.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -112,8 +137,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlSettings& settings) {
 }
 
 SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl, const SdlSettings& settings)
-    : impl_(std::move(impl)), settings_(settings) {
+    : impl_(std::move(impl)), settings_(settings), fullscreen_(settings.fullscreen) {
     impl_->system.SetInterpolation(settings.interpolate);
+    windowed_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width, settings.height};
     UpdateArea();
 }
 
@@ -152,91 +178,116 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
             quit_ = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                bool inside = false;
-                Vec2 p = WindowToGame(static_cast<float>(e.button.x),
-                                      static_cast<float>(e.button.y), false, &inside);
-                if (inside) {
-                    mouseDown_ = true;
-                    Input::FingerDown(MOUSE_FINGER, p);
-                }
-            }
+            OnMouseDown(e);
             break;
         case SDL_MOUSEMOTION:
-            if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
-                Input::FingerMove(MOUSE_FINGER,
-                                  WindowToGame(static_cast<float>(e.motion.x),
-                                               static_cast<float>(e.motion.y), true, nullptr));
+            OnMouseMotion(e);
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
-                mouseDown_ = false;
-                Input::FingerUp(MOUSE_FINGER,
-                                WindowToGame(static_cast<float>(e.button.x),
-                                             static_cast<float>(e.button.y), true, nullptr));
-            }
+            OnMouseUp(e);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            int dw = 0, dh = 0;
-            SDL_GetRendererOutputSize(impl_->renderer, &dw, &dh);
-            bool inside = false;
-            Vec2 p = area_.ToGame(
-                {e.tfinger.x * static_cast<float>(dw), e.tfinger.y * static_cast<float>(dh)},
-                e.type != SDL_FINGERDOWN, &inside);
-            int id = FingerIdOf(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN && inside) Input::FingerDown(id, p);
-            if (e.type == SDL_FINGERMOTION) Input::FingerMove(id, p);
-            if (e.type == SDL_FINGERUP) Input::FingerUp(id, p);
+        case SDL_FINGERUP:
+            OnFinger(e);
             break;
-        }
-        case SDL_KEYDOWN: {
-            SDL_Keycode k = e.key.keysym.sym;
-            if (e.key.repeat) break;
-            if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) AppEvents::PostBack();
-            if (k == SDLK_F11 ||
-                ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
-                ToggleFullscreen();
+        case SDL_KEYDOWN:
+            OnKeyDown(e);
             break;
-        }
         case SDL_RENDER_DEVICE_RESET:
-            // Every texture is gone with the device: start the caches afresh.
-            impl_->context =
-                std::make_unique<RenderContext>(impl_->renderer, area_.width, area_.height);
+            OnDeviceReset();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
             minimized_ = true;
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            minimized_ = false;
-            lastCounter_ = 0;
+            OnShown();
             break;
         case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
-                    minimized_ = true;
-                    mouseDown_ = false;
-                    Input::CancelAll();
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    minimized_ = false;
-                    lastCounter_ = 0;  // the time away is not one long frame
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    mouseDown_ = false;
-                    Input::CancelAll();
-                    AppEvents::PostFocus(false);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    AppEvents::PostFocus(true);
-                    break;
-                default:
-                    break;
-            }
+            OnWindowEvent(e);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlPlatform::OnMouseDown(const SDL_Event& e) {
+    if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) return;
+    bool inside = false;
+    Vec2 p = WindowToGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y), false,
+                          &inside);
+    if (!inside) return;
+    mouseDown_ = true;
+    Input::FingerDown(MOUSE_FINGER, p);
+}
+
+void SdlPlatform::OnMouseMotion(const SDL_Event& e) {
+    if (!mouseDown_ || e.motion.which == SDL_TOUCH_MOUSEID) return;
+    Input::FingerMove(MOUSE_FINGER, WindowToGame(static_cast<float>(e.motion.x),
+                                                 static_cast<float>(e.motion.y), true, nullptr));
+}
+
+void SdlPlatform::OnMouseUp(const SDL_Event& e) {
+    if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) return;
+    mouseDown_ = false;
+    Input::FingerUp(MOUSE_FINGER, WindowToGame(static_cast<float>(e.button.x),
+                                               static_cast<float>(e.button.y), true, nullptr));
+}
+
+void SdlPlatform::OnFinger(const SDL_Event& e) {
+    int dw = 0, dh = 0;
+    SDL_GetRendererOutputSize(impl_->renderer, &dw, &dh);
+    bool inside = false;
+    Vec2 p =
+        area_.ToGame({e.tfinger.x * static_cast<float>(dw), e.tfinger.y * static_cast<float>(dh)},
+                     e.type != SDL_FINGERDOWN, &inside);
+    int id = FingerIdOf(e.tfinger.fingerId);
+    if (e.type == SDL_FINGERDOWN && inside) Input::FingerDown(id, p);
+    if (e.type == SDL_FINGERMOTION) Input::FingerMove(id, p);
+    if (e.type == SDL_FINGERUP) Input::FingerUp(id, p);
+}
+
+void SdlPlatform::OnKeyDown(const SDL_Event& e) {
+    if (e.key.repeat) return;
+    SDL_Keycode k = e.key.keysym.sym;
+    if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) AppEvents::PostBack();
+    bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+    if (k == SDLK_F11 || altEnter) ToggleFullscreen();
+}
+
+void SdlPlatform::OnDeviceReset() {
+    // Every texture is gone with the device: start the caches afresh.
+    impl_->context = std::make_unique<RenderContext>(impl_->renderer, area_.width, area_.height);
+}
+
+void SdlPlatform::OnShown() {
+    minimized_ = false;
+    lastCounter_ = 0;  // the time away is not one long frame
+}
+
+void SdlPlatform::OnFocusLost() {
+    mouseDown_ = false;
+    Input::CancelAll();
+}
+
+void SdlPlatform::OnWindowEvent(const SDL_Event& e) {
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            minimized_ = true;
+            OnFocusLost();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            OnShown();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            OnFocusLost();
+            AppEvents::PostFocus(false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            AppEvents::PostFocus(true);
             break;
         default:
             break;
@@ -264,9 +315,10 @@ void SdlPlatform::Draw(World& world) {
     SDL_RenderClear(r);
     SDL_Rect view{area_.x, area_.y, area_.width, area_.height};
     SDL_RenderSetViewport(r, &view);
-    float alpha = settings_.interpolate ? Engine::Current().physicsAlpha() : 1.0f;
+    float alpha = settings_.interpolate ? Time::PhysicsAlpha() : 1.0f;
     impl_->system.DrawFrame(*impl_->context, world, alpha);
     SDL_RenderPresent(r);
+    impl_->PaceAfterPresent();
 }
 
 std::shared_ptr<Picture> SdlPlatform::CaptureFrame(World& world) {
@@ -292,10 +344,31 @@ std::string SdlPlatform::rendererName() const {
 }
 
 void SdlPlatform::ToggleFullscreen() {
-    bool full = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        Log(std::string("sdl: cannot toggle fullscreen: ") + SDL_GetError());
+    SDL_Window* w = impl_->window;
+    if (!fullscreen_) {
+        SDL_GetWindowPosition(w, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(w, &windowed_.width, &windowed_.height);
+        if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            Log(std::string("sdl: cannot go fullscreen: ") + SDL_GetError());
+        else
+            fullscreen_ = true;
+    } else {
+        if (SDL_SetWindowFullscreen(w, 0) != 0)
+            Log(std::string("sdl: cannot leave fullscreen: ") + SDL_GetError());
+        fullscreen_ = false;
+        // Without a window manager nothing gives the window back its size and place, and the
+        // game went on drawing for the screen's size inside it: they are set again here.
+        SDL_SetWindowSize(w, windowed_.width, windowed_.height);
+        SDL_SetWindowPosition(w, windowed_.x, windowed_.y);
+    }
     UpdateArea();
+}
+
+SdlPlatform::WindowRect SdlPlatform::windowRect() const {
+    WindowRect r;
+    SDL_GetWindowPosition(impl_->window, &r.x, &r.y);
+    SDL_GetWindowSize(impl_->window, &r.width, &r.height);
+    return r;
 }
 
 }  // namespace engine

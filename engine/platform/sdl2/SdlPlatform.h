@@ -51,7 +51,17 @@ class SdlPlatform : public Platform {
     void WaitWhilePaused() override;
     std::shared_ptr<Picture> CaptureFrame(World& world) override;
 
+    /// Enters fullscreen (the desktop's size) or leaves it; leaving always gives the window
+    /// back the size and place it had before.
     void ToggleFullscreen();
+    /// Whether the window is fullscreen now.
+    bool fullscreen() const { return fullscreen_; }
+    /// A window's place and size in window units.
+    struct WindowRect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    /// The window's place and size now.
+    WindowRect windowRect() const;
     /// The game area in the drawable now.
     Letterbox area() const { return area_; }
     /// True when the renderer is an accelerated one.
@@ -63,7 +73,17 @@ class SdlPlatform : public Platform {
     struct Impl;
     explicit SdlPlatform(std::unique_ptr<Impl> impl, const SdlSettings& settings);
     void UpdateArea();
+    // One handler per kind of event.
     void HandleEvent(const SDL_Event& e);
+    void OnMouseDown(const SDL_Event& e);
+    void OnMouseMotion(const SDL_Event& e);
+    void OnMouseUp(const SDL_Event& e);
+    void OnFinger(const SDL_Event& e);
+    void OnKeyDown(const SDL_Event& e);
+    void OnWindowEvent(const SDL_Event& e);
+    void OnDeviceReset();
+    void OnShown();
+    void OnFocusLost();
     Vec2 WindowToGame(float x, float y, bool clamp, bool* inside) const;
 
     std::unique_ptr<Impl> impl_;
@@ -73,6 +93,8 @@ class SdlPlatform : public Platform {
     bool quit_ = false;
     bool mouseDown_ = false;
     bool accelerated_ = false;
+    bool fullscreen_ = false;
+    WindowRect windowed_;  // where the window was before it went fullscreen
     uint64_t lastCounter_ = 0;
 };
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <SDL.h>
 
-#include "engine/core/Engine.h"
 #include "engine/image/Picture.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
 
@@ -133,6 +135,30 @@ TEST_F(SdlPlatformTest, BackKeysFocusAndMinimizeReachTheGame) {
     EXPECT_TRUE(engine.QuitRequested());
 }
 
+// Under an X server without a window manager, F11 drew the game for the screen inside the old
+// window and a second F11 did not restore it. (Run under xvfb-run with SDL_VIDEODRIVER=x11 to
+// see it on a real server; the dummy driver checks the bookkeeping.)
+TEST_F(SdlPlatformTest, LeavingFullscreenGivesTheWindowBackItsSizeAndPlace) {
+    platform->PumpEvents();
+    const SdlPlatform::WindowRect before = platform->windowRect();
+    const Letterbox areaBefore = platform->area();
+    Push(Key(SDLK_F11));
+    platform->PumpEvents();
+    EXPECT_TRUE(platform->fullscreen());
+    SDL_Event altEnter = Key(SDLK_RETURN);
+    altEnter.key.keysym.mod = KMOD_LALT;
+    Push(altEnter);
+    platform->PumpEvents();
+    EXPECT_FALSE(platform->fullscreen());
+    const SdlPlatform::WindowRect after = platform->windowRect();
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.height, before.height);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(platform->area().width, areaBefore.width);
+    EXPECT_EQ(platform->area().height, areaBefore.height);
+}
+
 TEST_F(SdlPlatformTest, FramesDrawAndReadBackAtTheAreaSize) {
     engine.Frame(platform->FrameSeconds());
     auto frame = platform->CaptureFrame(engine.world());
@@ -142,6 +168,17 @@ TEST_F(SdlPlatformTest, FramesDrawAndReadBackAtTheAreaSize) {
     double dt = platform->FrameSeconds();
     EXPECT_GE(dt, 0);
     EXPECT_LE(dt, 0.1);
+}
+
+TEST_F(SdlPlatformTest, FramesArePacedToTheDisplayWhenPresentingReturnsAtOnce) {
+    // The dummy and software drivers honour no vsync: without pacing these frames would take
+    // a few milliseconds in all.
+    engine.Frame(platform->FrameSeconds());
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 12; ++i) engine.Frame(platform->FrameSeconds());
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 11.0 / 60) << "twelve frames at the display's 60 Hz or slower";
 }
 
 }  // namespace

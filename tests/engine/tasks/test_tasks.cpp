@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
 
@@ -39,6 +39,14 @@ struct Stepper : Component {
         log.push_back("eof:" + std::to_string(Time::FrameCount()));
         co_await EndOfFrame{};
         log.push_back("eof:" + std::to_string(Time::FrameCount()));
+    }
+    Task Wait(double seconds, bool realtime) {
+        const int64_t from = Time::FrameCount();
+        if (realtime)
+            co_await WaitSecondsRealtime{seconds};
+        else
+            co_await WaitSeconds{seconds};
+        log.push_back(std::to_string(Time::FrameCount() - from));
     }
     Task Forever() {
         for (;;) {
@@ -85,6 +93,30 @@ TEST_F(TaskTest, WaitSecondsUsesScaledTimeAndFreezesAtScaleZero) {
     EXPECT_TRUE(s->log.empty());
     Run(2);
     ASSERT_EQ(s->log.size(), 1u);
+}
+
+// Twelve frames of 1/60 s add up to just below 0.2 in floating point, which made a 0.2 s wait
+// take a thirteenth frame.
+TEST(TaskWaits, AWaitOfWholeFramesTakesExactlyThoseFrames) {
+    struct Case {
+        double frame;
+        double seconds;
+        int frames;
+    };
+    for (bool realtime : {false, true}) {
+        for (Case c : {Case{1.0 / 60, 0.2, 12}, Case{1.0 / 60, 1.0 / 60, 1}, Case{1.0 / 60, 0.1, 6},
+                       Case{1.0 / 60, 10.0, 600}, Case{1.0 / 120, 0.2, 24}, Case{1.0 / 30, 0.2, 6},
+                       Case{1.0 / 144, 0.25, 36}}) {
+            SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(1 / c.frame) +
+                         " Hz" + (realtime ? " unscaled" : ""));
+            Engine engine;
+            auto& w = engine.world().CreateObject("w").AddComponent<Stepper>();
+            for (int i = 0; i < 1000; ++i) engine.Frame(c.frame);  // a clock far from zero
+            w.StartTask("wait", w.Wait(c.seconds, realtime));
+            for (int i = 0; i < c.frames + 2 && w.log.empty(); ++i) engine.Frame(c.frame);
+            EXPECT_EQ(w.log, (std::vector<std::string>{std::to_string(c.frames)}));
+        }
+    }
 }
 
 TEST_F(TaskTest, FrameCountingGoesOnAtTimeScaleZero) {

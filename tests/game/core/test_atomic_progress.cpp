@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/prefs/Prefs.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/Scrollview.h"
 #include "tests/support/PlayField.h"

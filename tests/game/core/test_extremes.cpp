@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "engine/prefs/Prefs.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"

@@ -7,7 +7,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/field/Gun.h"
 #include "game/field/ItemController.h"

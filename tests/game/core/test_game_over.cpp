@@ -7,7 +7,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/device/Config.h"
 #include "game/device/GameHelper.h"
@@ -31,7 +31,7 @@ PlayFieldOptions Returning() {
     return o;
 }
 
-TEST(GameOver, OfferCountsFramesAndClosesInThe251stFrame) {
+TEST(GameOver, OfferCountsUnscaledTimeAndClosesInThe251stFrame) {
     PlayField f(Returning());
     f.Frames(1);
     f.gm().StarGame();
@@ -59,6 +59,32 @@ TEST(GameOver, OfferCountsFramesAndClosesInThe251stFrame) {
     EXPECT_EQ(gm.numberGameOver, 1);
     EXPECT_EQ(engine::Time::TimeScale(), 0);  // the field stays frozen behind the panel
     EXPECT_EQ(f.gen().listItemDisPlay.front()->transform().Position(), ballAt);
+}
+
+// The count used to fall per frame: 2.1 s on a 120 Hz display, 8.4 s at 30 Hz.
+TEST(GameOver, OfferLastsAsLongOnEveryDisplayRate) {
+    for (int hz : {30, 60, 120, 144}) {
+        SCOPED_TRACE(std::to_string(hz) + " Hz");
+        PlayField f(Returning());
+        f.Frames(1);
+        f.gm().StarGame();
+        Die(f);
+        GameManager& gm = f.gm();
+        ASSERT_TRUE(Shown(gm.panelGameOver2));
+        const double frame = 1.0 / hz;
+        int frames = 0;
+        std::string lastShown;
+        while (Shown(gm.panelGameOver2) && frames < 2000) {
+            lastShown = f.Label(gm.textDelayGameOver2);
+            f.engine().Frame(frame);
+            ++frames;
+        }
+        // It closes in the first frame after 250 steps of 1/60 s: the 251st at 60 Hz.
+        EXPECT_GT(frames * frame, 250.0 / 60);
+        EXPECT_LE(frames * frame, 250.0 / 60 + frame + 1e-9);
+        EXPECT_EQ(lastShown, "0");
+        EXPECT_TRUE(Shown(gm.panelGameOver));
+    }
 }
 
 TEST(GameOver, OneOfferPerGameAcrossLevelsAndAgainAfterTheMenu) {
@@ -109,11 +135,18 @@ TEST(GameOver, ContinueByVideoEmptiesTheFieldIntoTheLevelsProgress) {
     EXPECT_FLOAT_EQ(f.level().number, before + 4);
     EXPECT_EQ(f.gm().score, 2);
     EXPECT_EQ(f.gm().numberGameOver, 0);
-    auto ads = f.EventsOf("ad");
-    ASSERT_EQ(ads.size(), 2u);
-    EXPECT_EQ(ads[0]["request"], "rewarded");
-    EXPECT_EQ(ads[0]["type"], CONTINUE_GAME);
-    EXPECT_EQ(ads[1]["answer"], "finish");
+    // The request, the video's start and reward, and the answer in between.
+    std::vector<nlohmann::json> told;
+    for (auto& e : f.EventsOf("ad"))
+        if (e.contains("request") || e.contains("answer") || e.contains("callback"))
+            told.push_back(e);
+    ASSERT_EQ(told.size(), 5u);
+    EXPECT_EQ(told[0]["request"], "rewarded");
+    EXPECT_EQ(told[0]["type"], CONTINUE_GAME);
+    EXPECT_EQ(told[1]["callback"], "OnStartBasedVideo");
+    EXPECT_EQ(told[2]["answer"], "finish");
+    EXPECT_EQ(told[3]["callback"], "OnRewardBasedVideo");
+    EXPECT_EQ(told[4]["callback"], "OnCloseBasedVideo");
 }
 
 TEST(GameOver, VideoClosedOrSkippedLeavesTheOfferFrozenUntilItIsClosed) {
@@ -313,7 +346,8 @@ TEST(GameOver, StateDumpCarriesTheOfferAndGameOverFields) {
     nlohmann::json dump;
     f.gm().DumpState(dump);
     EXPECT_EQ(dump["checkShowGameOver2"], false);
-    EXPECT_NEAR(dump["timeDelayGameOver"].get<float>(), 5 - 0.02f * 11, 1e-4);
+    // The count shown in the tenth frame after the offer opened.
+    EXPECT_NEAR(dump["timeDelayGameOver"].get<float>(), 5 - 0.02f * 10, 1e-4);
     for (const char* k :
          {"numberGameOver", "numberCoinLevel", "checkVideoReward_DonateCoin_Over", "indexShowAds",
           "coinUpgraeSpeed", "coinUpgradeDamage", "mTimeStart", "isReward"})

@@ -9,7 +9,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Time.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/ImageCoin.h"
 #include "game/core/Scrollview.h"
@@ -136,14 +136,19 @@ TEST(Gift, RestartTenMinutesLaterShowsTwentyMinutesLeft) {
     EXPECT_EQ(f.gm().coin, 50);
 }
 
-TEST(Gift, ClockSetBackLengthensTheWaitByAsMuch) {
+// A wait further off than one gift period (the clock set far back, a corrupt value) locked the
+// gift for years behind an mm:ss countdown; it is one gift period from when it is noticed.
+TEST(Gift, ClockSetBackWaitsAtMostOneGiftPeriod) {
     PlayField f(AtMorning());
     f.Frames(1);
     f.gm().Reward();
     engine::Clock::Shift(-2 * 3600);
     f.Frames(1);
-    EXPECT_EQ(Countdown(f), "29:59");  // 2 h 29 min 59 s: the hours are not shown
-    engine::Clock::Shift(2 * 3600 + 29 * 60 + 58);
+    EXPECT_EQ(Countdown(f), "30:00");
+    const int64_t due = engine::Clock::Now().Ticks() + GameManager::GIFT_WAIT_TICKS;
+    EXPECT_EQ(f.gm().mTimeStart, due);
+    EXPECT_EQ(engine::Prefs::GetString("TimeStartReward"), std::to_string(due));
+    engine::Clock::Shift(29 * 60 + 58);
     f.Frames(1);
     EXPECT_FALSE(Shown(f.gm().buttonReward));
     engine::Clock::Shift(2);
@@ -154,6 +159,33 @@ TEST(Gift, ClockSetBackLengthensTheWaitByAsMuch) {
     engine::Clock::Shift(3600);
     f.Frames(1);
     EXPECT_TRUE(Shown(f.gm().buttonReward));
+}
+
+TEST(Gift, StoredTimesBeyondOnePeriodOrTheCalendarHoldAtTheirLimits) {
+    struct Case {
+        const char* stored;  // nullptr: the gift is taken in the run
+        engine::LocalDateTime clock;
+        int64_t due;
+    };
+    const engine::LocalDateTime lastSecond{9999, 12, 31, 23, 59, 59};
+    for (Case c :
+         {Case{"9223372036854775807", MORNING, MORNING.Ticks() + GameManager::GIFT_WAIT_TICKS},
+          Case{"3155378975999999999", MORNING, MORNING.Ticks() + GameManager::GIFT_WAIT_TICKS},
+          Case{nullptr, lastSecond, engine::LocalDateTime::MAX_TICKS}}) {
+        SCOPED_TRACE(c.stored ? c.stored : "taken at the last second");
+        PlayFieldOptions o;
+        o.clock = c.clock;
+        if (c.stored)
+            o.storedEntries.push_back(
+                {"TimeStartReward", engine::PrefKind::String, 0, 0, c.stored});
+        PlayField f(o);
+        f.Frames(1);
+        if (!c.stored) f.gm().Reward();
+        f.Frames(1);
+        EXPECT_EQ(f.gm().mTimeStart, c.due);
+        EXPECT_EQ(engine::Prefs::GetString("TimeStartReward"), std::to_string(c.due));
+        EXPECT_TRUE(f.gm().isReward);
+    }
 }
 
 TEST(Gift, StoredTimeThatDoesNotParseLeavesTheGiftAvailable) {
@@ -258,7 +290,9 @@ TEST(Prompts, RateShareAndLeaderboardGoThroughTheHelper) {
               nlohmann::json::array({Config::LINK_APP()}));
     EXPECT_EQ(GameHelper::CallsOf("ShowLeaderboard").at(0).args, nlohmann::json::array());
     EXPECT_EQ(f.EventsOf("open-url").size(), 2u);
-    EXPECT_EQ(f.EventsOf("native").size(), 2u);
+    // Besides the leaderboard sign-in at start.
+    EXPECT_EQ(f.EventsOf("native").size(), 3u);
+    EXPECT_EQ(f.EventsOf("native").front()["method"], "authenLeaderboard");
     EXPECT_EQ(f.Sounds("ClickButton"), 5);  // "clickButton" is the same clip
 }
 

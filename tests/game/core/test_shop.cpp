@@ -107,13 +107,21 @@ struct ShopField {
     PlayField f;
 };
 
-TEST(Shop, OpensOverTheMenuWithoutTheUpgradeBarAndClosesWithoutIt) {
+// Closing the shop (or playing with a car) used to leave the menu without its upgrade bar
+// until a round had been played.
+TEST(Shop, OpensOverTheMenuWithoutTheUpgradeBarAndGivesItBackOnClosing) {
     ShopField s({0, 10});
     EXPECT_TRUE(Shown(s.f.gm().panelShop));
     EXPECT_FALSE(Shown(s.f.gm().Upgrade));
     s.f.gm().CancelShop();
     EXPECT_FALSE(Shown(s.f.gm().panelShop));
-    EXPECT_FALSE(Shown(s.f.gm().Upgrade));
+    EXPECT_TRUE(Shown(s.f.gm().panelGameMenu));
+    EXPECT_TRUE(Shown(s.f.gm().Upgrade));
+    s.f.gm().ShowShop();
+    s.f.Frames(60);
+    s.f.gm().SelectCar_Play();
+    EXPECT_FALSE(Shown(s.f.gm().panelShop));
+    EXPECT_TRUE(Shown(s.f.gm().Upgrade));
 }
 
 TEST(Shop, CardsKnowWhichCarsAreOwned) {

@@ -255,6 +255,27 @@ TEST(Balls, StayKickRelaunchesABallRestingOnTheGroundInAnyState) {
     EXPECT_EQ(ball.timeStayBackGround, 0);
 }
 
+// After a continue, a ball at rest under the game-over panel got a zero kick every second
+// step: the bounce pool grew from 12 to 475 in 16 s and the shake kept the view drifting.
+TEST(Balls, ABallAtRestWithNoBounceRecordedIsLeftAloneAndEffectsOutsidePlayRetire) {
+    QuietField q;
+    q.f.gm().SetGameState(GameState::GameOver);
+    ItemController& ball = q.f.PlaceBall({2, FieldSettings{}.groundY + 0.5f, 0}, 3, 5);
+    ball.vtStayBackGround = {};
+    engine::Vec3 rest = q.f.camera().transform().Position();
+    q.f.Seconds(0.2);  // it settles; the entering bounce may take one effect
+    ball.vtStayBackGround = {};
+    const int effects = q.f.ActiveInPool(PoolIndex::BOUNCE_EFFECT);
+    EXPECT_LE(effects, 1);
+    for (int i = 0; i < 120; ++i) {
+        q.f.Frames(1);
+        EXPECT_EQ(q.f.cameraShake().timeDeShake, 0) << "frame " << i;
+    }
+    EXPECT_EQ(q.f.ActiveInPool(PoolIndex::BOUNCE_EFFECT), 0);  // the early one retired too
+    EXPECT_EQ(q.f.camera().transform().Position(), rest);
+    EXPECT_NEAR(ball.body()->velocity().y, 0, 0.2f);
+}
+
 TEST(Balls, BallTakenOntoTheGroundWithNoRecordedVelocityBouncesUp) {
     QuietField q;
     float groundTop = FieldSettings{}.groundY;

@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
 #include "engine/render/TextMesh.h"
 #include "engine/time/Time.h"
 #include "game/core/GameManager.h"
 #include "game/field/Bullet.h"
+#include "game/field/CameraController.h"
 #include "game/field/Coin.h"
 #include "game/field/Gun.h"
 #include "game/field/ItemController.h"
@@ -69,6 +72,32 @@ TEST(Car, FollowsTheFingerOnlyWhenItMovesAndKeepsItsOffset) {
     // 250 degrees of wheel turn per unit of travel, clockwise when going right.
     EXPECT_NEAR(c.car().wheel1->transform().LocalRotation(), -125, 0.1f);
     EXPECT_NEAR(c.car().wheel2->transform().LocalRotation(), -125, 0.1f);
+}
+
+// A ball's ground contact shakes the camera; the car must still move exactly as far as the
+// finger does on the screen, however long the finger rested during the shake.
+TEST(Car, SteeringFollowsTheFingerOnScreenWhileTheCameraShakes) {
+    CarField c;
+    engine::Camera& cam = c.f.camera();
+    float pixelsPerUnit = static_cast<float>(engine::Screen::Height()) / (2 * cam.orthographicSize);
+    engine::Vec3 at = cam.WorldToScreenPoint({c.CarX(), -2, 0});
+    engine::Vec2 finger{at.x, at.y};
+    c.f.ScreenDown(finger);
+    c.f.Frames(1);
+    for (int step = 0; step < 3; ++step) {
+        // The finger rests while the balls keep the camera shaking, then drags 120 pixels.
+        for (int i = 0; i < 20; ++i) {
+            c.f.cameraShake().timeDeShake = 0.1f;
+            c.f.Frames(1);
+        }
+        float before = c.CarX();
+        finger.x += step == 1 ? -120.0f : 120.0f;
+        c.f.ScreenMove(finger);
+        c.f.cameraShake().timeDeShake = 0.1f;
+        c.f.Frames(1);
+        float expected = before + (step == 1 ? -120.0f : 120.0f) / pixelsPerUnit;
+        EXPECT_NEAR(c.CarX(), expected, 1e-4) << "drag " << step;
+    }
 }
 
 TEST(Car, DraggingFarRightStopsShortOfTheBackgroundEdge) {

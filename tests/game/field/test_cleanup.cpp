@@ -1,6 +1,8 @@
 // Coins, camera shake and the timed clean-ups on the headless field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "engine/render/Camera.h"
@@ -94,6 +96,39 @@ TEST(TimedEffects, EventRetiresItsObjectWhenCalled) {
     auto& ev = obj.AddComponent<TimeDeactivateEvent>();
     ev.Deactivate();
     EXPECT_FALSE(obj.activeSelf());
+}
+
+// Ground contacts that keep coming hold the camera trembling within its radius of the rest
+// position (steps from the last shaken position would wander off); one contact's shake fades
+// out and the camera stands exactly at rest again.
+TEST(CameraShake, JittersAroundItsRestPositionAndFadesOut) {
+    PlayField f;
+    f.Frames(2);
+    engine::Vec3 rest = f.camera().transform().Position();
+    auto away = [&] {
+        engine::Vec3 d = f.camera().transform().Position() - rest;
+        return std::hypot(d.x, d.y);
+    };
+    float most = 0, sum = 0;
+    for (int i = 0; i < 240; ++i) {
+        f.cameraShake().timeDeShake = 0.1f;
+        f.Frames(1);
+        most = std::max(most, away());
+        sum += away();
+    }
+    EXPECT_LE(most, CameraController::SHAKE_RADIUS * (0.1f - 1.0f / 60) / 0.1f + 1e-5f);
+    EXPECT_GT(sum / 240, CameraController::SHAKE_RADIUS * 0.2f);  // it does shake
+    EXPECT_EQ(f.camera().transform().Position().z, -10);
+    // One contact: the radius shrinks with the time left.
+    f.cameraShake().timeDeShake = 0.1f;
+    for (int k = 1; k <= 5; ++k) {
+        f.Frames(1);
+        float left = std::max(0.0f, 0.1f - static_cast<float>(k) / 60);
+        EXPECT_LE(away(), CameraController::SHAKE_RADIUS * left / 0.1f + 1e-5f) << "frame " << k;
+    }
+    f.Frames(2);
+    EXPECT_EQ(f.camera().transform().Position(), rest);
+    EXPECT_EQ(f.cameraShake().ShakeOffset(), (engine::Vec3{}));
 }
 
 TEST(CameraShake, FrozenClockHoldsTheCameraStill) {

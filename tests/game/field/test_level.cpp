@@ -8,7 +8,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Slider.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/field/ItemController.h"
 #include "game/field/LevelController.h"

@@ -16,7 +16,7 @@
 
 #include "app/App.h"
 #include "engine/automation/Events.h"
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/files/Files.h"
 #include "engine/input/Input.h"
@@ -25,7 +25,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/time/Time.h"
-#include "game/core/AdsManager.h"
+#include "game/ads/AdsManager.h"
 #include "game/scenes/Scenes.h"
 
 /// A shipped scene settings file (assets/scene/<name>.json), parsed.

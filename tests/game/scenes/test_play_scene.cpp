@@ -182,11 +182,19 @@ TEST_F(PlayScene, OpensOnTheMenuAndEveryButtonIsBoundToItsOperation) {
                                               "RateApp",
                                               "ShareFacebook",
                                               "ShareBtnPress",
-                                              "Leadboard"};
+                                              "Leadboard",
+                                              "UpdatePBM",
+                                              "CancelPBM",
+                                              "OpenUrlAds",
+                                              "CancelAds"};
     std::vector<engine::Button*> buttons;
     world().FindComponents(buttons, true);
     std::set<std::string> bound;
     for (auto* b : buttons) {
+        // The ad networks' own layer is not the game's.
+        engine::GameObject* root = &b->gameObject();
+        while (root->parent()) root = root->parent();
+        if (root->name() == "AdLayer") continue;
         EXPECT_TRUE(operations.count(b->operation))
             << b->gameObject().name() << ": \"" << b->operation << "\"";
         bound.insert(b->operation);

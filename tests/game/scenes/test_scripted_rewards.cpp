@@ -40,7 +40,7 @@ TEST(ScriptedRewards, GiftAndMenuVideoPayThroughTheScriptAndTheClockMovesTheCoun
     // Taken at 09:30:00 and 39 frames; 680 frames later the clock jumped 20 minutes.
     EXPECT_EQ(dump.at("labels").at("GameManager").at("textTimeReward"), "09:48");
     EXPECT_EQ(dump.at("AdsManager").at("showRewardedCalls"), 2);
-    EXPECT_FALSE(dump.at("AdsManager").at("rewardedOnScreen").get<bool>());
+    EXPECT_TRUE(dump.at("AdNetworks").at("shown").is_null());
     fs::remove_all(dir);
 }
 

@@ -127,7 +127,7 @@ TEST_F(ShopScene, GiftPaysItsCoinsByFlyingIconsAndShowsItsCountdown) {
 
 TEST_F(ShopScene, MenuVideoAndTheCoinVideoOfTheGameOverPanel) {
     OpenPlay({{"Hand", 1}, {"Coin", 40}});
-    AdsManager::Instance()->adsTestFill = true;
+    Frames(61);  // the ad networks' first loads take a second
     const int icons = SceneFile("play").at("rewards").at("numberCoinBaseVideo");
     ASSERT_TRUE(Tap("ShowRewardBasedVideo").clicked);
     ASSERT_TRUE(engine::AdAutomation::Answer(engine::AdAnswer::Finish));
@@ -142,9 +142,15 @@ TEST_F(ShopScene, MenuVideoAndTheCoinVideoOfTheGameOverPanel) {
     Frames(1);
     ASSERT_TRUE(Tap("ShowRewardBasedVideo_Over").clicked);
     ASSERT_TRUE(engine::AdAutomation::Answer(engine::AdAnswer::Finish));
+    // The rotation gives this one to the first network, whose events reach the game a frame
+    // later.
+    Frames(2);
     EXPECT_EQ(gm->coin, start + 15);
     EXPECT_GT(FrameColours(world(), 540, 960), 20u);
     ASSERT_TRUE(Tap("Leadboard").clicked);
+    // The leaderboard window covers the panel until it is closed.
+    EXPECT_EQ(Tap("ShareFacebook").reason, "covered");
+    ASSERT_TRUE(Tap("CloseLeaderboard").clicked);
     ASSERT_TRUE(Tap("ShareFacebook").clicked);
     Frames(1);
     EXPECT_EQ(GameHelper::CallsOf("ShowLeaderboard").size(), 1u);

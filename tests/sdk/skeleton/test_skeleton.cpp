@@ -1,7 +1,7 @@
 // The skeletal-animation runtime: sampling, tracks, and bones posed on child scene objects.
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
 #include "sdk/skeleton/SkeletonAnimation.h"
 

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/World.h"
 
@@ -17,8 +18,9 @@ struct EngineSettings {
 
 /// The frame loop. Each Frame runs, in order: input → physics steps (physics-step hooks, world
 /// step, buffered contact hooks), as many as the accumulated scaled time asks for → per-frame
-/// hooks → tasks waiting for the next frame or a time → scene loading work → draw → tasks
-/// waiting for the end of the frame → destruction of what was marked (and a scene swap).
+/// hooks → HTTP transfers → tasks waiting for the next frame, a time, a condition or a reply →
+/// scene loading work → draw → tasks waiting for the end of the frame → destruction of what was
+/// marked (and a scene swap).
 class Engine {
   public:
     explicit Engine(EngineSettings settings = {});
@@ -30,8 +32,11 @@ class Engine {
 
     World& world() { return world_; }
     PhysicsWorld& physics() { return *physics_; }
+    /// The HTTP client; its transfers move on once per frame, just before the tasks resume, and
+    /// end at once when the engine goes.
+    HttpClient& http() { return http_; }
     /// The backend that supplies events and draws; nullptr runs frames without either.
-    void SetPlatform(Platform* platform) { platform_ = platform; }
+    void SetPlatform(Platform* platform);
     Platform* platform() const { return platform_; }
 
     /// How far the loop is into the next physics step (0..1): the time accumulated but not yet
@@ -56,6 +61,7 @@ class Engine {
     void PhysicsSteps();
 
     EngineSettings settings_;
+    HttpClient http_;
     World world_;
     std::unique_ptr<PhysicsWorld> physics_;
     Platform* platform_ = nullptr;

@@ -1,0 +1,629 @@
+#include "app/automation/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/automation/AdAutomation.h"
+#include "engine/automation/Events.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/time/Time.h"
+#include "game/core/GameManager.h"
+#include "game/core/PrefKeys.h"
+#include "game/core/Scrollview.h"
+#include "game/field/Bullet.h"
+#include "game/field/Coin.h"
+#include "game/field/Gun.h"
+#include "game/field/ItemController.h"
+#include "game/field/LevelController.h"
+#include "game/field/ObjectGenerator.h"
+#include "game/field/PlayerController.h"
+
+namespace app {
+namespace {
+
+using engine::Vec2;
+
+constexpr double STEP = 1.0 / 60.0;        // prediction step, seconds
+constexpr float CANDIDATE_STEP = 0.1f;     // spacing of the car positions weighed, world units
+constexpr float ENTRY_SPEED = 2.0f;        // an entering ball's sideways drift
+constexpr float ENTRY_EDGE = 1.8f;         // it turns solid this close to the centre line
+constexpr float LOW_ABOVE_CAR = 1.5f;      // a ball this close above the car is about to matter
+constexpr double DANGER_COST = 100;        // any predicted touch outweighs every other concern
+constexpr double CLEARANCE_WANTED = 0.35;  // world units of air the bot likes to keep
+constexpr double GIFT_WAIT = 3.0;          // seconds for the gift's flying coins to land
+constexpr double ESCAPE_SPARE = 0.1;       // seconds kept in hand when leaving a ball's way
+
+bool Shown(const engine::Ref<engine::GameObject>& o) {
+    return o && o->activeInHierarchy();
+}
+
+// One ball as the bot sees it, and where it will be.
+struct BallView {
+    Vec2 p, v;
+    float r = 0.3f;
+    float mag = 0.9f;
+    float speedBound = 9;
+    float gravity = -9.81f;
+    bool entering = false;
+    int family = 0;
+    int index = 0;
+    int scale = 0;
+    std::vector<Vec2> path;  // predicted centre at each STEP from now
+};
+
+struct FieldView {
+    float carX = 0, carY = 0;
+    float halfW = 0.55f, boxLo = 0, boxHi = 0;  // the car's collider: half width, y range
+    float xMin = -2.7f, xMax = 2.7f;            // where the car can go
+    float groundY = -4.2f;
+    float wallL = -3, wallR = 3;
+    float muzzleY = 0;
+    float bulletSpeed = 12;
+    std::vector<BallView> balls;
+    std::vector<Vec2> coins;
+};
+
+float GroundTop(engine::World& world) {
+    std::vector<engine::BoxCollider2D*> boxes;
+    world.FindComponents(boxes);
+    for (auto* b : boxes)
+        if (b->gameObject().CompareTag("BackGround"))
+            return b->transform().Position().y + b->offset().y + b->size().y * 0.5f;
+    return -4.2f;
+}
+
+float WallFace(const engine::Ref<engine::GameObject>& wall, float fallback, float side) {
+    auto* w = wall.Get();
+    if (!w) return fallback;
+    auto* box = w->GetComponent<engine::BoxCollider2D>();
+    float half = box ? box->size().x * 0.5f : 0;
+    return w->transform().Position().x - side * half;
+}
+
+// The ball's flight under the bounce rules of the field, STEP by STEP.
+void Predict(BallView& b, const FieldView& f, double horizon) {
+    Vec2 p = b.p, v = b.v;
+    bool entering = b.entering;
+    int steps = static_cast<int>(horizon / STEP);
+    b.path.reserve(static_cast<size_t>(steps));
+    float k = 1 - 2 * b.mag * b.mag;  // factor on the velocity along the normal
+    for (int i = 0; i < steps; ++i) {
+        if (entering) {
+            v.x = p.x < 0 ? ENTRY_SPEED : -ENTRY_SPEED;
+            if (std::abs(p.x) <= ENTRY_EDGE) entering = false;
+        } else {
+            v.y += b.gravity * static_cast<float>(STEP);
+        }
+        p = p + v * static_cast<float>(STEP);
+        if (!entering) {
+            if (p.y - b.r <= f.groundY && v.y < 0) {
+                Vec2 dir = v.Normalized();
+                v = dir * b.speedBound;
+                v.y *= k;
+                p.y = f.groundY + b.r;
+            }
+            if (p.x + b.r >= f.wallR && v.x > 0) v.x *= k;
+            if (p.x - b.r <= f.wallL && v.x < 0) v.x *= k;
+        }
+        b.path.push_back(p);
+    }
+}
+
+// Distance from a point to the car's box at x (0 inside).
+float BoxDistance(const FieldView& f, float x, Vec2 p) {
+    float dx = std::max(0.0f, std::abs(p.x - x) - f.halfW);
+    float dy = p.y < f.boxLo ? f.boxLo - p.y : (p.y > f.boxHi ? p.y - f.boxHi : 0.0f);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+FieldView Observe(GameManager& gm, const PlayerController& car, const AutopilotTuning& t) {
+    FieldView f;
+    engine::World& world = gm.gameObject().world();
+    engine::Vec3 c = car.transform().Position();
+    f.carX = c.x;
+    f.carY = c.y;
+    f.xMin = PlayerController::EDGE_MARGIN - car.sizeXBg;
+    f.xMax = car.sizeXBg - PlayerController::EDGE_MARGIN;
+    if (auto* box = car.gameObject().GetComponent<engine::BoxCollider2D>()) {
+        f.halfW = box->size().x * 0.5f;
+        f.boxLo = c.y + box->offset().y - box->size().y * 0.5f;
+        f.boxHi = c.y + box->offset().y + box->size().y * 0.5f;
+    } else {
+        f.boxLo = c.y - 0.35f;
+        f.boxHi = c.y + 0.35f;
+    }
+    f.groundY = GroundTop(world);
+    f.wallL = WallFace(gm.quad1, -car.sizeXBg, -1);
+    f.wallR = WallFace(gm.quad2, car.sizeXBg, 1);
+    f.muzzleY = car.Gun ? car.Gun->transform().Position().y : f.boxHi;
+    std::vector<Bullet*> bullets;
+    world.FindComponents(bullets, true);
+    if (!bullets.empty()) f.bulletSpeed = bullets.front()->speed;
+    float g = engine::Physics2D::gravity().y;
+    if (auto* gen = ObjectGenerator::Instance())
+        for (ItemController* it : gen->listItemDisPlay) {
+            if (!it || !it->gameObject().activeInHierarchy()) continue;
+            BallView b;
+            engine::Vec3 p = it->transform().Position();
+            b.p = {p.x, p.y};
+            b.v = it->body() ? it->body()->velocity() : Vec2{};
+            float scale = std::abs(it->transform().LocalScale().x);
+            b.r = (it->circle() ? it->circle()->radius() : 0.5f) * scale;
+            b.mag = it->mag;
+            b.speedBound = it->speedBound;
+            b.gravity = g * it->gravityScaleDefault;
+            b.entering = it->itemState == ItemState::Start;
+            b.family = it->indexItemLevel;
+            b.index = it->index;
+            b.scale = it->indexScale;
+            Predict(b, f, t.horizon);
+            f.balls.push_back(std::move(b));
+        }
+    std::vector<Coin*> coins;
+    world.FindComponents(coins);
+    for (Coin* coin : coins) {
+        engine::Vec3 p = coin->transform().Position();
+        f.coins.push_back({p.x, p.y});
+    }
+    return f;
+}
+
+// Where the car would be `t` seconds from now on its way from x0 to x.
+float CarAt(float x0, float x, double t, double wait, double speed) {
+    double moved = std::max(0.0, t - wait) * speed;
+    float d = x - x0;
+    if (std::abs(d) <= moved) return x;
+    return x0 + static_cast<float>(d > 0 ? moved : -moved);
+}
+
+struct Weighed {
+    double hitTime;    // first predicted touch on the way, or the horizon
+    double clearance;  // least air between a ball and the car on the way
+};
+
+// How soon a ball would touch the car on its way to x and then standing there, and the least
+// air left between them within the next `near` seconds (the time the bot could not react in).
+Weighed Weigh(const FieldView& f, float x, const AutopilotTuning& t, double near) {
+    Weighed w{t.horizon, 1e9};
+    for (const BallView& b : f.balls) {
+        for (size_t i = 0; i < b.path.size(); ++i) {
+            double time = static_cast<double>(i + 1) * STEP;
+            float cx = CarAt(f.carX, x, time, t.reactSeconds, t.fingerSpeed);
+            double gap = BoxDistance(f, cx, b.path[i]) - b.r;
+            if (time < near) w.clearance = std::min(w.clearance, gap);
+            if (gap < t.margin && time < w.hitTime) {
+                w.hitTime = time;
+                break;
+            }
+        }
+    }
+    return w;
+}
+
+// The ball to shoot: the one that comes low over the car soonest (the smallest first on a tie),
+// and where to stand to meet it with a bullet.
+const BallView* Threat(const FieldView& f, double horizon) {
+    const BallView* best = nullptr;
+    double bestScore = std::numeric_limits<double>::max();
+    for (const BallView& b : f.balls) {
+        double low = horizon + (b.p.y - f.boxHi) / 10.0;
+        for (size_t i = 0; i < b.path.size(); ++i)
+            if (b.path[i].y - b.r < f.boxHi + LOW_ABOVE_CAR && !b.entering) {
+                low = static_cast<double>(i) * STEP;
+                break;
+            }
+        double score = low - 0.05 * b.scale;
+        if (score < bestScore) {
+            bestScore = score;
+            best = &b;
+        }
+    }
+    return best;
+}
+
+float AimAt(const FieldView& f, const BallView& b) {
+    // A bullet takes (height / speed) to climb to the ball; meet the ball where it will be.
+    size_t i = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        Vec2 at = i < b.path.size() ? b.path[i] : b.p;
+        double climb = std::max(0.0f, at.y - f.muzzleY) / f.bulletSpeed;
+        i = std::min(b.path.size() - 1, static_cast<size_t>(climb / STEP));
+    }
+    return b.path.empty() ? b.p.x : b.path[i].x;
+}
+
+}  // namespace
+
+AutopilotTuning AutopilotTuning::For(AutopilotStyle style) {
+    AutopilotTuning t;
+    if (style == AutopilotStyle::Human) {
+        t.lookSeconds = 0.083;
+        t.reactSeconds = 0.150;
+        t.aimError = 0.15;
+        t.fingerSpeed = 12;
+        t.horizon = 1.2;
+        t.margin = 0.04;
+        t.tapSeconds = 0.6;
+        t.continueByVideo = false;
+        t.firstRoundAtOnce = true;
+    }
+    return t;
+}
+
+Autopilot::Autopilot(AutopilotStyle style, uint64_t seed, bool answerAds)
+    : style_(style),
+      tuning_(AutopilotTuning::For(style)),
+      answerAds_(answerAds),
+      rng_(seed ^ 0x6a09e667f3bcc908ULL) {}
+
+float Autopilot::Noise(double sd) {
+    if (sd <= 0) return 0;
+    std::normal_distribution<double> d(0.0, sd);
+    return static_cast<float>(d(rng_));
+}
+
+void Autopilot::Decide(const char* decision, nlohmann::json fields) {
+    if (!engine::Events::Enabled()) return;
+    if (!fields.is_object()) fields = nlohmann::json::object();
+    fields["decision"] = decision;
+    fields["style"] = style_ == AutopilotStyle::Human ? "human" : "demo";
+    engine::Events::Emit("autopilot", std::move(fields));
+}
+
+bool Autopilot::OtherFingerDown() const {
+    for (int i = 0; i < engine::Input::TouchCount(); ++i) {
+        const engine::Touch& t = engine::Input::GetTouch(i);
+        if (t.fingerId != FINGER && t.phase != engine::TouchPhase::Ended &&
+            t.phase != engine::TouchPhase::Canceled)
+            return true;
+    }
+    return false;
+}
+
+void Autopilot::Lift() {
+    if (!down_) return;
+    engine::Input::FingerUp(FINGER, finger_);
+    down_ = false;
+}
+
+void Autopilot::Frame() {
+    double now = engine::Time::UnscaledTime();
+    if (OtherFingerDown()) {
+        if (!yielded_) Decide("yield", nullptr);
+        yielded_ = true;
+        Lift();
+        handBackAt_ = now + HAND_BACK_SECONDS;
+        return;
+    }
+    if (now < handBackAt_) return;
+    if (yielded_) {
+        yielded_ = false;
+        Decide("resume", nullptr);
+    }
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;  // the loading scene
+    if (!checkedInstall_) {
+        // A player's first tap comes a moment after the screen appears; so the session has
+        // started by then.
+        checkedInstall_ = true;
+        nextTap_ = now + 1.0;
+        freshInstall_ = !engine::Prefs::HasKey(std::string(PrefKeys::BestScore.name)) &&
+                        !engine::Prefs::HasKey(std::string(PrefKeys::Level.name));
+    }
+    bool playing = gm->gameState == GameState::Play && !gm->isPause && !Shown(gm->panelGameOver2);
+    if (playing) {
+        Play(*gm, now);
+        return;
+    }
+    Lift();
+    hasPlan_ = false;
+    pending_.clear();
+    if (inRound_ && gm->gameState == GameState::GameComplete) EndRound(*gm, true);
+    if (inRound_ && Shown(gm->panelGameOver)) EndRound(*gm, false);
+    Screens(*gm, now);
+}
+
+void Autopilot::EndRound(GameManager& gm, bool cleared) {
+    inRound_ = false;
+    roundPlayed_ = true;
+    auto* level = LevelController::Instance();
+    double percent = cleared ? 100.0 : (level ? level->GetPercentLevelOver() : 0.0);
+    // The ball that ended the round is the one nearest the car (the field stands frozen).
+    int killer = -1;
+    auto* car = PlayerController::Instance();
+    auto* gen = ObjectGenerator::Instance();
+    if (!cleared && car && gen) {
+        float bestGap = std::numeric_limits<float>::max();
+        engine::Vec3 c = car->transform().Position();
+        for (ItemController* it : gen->listItemDisPlay) {
+            if (!it) continue;
+            engine::Vec3 p = it->transform().Position();
+            float gap = std::hypot(p.x - c.x, p.y - c.y);
+            if (gap < bestGap) {
+                bestGap = gap;
+                killer = it->indexScale;
+            }
+        }
+    }
+    Decide("round", {{"level", roundLevel_},
+                     {"killerSize", killer},
+                     {"cleared", cleared},
+                     {"progress", static_cast<int>(percent)},
+                     {"seconds", engine::Time::UnscaledTime() - roundStart_},
+                     {"coin", gm.coin},
+                     {"paramSpeed", gm.paramSpeed},
+                     {"paramDamage", gm.paramDamage}});
+}
+
+// ---- Play ----
+
+void Autopilot::Play(GameManager& gm, double now) {
+    PlayerController* car = PlayerController::Instance();
+    if (!car) return;
+    if (!inRound_) {
+        inRound_ = true;
+        auto* level = LevelController::Instance();
+        roundLevel_ = level ? level->level : 0;
+        roundStart_ = now;
+        nextLook_ = now;
+        Decide("round-start", {{"level", roundLevel_}});
+    }
+    if (now + 1e-9 >= nextLook_) {
+        Look(gm, now);
+        nextLook_ = now + tuning_.lookSeconds;
+    }
+    while (!pending_.empty() && pending_.front().due <= now + 1e-9) {
+        plan_ = pending_.front();
+        pending_.pop_front();
+        hasPlan_ = true;
+    }
+    Steer(now);
+}
+
+void Autopilot::Look(GameManager& gm, double now) {
+    PlayerController* car = PlayerController::Instance();
+    FieldView f = Observe(gm, *car, tuning_);
+    Plan plan;
+    plan.due = now + tuning_.reactSeconds;
+    const BallView* threat = Threat(f, tuning_.horizon);
+    float aim = f.carX;
+    plan.reason = "hold";
+    if (threat) {
+        aim = AimAt(f, *threat);
+        plan.reason = "aim";
+        plan.family = threat->family;
+    }
+    // A coin lying low pays when nothing is about to come down.
+    bool calm = !threat || threat->path.empty() ||
+                std::all_of(f.balls.begin(), f.balls.end(), [&](const BallView& b) {
+                    return b.entering || b.p.y - b.r > f.boxHi + LOW_ABOVE_CAR;
+                });
+    if (calm && !f.coins.empty()) {
+        const Vec2* near = nullptr;
+        for (const Vec2& c : f.coins)
+            if (c.y < f.boxHi + 1 && (!near || std::abs(c.x - f.carX) < std::abs(near->x - f.carX)))
+                near = &c;
+        if (near) {
+            aim = near->x;
+            plan.reason = "coin";
+            plan.family = -1;
+        }
+    }
+    aim += Noise(tuning_.aimError);
+    // Weigh every place the car can stand: a predicted touch outweighs the aim.
+    double best = std::numeric_limits<double>::max();
+    float bestX = f.carX;
+    // The time the bot needs to see a ball coming and slide a car's width out of its way.
+    double escape = tuning_.lookSeconds + tuning_.reactSeconds + 2 * f.halfW / tuning_.fingerSpeed +
+                    ESCAPE_SPARE;
+    bool danger = false;
+    for (float x = f.xMin; x <= f.xMax + 1e-4f; x += CANDIDATE_STEP) {
+        Weighed w = Weigh(f, x, tuning_, escape);
+        double cost = std::abs(x - aim) + 0.05 * std::abs(x - f.carX);
+        // A touch sooner than the bot could get away is ruled out; a later one only weighs
+        // against the place, so the car may stand under a high ball and shoot, then leave.
+        if (w.hitTime < escape)
+            cost += DANGER_COST + DANGER_COST * (tuning_.horizon - w.hitTime);
+        else if (w.hitTime < tuning_.horizon)
+            cost += 0.5 * (tuning_.horizon - w.hitTime);
+        if (w.clearance < CLEARANCE_WANTED) cost += (CLEARANCE_WANTED - w.clearance) * 4;
+        if (cost < best) {
+            best = cost;
+            bestX = x;
+        }
+    }
+    Weighed here = Weigh(f, aim, tuning_, escape);
+    danger = here.hitTime < escape;
+    if (danger && plan.reason != "coin") plan.reason = "dodge";
+    plan.targetX = std::clamp(bestX, f.xMin, f.xMax);
+    if (plan.reason != lastReason_ || plan.family != lastFamily_) {
+        Decide(plan.reason.c_str(), {{"x", std::round(plan.targetX * 100) / 100},
+                                     {"family", plan.family},
+                                     {"balls", f.balls.size()}});
+        lastReason_ = plan.reason;
+        lastFamily_ = plan.family;
+    }
+    if (tuning_.reactSeconds <= 0) {
+        plan_ = plan;
+        hasPlan_ = true;
+    } else {
+        pending_.push_back(plan);
+    }
+}
+
+void Autopilot::Steer(double now) {
+    PlayerController* car = PlayerController::Instance();
+    engine::Camera* cam = engine::Camera::main();
+    if (!car || !cam) return;
+    engine::Vec3 c = car->transform().Position();
+    float ppu = static_cast<float>(engine::Screen::Height()) / (2 * cam->orthographicSize);
+    if (!down_) {
+        // The finger goes down just under the car, on the strip the screens keep clear.
+        engine::Vec3 s = cam->WorldToScreenPoint({c.x, c.y - 0.3f, 0});
+        finger_ = {s.x, s.y};
+        engine::Input::FingerDown(FINGER, finger_);
+        down_ = true;
+        fingerSince_ = now;
+        Decide("touch", {{"x", std::round(c.x * 100) / 100}});
+        return;
+    }
+    // A finger that went down while the car could not take it (a panel, a frozen field) is
+    // lifted and put down again.
+    if (!car->isMouse && now - fingerSince_ > 0.1) {
+        Lift();
+        return;
+    }
+    if (!hasPlan_) return;
+    float want = plan_.targetX - c.x;
+    float most = static_cast<float>(tuning_.fingerSpeed * engine::Time::UnscaledDeltaTime());
+    float move = std::clamp(want, -most, most);
+    if (std::abs(move) < 0.01f) return;
+    Vec2 next{finger_.x + move * ppu, finger_.y};
+    if (next.x < 0 || next.x > static_cast<float>(engine::Screen::Width())) {
+        // The finger reached the screen's edge before the car reached its place: grip again.
+        Lift();
+        return;
+    }
+    finger_ = next;
+    engine::Input::FingerMove(FINGER, finger_);
+}
+
+// ---- Screens ----
+
+bool Autopilot::Tap(std::string_view operation, int index) {
+    engine::TapResult r = engine::Controls::Tap(operation, index);
+    if (r.clicked) Decide("tap", {{"operation", operation}, {"index", index}});
+    return r.clicked;
+}
+
+bool Autopilot::Shop(GameManager& gm) {
+    auto* view = Scrollview::Instance();
+    if (!view || ++shopSteps_ > 40) {
+        shopSteps_ = 0;
+        return Tap("CancelShop");
+    }
+    int want = -1;
+    for (size_t k = 1; k < gm.carPrefabs.size(); ++k)
+        if (!engine::Prefs::HasKey(PrefKeys::ImageCarKey(static_cast<int>(k) + 1)) &&
+            gm.carPrefabs[k].coinBuy <= static_cast<float>(gm.coin)) {
+            want = static_cast<int>(k);
+            break;
+        }
+    if (want < 0) {
+        // Bought (or nothing to buy): drive the selected card's car.
+        shopSteps_ = 0;
+        if (Shown(gm.buttonPlay)) return Tap("SelectCar_Play");
+        return Tap("CancelShop");
+    }
+    if (view->imageIdexSelecter != want || view->dragging) {
+        // The right arrow is the last shown control bound to GoToButton (the cards come first).
+        for (int i = 9; i >= 0; --i)
+            if (engine::Controls::Tap("GoToButton", i).clicked) {
+                Decide("tap", {{"operation", "GoToButton"}, {"index", i}});
+                return true;
+            }
+        return false;
+    }
+    if (Shown(gm.buttonBuyCoin)) return Tap("BuyCoin");
+    return false;
+}
+
+bool Autopilot::Spend(GameManager& gm) {
+    bool onMenu = Shown(gm.panelGameMenu);
+    if (onMenu) {
+        for (size_t k = 1; k < gm.carPrefabs.size(); ++k)
+            if (!engine::Prefs::HasKey(PrefKeys::ImageCarKey(static_cast<int>(k) + 1)) &&
+                gm.carPrefabs[k].coinBuy <= static_cast<float>(gm.coin))
+                return Tap("ShowShop");
+    }
+    if (!Shown(gm.Upgrade)) return false;
+    bool speedFirst = gm.coinUpgraeSpeed <= gm.coinUpgradeDamage;
+    int price = speedFirst ? gm.coinUpgraeSpeed : gm.coinUpgradeDamage;
+    const auto& detail = speedFirst ? gm.imageUpgradeSpeed : gm.imageUpgradeDamage;
+    const auto& other = speedFirst ? gm.imageUpgradeDamage : gm.imageUpgradeSpeed;
+    const char* toggle =
+        speedFirst ? "ClickButtonImageUpgradeSpeed" : "ClickButtonImageUpgradeDamage";
+    const char* otherToggle =
+        speedFirst ? "ClickButtonImageUpgradeDamage" : "ClickButtonImageUpgradeSpeed";
+    if (gm.coin >= price) {
+        if (Shown(other)) return Tap(otherToggle);
+        if (!Shown(detail)) return Tap(toggle);
+        return Tap(speedFirst ? "UpgradeSpeed" : "UpgradeDamage");
+    }
+    // Nothing more to buy: close what is open, so it covers nothing.
+    if (Shown(gm.imageUpgradeSpeed)) return Tap("ClickButtonImageUpgradeSpeed");
+    if (Shown(gm.imageUpgradeDamage)) return Tap("ClickButtonImageUpgradeDamage");
+    return false;
+}
+
+void Autopilot::Screens(GameManager& gm, double now) {
+    if (!Shown(gm.panelGameOver2)) videoAsked_ = false;
+    if (now < nextTap_) return;
+    nextTap_ = now + tuning_.tapSeconds;
+    if (gm.isPause) {
+        Tap("Resume");
+        return;
+    }
+    if (Shown(gm.panelRate)) {
+        Tap("CancelRate_GameOver");
+        return;
+    }
+    if (Shown(gm.panelBestScore)) {
+        Tap("HidePanelBestScore");
+        return;
+    }
+    if (Shown(gm.panelGameOver2)) {
+        if (!tuning_.continueByVideo) {
+            Decide("decline-continue", nullptr);
+            Tap("HideGameOver2");
+        } else if (!videoAsked_) {
+            videoAsked_ = Tap("ShowRewardVideoPlayOver");
+        } else if (answerAds_ && engine::AdAutomation::Answer(engine::AdAnswer::Finish)) {
+            Decide("ad", {{"answer", "finish"}});
+        }
+        return;
+    }
+    if (Shown(gm.panelShop)) {
+        Shop(gm);
+        return;
+    }
+    shopSteps_ = 0;
+    if (Shown(gm.panelComplete)) {
+        if (!Spend(gm)) Tap("GameContinue");
+        return;
+    }
+    if (Shown(gm.panelGameOver)) {
+        // The first game over keeps the menu closed until the fire-rate upgrade is opened.
+        if (engine::Prefs::GetInt(gm.strHand, PrefKeys::Hand.def) == 0 &&
+            !Shown(gm.imageUpgradeSpeed)) {
+            Tap("ClickButtonImageUpgradeSpeed");
+            return;
+        }
+        if (!Spend(gm)) Tap("ContinueGame_Over");
+        return;
+    }
+    if (Shown(gm.panelGameMenu)) {
+        if (tuning_.firstRoundAtOnce && freshInstall_ && !roundPlayed_) {
+            Tap("StarGame");
+            return;
+        }
+        if (Shown(gm.buttonReward) && Tap("Reward")) {
+            nextTap_ = now + GIFT_WAIT;
+            return;
+        }
+        if (!Spend(gm)) Tap("StarGame");
+    }
+}
+
+}  // namespace app

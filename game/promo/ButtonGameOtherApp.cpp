@@ -1,0 +1,48 @@
+#include "game/promo/ButtonGameOtherApp.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/image/Picture.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Image.h"
+#include "game/core/Screens.h"
+#include "game/device/GameHelper.h"
+#include "game/promo/ImageLoader.h"
+
+void ButtonGameOtherApp::SetParam(std::string link_, std::string image_) {
+    link = std::move(link_);
+    image = std::move(image_);
+}
+
+void ButtonGameOtherApp::Start() {
+    ImageLoader* loader = ImageLoader::Instance();
+    if (!loader || image.empty()) return;
+    engine::Ref<ButtonGameOtherApp> self(this);
+    loader->AddImage(ImageLoaderModel(
+        image,
+        [self](const std::string& file) {
+            if (auto* b = self.Get()) b->ReadImage(file);
+        },
+        &gameObject()));
+}
+
+void ButtonGameOtherApp::ReadImage(const std::string& fullName) {
+    engine::DecodeResult decoded = engine::LoadPicture(fullName);
+    if (!decoded.ok()) return;
+    engine::Image* shown = picture ? picture.Get() : gameObject().GetComponent<engine::Image>();
+    if (!shown) return;
+    shown->sprite = engine::Sprite::Create(decoded.picture, 100, {0, 0}, fullName);
+    pictureShown_ = true;
+}
+
+void ButtonGameOtherApp::Onclick() {
+    PlaySound("ClickButton");
+    if (!link.empty()) GameHelper::OpenUrl(link);
+}
+
+void ButtonGameOtherApp::DumpState(nlohmann::json& out) const {
+    out["link"] = link;
+    out["image"] = image;
+    out["pictureShown"] = pictureShown_;
+}

@@ -1,0 +1,165 @@
+#include "game/promo/DialogManager.h"
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/files/Files.h"
+#include "engine/image/Picture.h"
+#include "engine/loop/Engine.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/ads/AdsManager.h"
+#include "game/core/Screens.h"
+#include "game/device/Config.h"
+#include "game/device/GameHelper.h"
+#include "game/promo/ImageLoader.h"
+#include "game/promo/WebService.h"
+
+namespace {
+
+constexpr double REQUEST_DELAY = 0.5;  // seconds of scaled time after start
+
+std::string CheckUrl() {
+    return WebService::Url(Config::PAYMENT_HOST(), "/paymentgame/naptien/getverupdate",
+                           {{"platform", Config::PLATFORM()},
+                            {"lang", GameHelper::GetLanguage()},
+                            {"gameid", Config::GAMEID()},
+                            {"version", std::to_string(Config::VERSION())}});
+}
+
+bool Showing(const engine::Ref<engine::GameObject>& o) {
+    return o && o->activeSelf();
+}
+
+}  // namespace
+
+void DialogManager::Start() {
+    StartTask("CallAfterSecond", Delay());
+}
+
+engine::Task DialogManager::Delay() {
+    co_await engine::WaitSeconds{REQUEST_DELAY};
+    CallAfterSecond();
+}
+
+void DialogManager::CallAfterSecond() {
+    StartTask("requestCheckShow", requestCheckShow());
+    ReadImage();
+}
+
+engine::Task DialogManager::requestCheckShow() {
+    std::string url = CheckUrl();
+    if (url.empty()) co_return;
+    engine::HttpResult reply = co_await engine::Engine::Current().http().Get(url);
+    if (!reply.ok()) co_return;
+    nlohmann::json j = WebService::ParseObject(reply.body);
+    if (j.is_discarded()) co_return;
+    ApplyReply(j);
+}
+
+void DialogManager::ApplyReply(const nlohmann::json& reply) {
+    std::string link = WebService::Text(reply, "link");
+    std::string text = WebService::Text(reply, "text");
+    if (!link.empty() && !text.empty()) {
+        ShowScreen(dialogPBM, true);
+        SetLabel(textDialogPBM, text);
+        linkUpgradePBM = link;
+    }
+    engine::Prefs::SetString(FILENAME_IMG_ADS, "");
+    std::string linkpr = WebService::Text(reply, "linkpr");
+    std::string imgpr = WebService::Text(reply, "imgpr");
+    if (linkpr.empty() || imgpr.empty()) return;
+    std::string name = ImageLoader::CacheFileName(imgpr);
+    engine::Prefs::SetString(LINK_ADS, linkpr);
+    engine::Prefs::SetString(FILENAME_IMG_ADS, name);
+    std::error_code ec;
+    if (!std::filesystem::exists(engine::Files::DataPath(folder) / name, ec))
+        StartTask("LoadImage", LoadImage(imgpr, name));
+}
+
+engine::Task DialogManager::LoadImage(std::string url, std::string fileName) {
+    engine::HttpResult reply =
+        co_await engine::Engine::Current().http().Get(url, engine::HttpLimits::PICTURE);
+    if (!reply.ok()) co_return;
+    ImageLoader::StoreFile(engine::Files::DataPath(folder) / fileName, reply.body);
+}
+
+engine::Image* DialogManager::PromotionPicture() const {
+    const auto& top = gameObject().children();
+    if (top.empty() || top.front()->children().empty()) return nullptr;
+    return top.front()->children().front()->GetComponent<engine::Image>();
+}
+
+engine::Vec2 DialogManager::FitSize(engine::Vec2 screen, float canvasWidth, engine::Vec2 picture) {
+    float visibleHeight = screen.y * canvasWidth / screen.x;
+    float fullWidthHeight = canvasWidth / picture.x * picture.y;
+    if (fullWidthHeight <= visibleHeight) return {canvasWidth, fullWidthHeight};
+    return {visibleHeight / picture.y * picture.x, visibleHeight};
+}
+
+void DialogManager::ReadImage() {
+    std::error_code ec;
+    std::filesystem::path dir = engine::Files::DataPath(folder);
+    if (!std::filesystem::is_directory(dir, ec) || !engine::Prefs::HasKey(FILENAME_IMG_ADS)) return;
+    std::string name = engine::Prefs::GetString(FILENAME_IMG_ADS);
+    std::filesystem::path path = dir / name;
+    engine::Log("===" + path.string());
+    if (name.empty() || !std::filesystem::is_regular_file(path, ec)) return;
+    engine::DecodeResult decoded = engine::LoadPicture(path);
+    engine::Image* picture = PromotionPicture();
+    if (!decoded.ok() || !picture) return;
+    picture->sprite = engine::Sprite::Create(decoded.picture, 100, {0, 0}, name);
+    engine::Vec2 size = FitSize(
+        {static_cast<float>(engine::Screen::Width()), static_cast<float>(engine::Screen::Height())},
+        widthCanvas,
+        {static_cast<float>(decoded.picture->width()),
+         static_cast<float>(decoded.picture->height())});
+    if (auto* rt = picture->gameObject().GetComponent<engine::RectTransform>())
+        rt->sizeDelta = size;
+    ShowScreen(dialogAds, true);
+    if (auto* ads = AdsManager::Instance()) ads->HideBanner();
+}
+
+void DialogManager::UpdatePBM() {
+    GameHelper::OpenUrl(linkUpgradePBM);
+    ShowScreen(dialogPBM, false);
+}
+
+void DialogManager::CancelPBM() {
+    if (Showing(dialogPBM)) ShowScreen(dialogPBM, false);
+}
+
+void DialogManager::OpenUrlAds() {
+    if (!engine::Prefs::HasKey(LINK_ADS)) return;
+    GameHelper::OpenUrl(engine::Prefs::GetString(LINK_ADS));
+    ShowScreen(dialogAds, false);
+    if (auto* ads = AdsManager::Instance()) ads->ShowBanner();
+}
+
+void DialogManager::CancelAds() {
+    if (!Showing(dialogAds)) return;
+    ShowScreen(dialogAds, false);
+    if (auto* ads = AdsManager::Instance()) ads->ShowBanner();
+}
+
+void DialogManager::DumpState(nlohmann::json& out) const {
+    out["widthCanvas"] = widthCanvas;
+    out["linkUpgradePBM"] = linkUpgradePBM;
+    out["folder"] = folder;
+    out["dialogAds"] = Showing(dialogAds);
+    out["dialogPBM"] = Showing(dialogPBM);
+    for (const std::string& key : {FILENAME_IMG_ADS, LINK_ADS})
+        out[key] = engine::Prefs::HasKey(key) ? nlohmann::json(engine::Prefs::GetString(key))
+                                              : nlohmann::json(nullptr);
+}
+
+void DialogManager::DumpLabels(nlohmann::json& out) const {
+    out["textDialogPBM"] = LabelText(textDialogPBM);
+}

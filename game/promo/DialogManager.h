@@ -1,0 +1,69 @@
+#pragma once
+#include <string>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Math.h"
+#include "engine/tasks/Task.h"
+#include "game/core/Singleton.h"
+
+namespace engine {
+class Text;
+class Image;
+}  // namespace engine
+
+/// The two dialogs the maker's web service can ask for. Half a second after start the manager
+/// shows the promotion that earlier replies left stored (its picture in the image folder, its
+/// link in the preferences) and asks the payment service about this build. A reply with "link"
+/// and "text" opens the update dialog at once; one with "linkpr" and "imgpr" stores a
+/// promotion for later starts and downloads its picture; one without withdraws the stored
+/// promotion. Failures change nothing and show nothing. The promotion dialog takes the banner
+/// down while it shows. Scene references are set before the object wakes. Main thread only.
+class DialogManager : public Singleton<DialogManager> {
+  public:
+    /// Width of the UI canvas in canvas units (sizes the promotion picture).
+    float widthCanvas = 720;
+    /// The promotion dialog; its picture is the image on the first child of the first child
+    /// of this component's object.
+    engine::Ref<engine::GameObject> dialogAds;
+    /// The update dialog and its message.
+    engine::Ref<engine::GameObject> dialogPBM;
+    engine::Ref<engine::Text> textDialogPBM;
+    /// The link the update dialog's confirm button opens.
+    std::string linkUpgradePBM;
+    /// The image folder, relative to the data folder (the image cache's naming rule).
+    std::string folder = "/Images";
+    /// Preference keys (strings) of the stored promotion's file name and link.
+    std::string FILENAME_IMG_ADS = "FILENAME_IMG_ADS_101";
+    std::string LINK_ADS = "LINK_ADS_101";
+
+    /// Starts the request task, then shows the stored promotion (ReadImage).
+    void CallAfterSecond();
+    /// Shows the stored promotion when its picture is on disk and decodes; hides the banner.
+    void ReadImage();
+    /// The update dialog's confirm button: opens the update link and closes the dialog.
+    void UpdatePBM();
+    /// The update dialog's close button.
+    void CancelPBM();
+    /// The promotion picture's press: opens the stored link, closes the dialog, banner back.
+    /// Does nothing while no link is stored.
+    void OpenUrlAds();
+    /// The promotion dialog's close button: closes it and puts the banner back.
+    void CancelAds();
+
+    /// The promotion picture's size in canvas units on a `screen` of pixels for a picture of
+    /// `picture` pixels: the full canvas width, or the full visible canvas height when the
+    /// picture would be taller than the canvas at full width; the aspect ratio is kept.
+    static engine::Vec2 FitSize(engine::Vec2 screen, float canvasWidth, engine::Vec2 picture);
+
+    void Start() override;
+    std::string_view TypeName() const override { return "DialogManager"; }
+    void DumpState(nlohmann::json& out) const override;
+    void DumpLabels(nlohmann::json& out) const override;
+
+  private:
+    engine::Task Delay();
+    engine::Task requestCheckShow();
+    engine::Task LoadImage(std::string url, std::string fileName);
+    void ApplyReply(const nlohmann::json& reply);
+    engine::Image* PromotionPicture() const;
+};

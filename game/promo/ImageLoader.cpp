@@ -1,0 +1,139 @@
+#include "game/promo/ImageLoader.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/files/Files.h"
+#include "engine/loop/Engine.h"
+#include "engine/net/HttpClient.h"
+
+namespace {
+
+std::string Base64(std::string_view bytes) {
+    static constexpr char ABC[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
+        out += ABC[(n >> 18) & 63];
+        out += ABC[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? ABC[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? ABC[n & 63] : '=';
+    }
+    return out;
+}
+
+// FNV-1a over the bytes from `basis`; two runs with different bases give 128 bits.
+uint64_t Fnv1a(std::string_view bytes, uint64_t basis) {
+    uint64_t h = basis;
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+}  // namespace
+
+ImageLoaderModel::ImageLoaderModel(std::string image, LoadImageSucces callback,
+                                   engine::Ref<engine::GameObject> gObject)
+    : image(std::move(image)), callback(std::move(callback)), gObject(gObject) {}
+
+void ImageLoaderModel::CallCallback(const std::string& file) const {
+    engine::GameObject* o = gObject.Get();
+    if (!o || o->IsDestroying() || !callback) return;
+    callback(file);
+}
+
+std::string ImageLoader::CacheFileName(std::string_view url) {
+    std::string name = Base64(url);
+    for (char& c : name)
+        if (c == '/') c = '_';
+    if (name.size() <= MAX_NAME) return name;
+    char hash[34];
+    std::snprintf(hash, sizeof hash, "-%016llx%016llx",
+                  static_cast<unsigned long long>(Fnv1a(url, 0xcbf29ce484222325ull)),
+                  static_cast<unsigned long long>(Fnv1a(url, 0x84222325cbf29ce4ull)));
+    name.resize(MAX_NAME - 33);
+    return name + hash;
+}
+
+std::filesystem::path ImageLoader::CachePath(std::string_view folderName, std::string_view url) {
+    return engine::Files::DataPath(folderName) / CacheFileName(url);
+}
+
+bool ImageLoader::StoreFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) {
+        engine::Log("ImageLoader: cannot create " + path.parent_path().string() + ": " +
+                    ec.message());
+        return false;
+    }
+    return engine::Files::WriteFileAtomic(path, bytes);
+}
+
+void ImageLoader::Awake() {
+    RegisterPersistent();
+}
+
+void ImageLoader::OnEnable() {
+    LoadImage();
+}
+
+void ImageLoader::OnDisable() {
+    isLoading = false;
+}
+
+void ImageLoader::OnDestroy() {
+    listImages.clear();
+}
+
+void ImageLoader::AddImage(ImageLoaderModel item) {
+    std::error_code ec;
+    std::filesystem::path path = CachePath(folder, item.image);
+    if (std::filesystem::is_regular_file(path, ec)) {
+        item.CallCallback(path.string());
+        return;
+    }
+    listImages.push_back(std::move(item));
+    LoadImage();
+}
+
+void ImageLoader::LoadImage() {
+    if (isLoading || listImages.empty()) return;
+    // An inactive object cannot run tasks; OnEnable picks the queue up.
+    if (!gameObject().activeInHierarchy()) return;
+    StartTask("DownImage", DownImage(listImages.front().image));
+}
+
+engine::Task ImageLoader::DownImage(std::string image) {
+    isLoading = true;
+    engine::HttpResult reply =
+        co_await engine::Engine::Current().http().Get(image, engine::HttpLimits::PICTURE);
+    if (reply.ok()) {
+        std::filesystem::path path = CachePath(folder, image);
+        if (StoreFile(path, reply.body) && !listImages.empty()) {
+            // Taken off the queue before the call, so a callback that queues more is safe.
+            ImageLoaderModel done = std::move(listImages.front());
+            listImages.erase(listImages.begin());
+            isLoading = false;
+            done.CallCallback(path.string());
+            LoadImage();
+            co_return;
+        }
+    }
+    if (!listImages.empty()) listImages.erase(listImages.begin());
+    isLoading = false;
+    LoadImage();
+}
+
+void ImageLoader::DumpState(nlohmann::json& out) const {
+    out["folder"] = folder;
+    out["isLoading"] = isLoading;
+    nlohmann::json queue = nlohmann::json::array();
+    for (const auto& m : listImages) queue.push_back(m.image);
+    out["listImages"] = queue;
+}

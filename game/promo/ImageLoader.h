@@ -1,0 +1,73 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+#include "engine/tasks/Task.h"
+#include "game/core/Singleton.h"
+
+/// The image cache's callback: gets the full path of the cached file.
+using LoadImageSucces = std::function<void(const std::string&)>;
+
+/// One pending picture request: the URL, the callback and the object that asked.
+class ImageLoaderModel {
+  public:
+    std::string image;
+    LoadImageSucces callback;
+    /// The requester; the callback runs only while it lives in a loaded scene.
+    engine::Ref<engine::GameObject> gObject;
+
+    ImageLoaderModel(std::string image, LoadImageSucces callback,
+                     engine::Ref<engine::GameObject> gObject);
+    /// Calls `callback(file)` unless the requester is gone (or going) or there is no callback.
+    void CallCallback(const std::string& file) const;
+};
+
+/// The downloaded-picture cache, persistent across scene loads. Pictures are fetched one at a
+/// time in request order and kept for good as files directly inside `folder` of the data
+/// folder, named by CacheFileName; a URL whose file exists is served from it without a request.
+/// A download is written atomically (a killed run never leaves half a picture under the final
+/// name); the body is stored unchecked, so whether it is a picture is for the requester to find
+/// out. A failed download is dropped silently and the queue moves on. Main thread only.
+class ImageLoader : public Singleton<ImageLoader> {
+  public:
+    /// The cache folder, relative to the data folder.
+    std::string folder = "/Images";
+    /// True while a download runs.
+    bool isLoading = false;
+    /// The queue; entry 0 is being downloaded (or is next).
+    std::vector<ImageLoaderModel> listImages;
+
+    /// Serves `item` at once from its file when cached (before returning); else queues it and
+    /// calls LoadImage.
+    void AddImage(ImageLoaderModel item);
+    /// Starts the download of entry 0 when none runs and the queue is not empty.
+    void LoadImage();
+    /// Stepwise task: downloads `image` (picture body cap), stores it, calls entry 0 back.
+    engine::Task DownImage(std::string image);
+
+    /// The cache file name of `url`: the standard Base64 (with "=" padding) of its UTF-8 bytes,
+    /// each "/" written "_" so the name is one file directly inside the folder. A name longer
+    /// than MAX_NAME keeps its first part and ends in "-" and a 32-digit hash of the whole URL,
+    /// so it fits the file system's 255-byte name limit with room for the atomic write's
+    /// temporary name beside it.
+    static std::string CacheFileName(std::string_view url);
+    static constexpr size_t MAX_NAME = 200;
+    /// The full path of the cache file of `url` in `folderName` of the data folder.
+    static std::filesystem::path CachePath(std::string_view folderName, std::string_view url);
+    /// Writes `bytes` as the file `path` atomically, creating its folder when missing. False
+    /// (one log line) when it cannot be written.
+    static bool StoreFile(const std::filesystem::path& path, std::string_view bytes);
+
+    void Awake() override;
+    /// Picks the queue up again (a download stopped with the object is retried).
+    void OnEnable() override;
+    /// The running download stops with the object.
+    void OnDisable() override;
+    void OnDestroy() override;
+    std::string_view TypeName() const override { return "ImageLoader"; }
+    void DumpState(nlohmann::json& out) const override;
+};

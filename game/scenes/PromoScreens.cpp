@@ -1,0 +1,116 @@
+#include "game/scenes/PromoScreens.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/DragStrip.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/promo/ButtonGameOtherApp.h"
+#include "game/promo/DialogManager.h"
+#include "game/scenes/GameContent.h"
+#include "game/scenes/UiKit.h"
+
+using engine::GameObject;
+using UiKit::TextStyle;
+
+namespace {
+
+constexpr float APP_PICTURE = 110;  // an other-game button's picture, canvas units square
+constexpr float APP_WIDTH = 124;    // one button with its name
+constexpr float ROW_CAPTION = 30;   // "MORE GAMES" above the strip
+
+template <auto Method>
+void BindDialog(engine::Button& button) {
+    button.onClick.AddListener([] {
+        if (auto* d = DialogManager::Instance()) (d->*Method)();
+    });
+}
+
+engine::Image& UpdateDialog(GameObject& owner, engine::Text*& message) {
+    engine::Image& panel = engine::UI::CreatePanel(owner, "dialogPBM");
+    UiKit::Dim(panel.gameObject());
+    engine::Image& w =
+        UiKit::Window(panel.gameObject(), "Window", {{0.5f, 0.5f}, {0, -25}, {560, 430}}, "UPDATE");
+    w.rectTransform().pivot = {0.5f, 0.5f};
+    message = &UiKit::Label(w.gameObject(), "textDialogPBM", "", 34,
+                            {{0.5f, 1}, {0, -80}, {480, 190}}, TextStyle::Body);
+    message->gameObject().GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
+    message->wrap = true;
+    engine::Button& ok = UiKit::TextButton(w.gameObject(), "buttonUpdate", "UpdatePBM", "green",
+                                           {{0.5f, 0}, {-124, 30}, {228, 106}}, "UPDATE", 46);
+    ok.gameObject().GetComponent<engine::RectTransform>()->pivot = {0.5f, 0};
+    BindDialog<&DialogManager::UpdatePBM>(ok);
+    engine::Button& later = UiKit::TextButton(w.gameObject(), "buttonLater", "CancelPBM", "grey",
+                                              {{0.5f, 0}, {124, 30}, {228, 106}}, "LATER", 46);
+    later.gameObject().GetComponent<engine::RectTransform>()->pivot = {0.5f, 0};
+    BindDialog<&DialogManager::CancelPBM>(later);
+    panel.gameObject().SetActive(false);
+    return panel;
+}
+
+// The promotion: a dimmed screen (the dialog's own image) with the picture as its first child.
+engine::Image& PromotionDialog(GameObject& owner) {
+    engine::Image& panel =
+        engine::UI::CreatePanel(owner, "dialogAds", engine::Color(0.05f, 0.06f, 0.12f, 0.82f));
+    engine::Button& picture = engine::UI::CreateButton(panel.gameObject(), "imageAds", "OpenUrlAds",
+                                                       nullptr, {{0.5f, 0.5f}, {0, 0}, {720, 720}});
+    picture.pressedColor = engine::Color(0.9f, 0.9f, 0.9f, 1);
+    BindDialog<&DialogManager::OpenUrlAds>(picture);
+    engine::Button& close =
+        UiKit::IconButton(picture.gameObject(), "buttonCloseAds", "CancelAds", "red",
+                          "ui/icon_close", {{1, 1}, {-18, -18}, {84, 84}});
+    BindDialog<&DialogManager::CancelAds>(close);
+    panel.gameObject().SetActive(false);
+    return panel;
+}
+
+}  // namespace
+
+OtherAppsRow BuildOtherAppsRow(GameObject& parent, engine::Placement placement) {
+    GameObject& row = engine::UI::CreateObject(parent, "ScrowviewOtherApp", placement);
+    UiKit::Label(row, "Caption", "MORE GAMES", 26, {{0.5f, 1}, {0, 0}, {400, ROW_CAPTION}},
+                 TextStyle::Body);
+    engine::Placement strip{{0.5f, 0}, {0, 0}, {placement.size.x, placement.size.y - ROW_CAPTION}};
+    engine::ScrollPanel& scroll = engine::UI::CreateScrollPanel(row, "Scroll", strip, false, 8);
+    row.SetActive(false);
+    return {&row, &scroll.content->gameObject()};
+}
+
+engine::Template MakeOtherAppButton() {
+    return {"ButtonOtherApp", [](GameObject& root) {
+                root.AddComponent<engine::RectTransform>().Place({0, 1}, {0, 0},
+                                                                 {APP_WIDTH, APP_PICTURE + 30});
+                // The press area: the picture and its name.
+                root.AddComponent<engine::Image>(nullptr, engine::Color::Clear());
+                auto& button = root.AddComponent<engine::Button>("Onclick");
+                auto& app = root.AddComponent<ButtonGameOtherApp>();
+                engine::Ref<ButtonGameOtherApp> self(&app);
+                button.onClick.AddListener([self] {
+                    if (auto* b = self.Get()) b->Onclick();
+                });
+                GameObject& pic = engine::UI::CreateObject(
+                    root, "Picture", {{0.5f, 1}, {0, 0}, {APP_PICTURE, APP_PICTURE}});
+                auto& shown = pic.AddComponent<engine::Image>(GameContent::Ui("ui/card"));
+                shown.raycastTarget = false;
+                // A picture that is not square keeps its shape inside the square.
+                shown.preserveAspect = true;
+                app.picture = pic.GetComponent<engine::Image>();
+                engine::Text& name = UiKit::Label(
+                    root, "Name", "", 24, {{0.5f, 0}, {0, 0}, {APP_WIDTH, 30}}, TextStyle::Body);
+                name.shrinkToFit = true;
+            }};
+}
+
+DialogManager& BuildServerDialogs(GameObject& canvas, float canvasWidth) {
+    GameObject& owner = engine::UI::CreateObject(canvas, "DialogManager");
+    owner.GetComponent<engine::RectTransform>()->Stretch();
+    engine::Image& ads = PromotionDialog(owner);
+    engine::Text* message = nullptr;
+    engine::Image& update = UpdateDialog(owner, message);
+    auto& dm = owner.AddComponent<DialogManager>();
+    dm.widthCanvas = canvasWidth;
+    dm.dialogAds = &ads.gameObject();
+    dm.dialogPBM = &update.gameObject();
+    dm.textDialogPBM = message;
+    return dm;
+}

@@ -1,0 +1,237 @@
+#include "engine/ui/Text.h"
+#include "game/core/GameManager.h"
+#include "game/promo/ButtonGameOtherApp.h"
+#include "game/promo/OtherApp.h"
+#include "game/scenes/Scenes.h"
+#include "tests/game/promo/PromoFixture.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* SHOW_CHECK = "/paymentgame/naptien/checkenablepayment";
+constexpr const char* LIST = "/MiniGame/service/getfreecoin";
+
+class OtherAppTest : public PromoTest {
+  protected:
+    OtherApp* apps = nullptr;
+
+    // A start with only the other-games list in the scene; runs until its fetch is over.
+    void Fetch() {
+        StartRun([this](engine::World& w) {
+            apps = &w.CreateObject("OtherApp").AddComponent<OtherApp>();
+        });
+        Frames(1);
+        ASSERT_TRUE(RunUntil([this] { return !apps->isProcessing; }));
+    }
+    bool KeyStored() const { return prefs->HasKey(OtherApp::KEYSHOWAPP); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (auto& a : apps->listApp) out.push_back(a.name);
+        return out;
+    }
+};
+
+json Games(int n) {
+    json list = json::array();
+    for (int i = 1; i <= n; ++i)
+        list.push_back({{"name", "Game " + std::to_string(i)},
+                        {"linkdown", "https://store.test/game" + std::to_string(i)},
+                        {"linkpic", "http://127.0.0.1:1/pic" + std::to_string(i) + ".png"}});
+    return {{"list", list}};
+}
+
+}  // namespace
+
+TEST(OtherAppReplies, StatusIsANumberOrANumericStringTruncated) {
+    struct Case {
+        json reply;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{{"status", 1}}, 1},       {{{"status", 1.0}}, 1},     {{{"status", 1.9}}, 1},
+        {{{"status", "1"}}, 1},     {{{"status", "1.0"}}, 1},   {{{"status", " 1"}}, 1},
+        {{{"status", 2}}, 2},       {{{"status", "2"}}, 2},     {{{"status", 0}}, 0},
+        {{{"status", "abc"}}, 0},   {{{"status", "1x"}}, 0},    {{{"status", ""}}, 0},
+        {{{"status", nullptr}}, 0}, {{{"status", true}}, 0},    {{{"status", {1}}}, 0},
+        {json::object(), 0},        {{{"status", "nan"}}, 0},   {{{"status", 1e300}}, INT32_MAX},
+        {json::array(), 0},         {{{"status", "-1.5"}}, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OtherApp::ReadStatus(c.reply), c.status) << c.reply;
+}
+
+TEST(OtherAppReplies, ListReadsGamesInOrderAndSurvivesWrongShapes) {
+    auto games = OtherApp::ReadList(Games(3));
+    ASSERT_EQ(games.size(), 3u);
+    EXPECT_EQ(games[2].name, "Game 3");
+    EXPECT_EQ(games[2].link, "https://store.test/game3");
+    EXPECT_EQ(games[2].img, "http://127.0.0.1:1/pic3.png");
+    for (const json& bad : {json{{"list", 5}}, json{{"list", "x"}}, json{{"list", nullptr}},
+                            json{{"other", json::array()}}, json::array(), json(nullptr)})
+        EXPECT_TRUE(OtherApp::ReadList(bad).empty()) << bad;
+    // Entries that are not objects are skipped; fields of the wrong type stay empty.
+    auto mixed = OtherApp::ReadList(
+        {{"list", {nullptr, 3, {{"name", 7}, {"linkdown", nullptr}, {"linkpic", "p"}}}}});
+    ASSERT_EQ(mixed.size(), 1u);
+    EXPECT_EQ(mixed[0].name, "");
+    EXPECT_EQ(mixed[0].link, "");
+    EXPECT_EQ(mixed[0].img, "p");
+}
+
+// Inside the window, before the key is set, only "status" 1 lets the list through.
+TEST_F(OtherAppTest, TheShowCheckDecidesOnADayInTheWindow) {
+    struct Case {
+        json status;
+        bool listed;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{"1", true}, Case{2, false}}) {
+        prefs = engine::PrefStore::OpenInMemory();
+        engine::Prefs::SetCurrent(prefs.get());
+        server->SetState({{"service", {{"checkenablepayment", {{"status", c.status}}}}}});
+        size_t before = Requested(LIST).size();
+        Fetch();
+        EXPECT_EQ(Requested(LIST).size() - before, c.listed ? 1u : 0u) << c.status;
+        EXPECT_EQ(KeyStored(), c.listed) << c.status;
+    }
+    EXPECT_EQ(Requested(SHOW_CHECK).size(), 4u);
+    // The exact query, the build's values percent-encoded.
+    EXPECT_EQ(Requested(SHOW_CHECK)[0],
+              std::string(SHOW_CHECK) + "?platform=ANDROID&lang=EN&gameid=vormix&version=103");
+    EXPECT_EQ(Requested(LIST)[0], std::string(LIST) + "?platform=ANDROID&gameId=vormix&lang=EN");
+}
+
+TEST_F(OtherAppTest, OnceTheKeyIsStoredOrOutsideTheWindowTheListIsAskedDirectly) {
+    Serve({{"checkenablepayment", {{"status", 0}}}, {"getfreecoin", Games(3)}});
+    date = {2026, 9, 25, 12, 0, 0};  // day 268: still in the window
+    Fetch();
+    EXPECT_FALSE(KeyStored());
+    date = {2026, 9, 26, 12, 0, 0};  // day 269
+    Fetch();
+    EXPECT_EQ(Requested(SHOW_CHECK).size(), 1u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Game 1", "Game 2", "Game 3"}));
+    EXPECT_EQ(prefs->GetInt(OtherApp::KEYSHOWAPP, 0), 1);
+    date = {2026, 4, 10, 12, 0, 0};  // back in the window: the key skips the check
+    Fetch();
+    EXPECT_EQ(Requested(SHOW_CHECK).size(), 1u);
+    EXPECT_EQ(Requested(LIST).size(), 2u);
+    EXPECT_EQ(apps->listApp.size(), 3u);
+}
+
+// Failures and bad replies leave the list empty; the key, once stored, stays 1.
+TEST_F(OtherAppTest, BadListRepliesAddNothing) {
+    prefs->SetInt(OtherApp::KEYSHOWAPP, 1);
+    const std::vector<json> faults = {
+        {{"status", 500}},           {{"body", "not json"}}, {{"body", ""}},
+        {{"body", "{\"list\": 5}"}}, {{"size", 2'000'000}},  {{"truncate", 5}},
+        {{"redirect", "loop"}},
+    };
+    engine::LogCapture quiet;
+    for (const json& f : faults) {
+        Serve({{"getfreecoin", Games(2)}, {"faults", {{"getfreecoin", f}}}});
+        Fetch();
+        EXPECT_TRUE(apps->listApp.empty()) << f;
+        EXPECT_EQ(prefs->GetInt(OtherApp::KEYSHOWAPP, 0), 1) << f;
+    }
+    Serve(json::object());  // 404
+    Fetch();
+    EXPECT_TRUE(apps->listApp.empty());
+    // A refused connection: nothing listens on the port any more.
+    server.reset();
+    Fetch();
+    EXPECT_TRUE(apps->listApp.empty());
+    server = std::make_unique<DevServerProcess>();
+}
+
+TEST_F(OtherAppTest, NoServiceHostMeansNoRequestAndNoKey) {
+    UseServer({{"PAYMENT_HOST", ""}, {"MINIGAME_HOST", ""}});
+    date = {2026, 9, 26, 12, 0, 0};
+    Fetch();
+    EXPECT_FALSE(KeyStored());
+    EXPECT_TRUE(server->Requests().empty());
+}
+
+// The real play scene: the row fills at the first game over, once per run, in reply order.
+class OtherAppSceneTest : public OtherAppTest {
+  protected:
+    GameManager* gm = nullptr;
+    void StartPlay() {
+        StartRun([](engine::World& w) { GameScenes::BuildPlayScene(w); });
+        Frames(1);
+        apps = OtherApp::Instance();
+        gm = GameManager::Instance();
+        ASSERT_TRUE(RunUntil([this] { return !apps->isProcessing; }));
+    }
+    void LoseGame() {
+        gm->StarGame();
+        Frames(2);
+        gm->GameOver2();
+        gm->HideGameOver2();
+        Frames(1);
+    }
+};
+
+TEST_F(OtherAppSceneTest, GameOverShowsOneButtonPerGameOnce) {
+    prefs->SetInt(OtherApp::KEYSHOWAPP, 1);
+    prefs->SetInt("Hand", 1);  // the return to the menu is open
+    json list = Games(3);
+    for (int i = 0; i < 3; ++i)
+        list["list"][i]["linkpic"] = ImageUrl("pic" + std::to_string(i + 1) + ".png");
+    Serve({{"getfreecoin", list}}, {{"pic1.png", Png(120, 120, "pic1.png")},
+                                    {"pic2.png", {{"text", "not a picture"}}},
+                                    {"pic3.png", Png(90, 60, "pic3.png")}});
+    StartPlay();
+    LoseGame();
+    ASSERT_TRUE(gm->ScrowviewOtherApp->activeInHierarchy());
+    std::vector<engine::GameObject*> buttons = gm->GeneratorOtherApp->children();
+    ASSERT_EQ(buttons.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        auto* label = buttons[i]->GetComponentInChildren<engine::Text>(true);
+        EXPECT_EQ(label->text, "Game " + std::to_string(i + 1));
+    }
+    {
+        engine::LogCapture quiet;  // the second picture does not decode
+        ASSERT_TRUE(Settle());
+    }
+    auto shown = [&](int i) {
+        return buttons[i]->GetComponent<ButtonGameOtherApp>()->pictureShown();
+    };
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(1));  // keeps the template's picture, still a working button
+    EXPECT_TRUE(shown(2));
+    EXPECT_EQ(Requested("/images/").size(), 3u);
+
+    // A press opens the game's link.
+    GameHelper::ClearCalls();
+    ASSERT_TRUE(engine::Controls::Tap("Onclick", 1).clicked);
+    auto opened = GameHelper::CallsOf("OpenUrl");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].args[0], "https://store.test/game2");
+
+    // A later game over adds none.
+    gm->ContinueGame_Over();
+    LoseGame();
+    EXPECT_EQ(gm->numberGameOver, 2);
+    EXPECT_EQ(gm->GeneratorOtherApp->children().size(), 3u);
+
+    // The next start serves the pictures from the cache.
+    StartPlay();
+    LoseGame();
+    Settle(5);
+    // All three from the cache, the one that is not a picture too: it is stored unchecked.
+    EXPECT_EQ(Requested("/images/").size(), 3u);
+}
+
+TEST_F(OtherAppSceneTest, AnEmptyListOrAFailedOneKeepsTheRowHidden) {
+    prefs->SetInt(OtherApp::KEYSHOWAPP, 1);
+    Serve({{"getfreecoin", {{"list", json::array()}}}});
+    StartPlay();
+    LoseGame();
+    EXPECT_FALSE(gm->ScrowviewOtherApp->activeInHierarchy());
+    EXPECT_TRUE(gm->GeneratorOtherApp->children().empty());
+    Serve({{"getfreecoin", Games(3)}, {"faults", {{"getfreecoin", {{"status", 500}}}}}});
+    engine::LogCapture quiet;
+    StartPlay();
+    LoseGame();
+    EXPECT_FALSE(gm->ScrowviewOtherApp->activeInHierarchy());
+    EXPECT_EQ(prefs->GetInt(OtherApp::KEYSHOWAPP, 0), 1);
+}

@@ -65,7 +65,8 @@ find_package(Threads REQUIRED)
 # whose callee reads a temporary of the caller's frame after that frame is gone (a listener
 # pushed into a vector came out as garbage), so sibling-call optimisation stays off.
 add_compile_options(-mtail-call -fno-optimize-sibling-calls -fwasm-exceptions)
-add_link_options(-mtail-call -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
+# FETCH: the HTTP layer goes through the browser (emscripten_fetch).
+add_link_options(-mtail-call -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sFETCH=1)
 
 # vormix_web_page(TARGET): the game as vormix.js + vormix.wasm + vormix.data (the assets
 # folder packed, mounted at /assets). The page itself (index.html, manifest, service worker)

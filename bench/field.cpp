@@ -13,11 +13,11 @@
 #include <new>
 #include <vector>
 
-#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/files/Files.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"

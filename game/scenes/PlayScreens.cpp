@@ -19,8 +19,8 @@
 #include "game/core/SettingsPanel.h"
 #include "game/promo/DialogManager.h"
 #include "game/scenes/GameContent.h"
-#include "game/scenes/ScreenCues.h"
 #include "game/scenes/PromoScreens.h"
+#include "game/scenes/ScreenCues.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/UiMotion.h"
 

@@ -3,12 +3,17 @@
 // each network, the banner's hand-over, and the remote lists' parse.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/FirebaseManager.h"
 #include "sdk/ads/AdHost.h"
+#include "tests/support/DevServer.h"
 #include "tests/support/PlayField.h"
 
 namespace {
@@ -334,6 +339,84 @@ TEST(RemoteSettings, ValuesSplitAtCommasAndUnreadableOnesLeaveTheList) {
         // An array handed out is never changed: a new one replaces it.
         EXPECT_EQ(*before, F);
     }
+}
+
+}  // namespace
+
+namespace {
+
+int Threads() {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
+// Runs frames, ten milliseconds apart, until `done` holds (at most `tries` frames).
+template <class F>
+bool RunRealtime(PlayField& f, F done, int tries = 500) {
+    for (int i = 0; i < tries && !done(); ++i) {
+        f.Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+TEST(RemoteSettings, TheDatabaseOrderReachesTheNextRequestAndTheClientStopsWithTheGame) {
+    const json state = {
+        {"rtdb",
+         {{"game_config", {{"android", {{"step_show_ads", "0"}, {"step_show_gift", "0,2"}}}}}}}};
+    DevServer server(state);
+    ASSERT_TRUE(server.ok());
+    int before = Threads();
+    {
+        PlayFieldOptions o = Networks(
+            json::object(), {{"FIREBASE_URL", server.rtdbUrl() + "/"}, {"rtdbBackoffFirst", 0.05}});
+        Ads a(std::move(o));
+        a.fm =
+            &a.f.engine().world().CreateObject("FirebaseManager").AddComponent<FirebaseManager>();
+        FirebaseManager& fm = *a.fm;
+        ASSERT_TRUE(RunRealtime(a.f, [&] { return *fm.arrStringFull.load() == Slots{"0"}; }));
+        EXPECT_EQ(*fm.arrStringReward.load(), Slots({"0", "2"}));
+        a.Mark();
+        a.f.ads().ShowInterstitialAds();
+        a.f.Frames(2);
+        EXPECT_EQ(a.Tries(), Slots({"0+"}));
+        // Changed while the game runs: the next request walks the new order.
+        ASSERT_EQ(server.Write("PATCH", "game_config/android", {{"step_show_ads", "1"}}), 200);
+        ASSERT_TRUE(RunRealtime(a.f, [&] { return *fm.arrStringFull.load() == Slots{"1"}; }));
+        a.Mark();
+        a.f.ads().ShowInterstitialAds();
+        EXPECT_EQ(a.Tries(), Slots({"1+"}));
+        // A change to something unreadable leaves the list; other keys are ignored.
+        ASSERT_EQ(server.Write("PATCH", "game_config/android",
+                               {{"step_show_ads", {{"x", 1}}}, {"step_show_gift", "2"}}),
+                  200);
+        ASSERT_TRUE(RunRealtime(a.f, [&] { return *fm.arrStringReward.load() == Slots{"2"}; }));
+        EXPECT_EQ(*fm.arrStringFull.load(), Slots({"1"}));
+        json dump;
+        fm.DumpState(dump);
+        EXPECT_EQ(dump["arrStringFull"], json::array({"1"}));
+    }
+    // The client's thread ended with the game.
+    EXPECT_EQ(Threads(), before);
+}
+
+TEST(RemoteSettings, NoDatabaseKeepsTheDefaults) {
+    // Nothing listens on the port of a server already gone.
+    std::string url;
+    {
+        DevServer gone;
+        url = gone.rtdbUrl();
+    }
+    Ads a(Networks(json::object(), {{"FIREBASE_URL", url}}));
+    a.fm = &a.f.engine().world().CreateObject("FirebaseManager").AddComponent<FirebaseManager>();
+    RunRealtime(
+        a.f, [] { return false; }, 40);
+    EXPECT_EQ(*a.fm->arrStringFull.load(), Slots({"1", "0"}));
+    EXPECT_EQ(*a.fm->arrStringReward.load(), Slots({"2", "0"}));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "game/ads/AdsManager.h"
 #include "game/ads/FirebaseManager.h"
 #include "sdk/ads/AdHost.h"
+#include "sdk/ads/ThirdNetwork.h"
+#include "sdk/social/Social.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/PlayField.h"
 
@@ -300,14 +302,61 @@ TEST(Banner, HiddenBeforeItLoadsThenShownAndHandedOverOnFailure) {
     EXPECT_TRUE(a.Dump()["theAdsFacebook"]["adView"]);
 }
 
-TEST(Adapters, TestModeWithoutTestIdsLogsAndRegistersNothing) {
+TEST(Adapters, TestModeAsksForTestIdsAndLogsAndRegistersOnlyThoseItGets) {
+    auto asked = [](const Ads& a) {
+        int n = 0;
+        for (const json& e : a.f.events())
+            if (e["event"] == "native" && std::string(e["method"]).rfind("GetDeviceTest", 0) == 0)
+                ++n;
+        return n;
+    };
+    {
+        // Test mode off: no test id is ever asked for.
+        Ads a(Networks(json::object(), {{"DEVICE_TEST_ADMOB", "a1"}}));
+        a.f.ads().ShowInterstitialAds();
+        a.f.Frames(2);
+        EXPECT_EQ(asked(a), 0);
+        EXPECT_TRUE(sdk::ads::AdHost::Get().TestDevices("admob").empty());
+    }
+    {
+        // On, with no ids: asked, nothing logged or registered.
+        engine::LogCapture log;
+        Ads a(Networks(json::object(), {{"MODE_TEST", 1}}));
+        a.f.ads().ShowInterstitialAds();
+        a.f.Frames(2);
+        EXPECT_GT(asked(a), 0);
+        EXPECT_FALSE(log.Contains("====="));
+        EXPECT_TRUE(sdk::ads::AdHost::Get().TestDevices("admob").empty());
+        EXPECT_TRUE(sdk::ads::AdHost::Get().TestDevices("facebook").empty());
+    }
+    // On, with ids: every load names them, with its log line.
     engine::LogCapture log;
-    Ads a(Networks(json::object(), {{"MODE_TEST", 1}}));
-    a.f.ads().ShowInterstitialAds();
-    a.f.Frames(2);
-    EXPECT_FALSE(log.Contains("====="));
-    EXPECT_TRUE(sdk::ads::AdHost::Get().TestDevices("admob").empty());
-    EXPECT_TRUE(sdk::ads::AdHost::Get().TestDevices("facebook").empty());
+    Ads a(Networks(json::object(),
+                   {{"MODE_TEST", 1}, {"DEVICE_TEST_ADMOB", "a1"}, {"DEVICE_TEST_FB", "f1"}}));
+    EXPECT_TRUE(log.Contains("=====IdTest Admob: a1"));
+    EXPECT_TRUE(log.Contains("=====IdTest FacebookBanner: f1"));
+    EXPECT_TRUE(log.Contains("=====IdTest Facebook Full: f1"));
+    EXPECT_FALSE(sdk::ads::AdHost::Get().TestDevices("admob").empty());
+    EXPECT_EQ(sdk::ads::AdHost::Get().TestDevices("facebook").front(), "f1");
+}
+
+TEST(Mediation, StartUpInitialisesTheNetworksTheSocialSdkAndTheLeaderboard) {
+    sdk::social::Social::Reset();
+    {
+        Ads a(Networks(json::object()));
+        EXPECT_TRUE(sdk::social::Social::IsInitialized());
+        EXPECT_EQ(sdk::social::Social::Activations(), 1);
+        EXPECT_TRUE(sdk::ads::third::Advertisement::isInitialized());
+        EXPECT_TRUE(a.Dump()["isShowBanner"]);
+        EXPECT_EQ(a.BannerPlace("facebook"), "bottom");
+        int signIns = 0;
+        for (const json& e : a.f.events())
+            if (e["event"] == "native" && e["method"] == "authenLeaderboard") ++signIns;
+        EXPECT_EQ(signIns, 1);
+    }
+    // A second start (a new play scene) reports an activation to the initialised SDK.
+    Ads b(Networks(json::object()));
+    EXPECT_EQ(sdk::social::Social::Activations(), 2);
 }
 
 TEST(RemoteSettings, ValuesSplitAtCommasAndUnreadableOnesLeaveTheList) {

@@ -24,13 +24,13 @@
 #include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Assert.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/files/Files.h"
 #include "engine/files/FolderLock.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/prefs/Prefs.h"
@@ -46,8 +46,9 @@ using nlohmann::json;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
+// One line whatever it names: a file name may hold a line feed.
 void Fail(const std::string& line) {
-    engine::Log("vormix: " + line);
+    engine::Log("vormix: " + engine::OneLine(line));
 }
 
 // The whole file, or nullopt with `error` naming the file and what went wrong.
@@ -91,6 +92,8 @@ std::optional<json> ReadJsonObject(const fs::path& file, std::string& error) {
 std::optional<std::string> CheckOutputFolder(const char* flag, const fs::path& file) {
     fs::path folder = file.parent_path();
     std::error_code ec;
+    if (fs::is_directory(file, ec))
+        return std::string(flag) + " " + file.string() + ": is a folder, expected a file";
     if (folder.empty() || fs::is_directory(folder, ec)) return std::nullopt;
     return std::string(flag) + " " + file.string() + ": folder " + folder.string() +
            " does not exist";

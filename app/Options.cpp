@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/core/Numbers.h"
 
 namespace app {
@@ -26,7 +27,7 @@ bool ParseReal(std::string_view text, double& out) {
 }
 
 std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    return engine::Quote(s);
 }
 
 // The raw text of each flag whose value we check ourselves, so every error reads the same.
@@ -119,6 +120,17 @@ std::optional<std::string> CheckNumbers(const RawFlags& raw, Options& o) {
     return std::nullopt;
 }
 
+// A flag given with an empty value ("--frames \"\"") would read as not given at all.
+std::optional<std::string> CheckGiven(const CLI::App& cli) {
+    for (const CLI::Option* option : cli.get_options()) {
+        if (option->get_type_size() == 0 || option->count() == 0) continue;
+        for (const std::string& value : option->results())
+            if (value.empty())
+                return option->get_name() + ": expected a value, got " + Quoted(value);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckValues(const RawFlags& raw, Options& o) {
     if (o.autoplay && o.autoplayHuman)
         return "--autoplay and --autoplay-human: choose one bot style";
@@ -168,6 +180,11 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& e) {
         result.exitCode = 2;
         result.message = e.what();
+        return result;
+    }
+    if (auto error = CheckGiven(cli)) {
+        result.exitCode = 2;
+        result.message = *error;
         return result;
     }
     if (auto error = CheckValues(raw, result.options)) {

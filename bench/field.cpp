@@ -13,11 +13,11 @@
 #include <new>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/files/Files.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
@@ -203,6 +203,7 @@ void BM_BareBox2DStep(benchmark::State& state) {
     for (int i = 0; i < balls; ++i)
         circle(b2_dynamicBody, {-2.0f + 1.3f * static_cast<float>(i), 1}, 0.6f, false);
     std::vector<b2Body*> shots;
+    shots.reserve(static_cast<size_t>(bullets));
     for (int i = 0; i < bullets; ++i)
         shots.push_back(
             circle(b2_kinematicBody,

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 
 #include "bench/support/HeapCounter.h"
 

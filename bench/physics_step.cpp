@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -289,7 +289,8 @@ struct BindingScene {
     // One physics step exactly as the frame loop runs it.
     void Step() {
         Time::SetInPhysicsStep(true);
-        engine.world().ForEachActive([](Component& c) { c.FixedUpdate(); });
+        engine.world().ForEachActive(World::Hook::FixedUpdate,
+                                     [](Component& c) { c.FixedUpdate(); });
         engine.physics().Step(DT);
         engine.physics().DispatchContacts();
         Time::SetInPhysicsStep(false);

@@ -32,7 +32,7 @@ struct AutopilotTuning {
     double fingerSpeed = 40;   ///< fastest the finger slides, world units per second
     double horizon = 1.6;      ///< how far ahead the balls' flights are predicted, seconds
     double margin = 0.06;      ///< air kept between a ball and the car, world units
-    double tapSeconds = 0.25;  ///< time between two taps on controls
+    double tapSeconds = 0.12;  ///< time between two taps on controls
     bool continueByVideo = true;
     bool firstRoundAtOnce = false;
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
+
 namespace app {
 namespace {
 
@@ -34,7 +36,8 @@ std::string_view ActionOf(const json& step) {
     if (found.empty()) {
         for (auto& [key, value] : step.items())
             if (key != "frame")
-                Fail("unknown step \"" + key + "\": expected one of touch, tap, ad, clock, quit");
+                Fail("unknown step " + engine::Quote(key) +
+                     ": expected one of touch, tap, ad, clock, quit");
         Fail("no action: expected one of touch, tap, ad, clock, quit");
     }
     return found;
@@ -45,7 +48,8 @@ void CheckMembers(const json& step, std::string_view action,
     for (auto& [key, value] : step.items()) {
         if (key == "frame" || key == action) continue;
         if (std::find(extra.begin(), extra.end(), key) == extra.end())
-            Fail("unknown member \"" + key + "\" for a " + std::string(action) + " step");
+            Fail("unknown member " + engine::Quote(key) + " for a " + std::string(action) +
+                 " step");
     }
 }
 
@@ -84,7 +88,8 @@ void ParseTouch(const json& step, ScriptStep& s) {
     else if (phase == "ended")
         s.touch = ScriptStep::Touch::Ended;
     else
-        Fail("unknown touch phase \"" + phase + "\": expected began, moved, stationary or ended");
+        Fail("unknown touch phase " + engine::Quote(phase) +
+             ": expected began, moved, stationary or ended");
     s.finger = WholeMember(step, "finger", 0, MAX_FINGER, 0);
     // A held finger stays where it is, so a stationary step needs no position.
     s.hasPosition =
@@ -116,13 +121,14 @@ void ParseAction(const json& step, std::string_view action, ScriptStep& s) {
         else if (a == "skip")
             s.ad = engine::AdAnswer::Skip;
         else
-            Fail("unknown ad answer \"" + a + "\": expected finish, close or skip");
+            Fail("unknown ad answer " + engine::Quote(a) + ": expected finish, close or skip");
     } else if (action == "clock") {
         CheckMembers(step, action, {});
         s.kind = ScriptStep::Kind::Clock;
         const std::string& offset = StringMember(step, "clock");
         auto seconds = ParseClockOffset(offset);
-        if (!seconds) Fail("clock offset \"" + offset + "\" is not +HH:MM:SS or -HH:MM:SS");
+        if (!seconds)
+            Fail("clock offset " + engine::Quote(offset) + " is not +HH:MM:SS or -HH:MM:SS");
         s.clockSeconds = *seconds;
     } else {
         CheckMembers(step, action, {});
@@ -188,8 +194,8 @@ std::optional<Script> Script::Parse(std::string_view text, const std::string& fi
     }
     for (auto& [key, value] : doc.items())
         if (key != "steps") {
-            error = fileName + ": unknown member \"";
-            error += key + "\" (only \"steps\" is allowed)";
+            error = fileName + ": unknown member " + engine::Quote(key) +
+                    " (only \"steps\" is allowed)";
             return std::nullopt;
         }
     Script script;

@@ -3,6 +3,8 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include "engine/audio/AudioDevice.h"
@@ -16,9 +18,33 @@ bool IsSoundFile(const std::filesystem::path& p) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".wav" || ext == ".ogg";
 }
+
+// The first bytes of a file the mixer can decode: RIFF/WAVE or an Ogg page.
+bool HasSoundHeader(const std::filesystem::path& file) {
+    char head[12] = {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(head, sizeof head)) return false;
+    return (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) ||
+           std::memcmp(head, "OggS", 4) == 0;
+}
 }  // namespace
 
 AudioClip::AudioClip(std::string name, Mix_Chunk* chunk) : name_(std::move(name)), chunk_(chunk) {}
+
+AudioClip::AudioClip(std::string name, std::filesystem::path file)
+    : name_(std::move(name)), chunk_(nullptr), file_(std::move(file)) {}
+
+Mix_Chunk* AudioClip::Decode() const {
+    std::filesystem::path file = std::move(file_);
+    file_.clear();  // tried once: a failure is reported once
+    if (!AudioDevice::EnsureOpen()) return nullptr;
+    // We close the stream ourselves: the mixer leaks it when the format is not recognised.
+    SDL_RWops* stream = SDL_RWFromFile(file.string().c_str(), "rb");
+    chunk_ = stream ? Mix_LoadWAV_RW(stream, 0) : nullptr;
+    if (stream) SDL_RWclose(stream);
+    if (!chunk_) Log("audio clip \"" + file.string() + "\": " + Mix_GetError());
+    return chunk_;
+}
 
 AudioClip::~AudioClip() {
     // The mixer halts every channel still playing the chunk before freeing it.
@@ -28,7 +54,7 @@ AudioClip::~AudioClip() {
 double AudioClip::length() const {
     int frequency = 0, channels = 0;
     Uint16 format = 0;
-    if (!chunk_ || !Mix_QuerySpec(&frequency, &format, &channels)) return 0.0;
+    if (!chunk() || !Mix_QuerySpec(&frequency, &format, &channels)) return 0.0;
     const double bytesPerFrame = (SDL_AUDIO_BITSIZE(format) / 8.0) * channels;
     return static_cast<double>(chunk_->alen) / (bytesPerFrame * frequency);
 }
@@ -42,15 +68,11 @@ AudioClipPtr AudioClip::Load(const std::filesystem::path& file, std::string name
     }
     // Without a device the mixer cannot decode; the clip still plays silently by name.
     if (!AudioDevice::EnsureOpen()) return std::make_shared<AudioClip>(std::move(name), nullptr);
-    // We close the stream ourselves: the mixer leaks it when the format is not recognised.
-    SDL_RWops* stream = SDL_RWFromFile(file.string().c_str(), "rb");
-    Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 0) : nullptr;
-    if (stream) SDL_RWclose(stream);
-    if (!chunk) {
-        Log("audio clip \"" + file.string() + "\": " + Mix_GetError());
+    if (!HasSoundHeader(file)) {
+        Log("audio clip \"" + file.string() + "\": not a WAV or OGG file");
         return nullptr;
     }
-    return std::make_shared<AudioClip>(std::move(name), chunk);
+    return std::make_shared<AudioClip>(std::move(name), file);
 }
 
 std::vector<AudioClipPtr> AudioClip::LoadAll(const std::filesystem::path& folder) {

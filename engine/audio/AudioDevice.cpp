@@ -14,11 +14,28 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 namespace {
 
 constexpr size_t MAX_RECORDS = 65536;
+
+int MixerVolume(float volume) {
+    // NaN and negatives go silent (a negative value would only query the mixer).
+    if (!(volume > 0.0f)) return 0;
+    return static_cast<int>(std::lround(std::min(volume, 1.0f) * MIX_MAX_VOLUME));
+}
+
+// A channel of the stand-in mixer that a headless driver gets: what the real one would be
+// doing, kept in game time, since the dummy driver consumes sound in real time while a headless
+// run goes many times faster.
+struct QuietChannel {
+    bool playing = false;
+    bool loop = false;
+    float volume = 0;           // as the mixer would hold it
+    double start = 0, end = 0;  // unscaled game seconds
+};
 
 struct DeviceState {
     bool open = false;
@@ -29,6 +46,7 @@ struct DeviceState {
     int channels = 0;
     std::array<bool, AudioDevice::RESERVED_CHANNELS> claimed{};
     std::vector<PlayRecord> plays;
+    std::vector<QuietChannel> quiet;  // the stand-in mixer's channels (headless driver)
 };
 
 DeviceState& State() {
@@ -36,10 +54,39 @@ DeviceState& State() {
     return state;
 }
 
-int MixerVolume(float volume) {
-    // NaN and negatives go silent (a negative value would only query the mixer).
-    if (!(volume > 0.0f)) return 0;
-    return static_cast<int>(std::lround(std::min(volume, 1.0f) * MIX_MAX_VOLUME));
+bool Quiet() {
+    const DeviceState& s = State();
+    return s.open && s.headless;
+}
+
+// A headless channel sounds until its end in game time; an engine started after the play (its
+// clock behind the start) hears nothing of it.
+bool QuietPlaying(int channel) {
+    const QuietChannel& q = State().quiet[static_cast<size_t>(channel)];
+    double now = Time::UnscaledTime();
+    return q.playing && now >= q.start && (q.loop || now < q.end);
+}
+
+bool Playing(int channel) {
+    return Quiet() ? QuietPlaying(channel) : Mix_Playing(channel) != 0;
+}
+
+float Quantised(float volume) {
+    return static_cast<float>(MixerVolume(volume)) / MIX_MAX_VOLUME;
+}
+
+int AllocateChannels(int count) {
+    DeviceState& s = State();
+    if (!s.headless) return Mix_AllocateChannels(count);
+    s.quiet.resize(static_cast<size_t>(count));
+    return count;
+}
+
+void QuietPlay(int channel, const AudioClip& clip, float volume, bool loop) {
+    double now = Time::UnscaledTime();
+    // A looping clip needs no length, so music is never decoded in a headless run.
+    State().quiet[static_cast<size_t>(channel)] = {true, loop, Quantised(volume), now,
+                                                   loop ? now : now + clip.length()};
 }
 
 bool IsHeadlessDriver() {
@@ -61,7 +108,7 @@ void Note(const AudioClip& clip, float volume, bool loop, int channel, const Aud
 int FreeChannel() {
     DeviceState& s = State();
     for (int ch = AudioDevice::RESERVED_CHANNELS; ch < s.channels; ++ch)
-        if (!Mix_Playing(ch)) return ch;
+        if (!Playing(ch)) return ch;
     if (s.channels >= AudioDevice::MAX_CHANNELS) {
         if (!s.fullReported)
             Log("audio: all " + std::to_string(s.channels) + " channels busy; sounds dropped");
@@ -69,7 +116,7 @@ int FreeChannel() {
         return -1;
     }
     int first = s.channels;
-    s.channels = Mix_AllocateChannels(std::min(s.channels * 2, AudioDevice::MAX_CHANNELS));
+    s.channels = AllocateChannels(std::min(s.channels * 2, AudioDevice::MAX_CHANNELS));
     return first < s.channels ? first : -1;
 }
 
@@ -92,8 +139,9 @@ bool AudioDevice::Open() {
     }
     Mix_Init(MIX_INIT_OGG);  // WAV needs no decoder; a missing OGG one shows at load
     s.open = true;
-    s.channels = Mix_AllocateChannels(CHANNELS);
     s.headless = IsHeadlessDriver();
+    s.quiet.clear();
+    s.channels = AllocateChannels(CHANNELS);
     s.recording = s.headless;
     s.fullReported = false;
     return true;
@@ -119,6 +167,7 @@ void AudioDevice::Close() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.open = false;
     s.channels = 0;
+    s.quiet.clear();
 }
 
 bool AudioDevice::IsHeadless() {
@@ -140,18 +189,22 @@ void AudioDevice::ClearPlays() {
 
 bool AudioDevice::IsChannelPlaying(int channel) {
     const DeviceState& s = State();
-    return s.open && channel >= 0 && channel < s.channels && Mix_Playing(channel) != 0;
+    return s.open && channel >= 0 && channel < s.channels && Playing(channel);
 }
 
 float AudioDevice::ChannelVolume(int channel) {
     const DeviceState& s = State();
     if (!s.open || channel < 0 || channel >= s.channels) return 0.0f;
+    if (s.headless) return s.quiet[static_cast<size_t>(channel)].volume;
     return static_cast<float>(Mix_Volume(channel, -1)) / MIX_MAX_VOLUME;
 }
 
 int AudioDevice::PlayOneShot(const AudioClip& clip, float volume, const AudioSource& source) {
     int channel = -1;
-    if (EnsureOpen() && clip.chunk()) {
+    if (EnsureOpen() && Quiet() && clip.hasSound()) {
+        channel = FreeChannel();
+        if (channel >= 0) QuietPlay(channel, clip, volume, false);
+    } else if (EnsureOpen() && clip.chunk()) {
         channel = FreeChannel();
         if (channel >= 0) {
             // Volume first: the mixer thread never starts a stopped channel on its own.
@@ -184,8 +237,10 @@ void AudioDevice::PlayOnChannel(int channel, const AudioClip& clip, float volume
                                 const AudioSource& source) {
     VX_ASSERT(channel >= 0 && channel < RESERVED_CHANNELS);
     VX_ASSERT(State().claimed[static_cast<size_t>(channel)]);
-    bool heard = EnsureOpen() && clip.chunk();
+    bool heard = EnsureOpen() && Quiet() && clip.hasSound();
     if (heard) {
+        QuietPlay(channel, clip, volume, loop);
+    } else if ((heard = EnsureOpen() && clip.chunk())) {
         Mix_HaltChannel(channel);
         Mix_Volume(channel, MixerVolume(volume));
         heard = Mix_PlayChannel(channel, clip.chunk(), loop ? -1 : 0) >= 0;
@@ -194,11 +249,18 @@ void AudioDevice::PlayOnChannel(int channel, const AudioClip& clip, float volume
 }
 
 void AudioDevice::StopChannel(int channel) {
-    if (State().open && channel >= 0 && channel < State().channels) Mix_HaltChannel(channel);
+    if (!State().open || channel < 0 || channel >= State().channels) return;
+    if (Quiet())
+        State().quiet[static_cast<size_t>(channel)].playing = false;
+    else
+        Mix_HaltChannel(channel);
 }
 
 void AudioDevice::SetChannelVolume(int channel, float volume) {
-    if (State().open && channel >= 0 && channel < State().channels)
+    if (!State().open || channel < 0 || channel >= State().channels) return;
+    if (Quiet())
+        State().quiet[static_cast<size_t>(channel)].volume = Quantised(volume);
+    else
         Mix_Volume(channel, MixerVolume(volume));
 }
 

@@ -22,7 +22,10 @@ struct PlayRecord {
 /// The sound output: SDL2_mixer channels when a device opens, else nothing is heard and the
 /// game runs on. One-shot plays layer on free channels (more are added when all are busy);
 /// a few reserved channels carry the sources' own clips (music), each held by one source.
-/// Every play emits the automation event "sound" with its "clip". Main thread only.
+/// Every play emits the automation event "sound" with its "clip". Under a driver that is heard
+/// by no one (dummy, disk) the device keeps its channels itself in game time (unscaled), so a
+/// headless run that goes hundreds of times faster than real time frees its channels as the
+/// game would hear them end, and never decodes looping music. Main thread only.
 class AudioDevice {
   public:
     /// Mixer channels at start; one-shots may grow this up to MAX_CHANNELS.

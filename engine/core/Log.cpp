@@ -24,6 +24,43 @@ void Log(std::string_view line) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
+namespace {
+// Appends `text` with control characters escaped (and quotes and backslashes, if asked).
+void AppendEscaped(std::string& out, std::string_view text, bool quotes) {
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (quotes && (c == '"' || c == '\\')) {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+}
+}  // namespace
+
+std::string Quote(std::string_view text) {
+    std::string out = "\"";
+    AppendEscaped(out, text, true);
+    return out + "\"";
+}
+
+std::string OneLine(std::string_view text) {
+    std::string out;
+    AppendEscaped(out, text, false);
+    return out;
+}
+
 void SetLogSink(std::function<void(std::string_view)> sink) {
     std::lock_guard lock(SinkMutex());
     Sink() = std::move(sink);

@@ -8,6 +8,12 @@ namespace engine {
 /// Writes one line to the log (stderr by default). Runtime failures are reported this way.
 void Log(std::string_view line);
 
+/// `text` in double quotes for a log line: quotes, backslashes and control characters (a line
+/// feed in a file name or flag value, say) are escaped, so the line stays one line.
+std::string Quote(std::string_view text);
+/// `text` with its control characters escaped as Quote does, without quotes: one line.
+std::string OneLine(std::string_view text);
+
 /// Replaces where log lines go; pass an empty function to restore stderr. Tests use it to
 /// capture or silence the lines they expect.
 void SetLogSink(std::function<void(std::string_view)> sink);

@@ -163,8 +163,9 @@ fs::path Files::DataPath(std::string_view relative) {
     return Inside(Data(), relative);
 }
 
-std::optional<std::string> Files::ReadFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> Files::ReadFile(const fs::path& path, size_t maxBytes) {
+    // Non-blocking, or opening a FIFO would wait for a writer forever (deaf to SIGTERM).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno != ENOENT) Log("cannot read " + Quoted(path) + ": " + std::strerror(errno));
         return std::nullopt;
@@ -174,9 +175,14 @@ std::optional<std::string> Files::ReadFile(const fs::path& path) {
     const char* why = nullptr;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         why = "not a regular file";
+    } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        why = "larger than the limit";
     } else {
         bytes.reserve(static_cast<size_t>(st.st_size));
-        if (!ReadAll(fd, bytes)) why = std::strerror(errno);
+        if (!ReadAll(fd, bytes))
+            why = std::strerror(errno);
+        else if (bytes.size() > maxBytes)
+            why = "larger than the limit";  // it grew while being read
     }
     ::close(fd);
     if (why != nullptr) {

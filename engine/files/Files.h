@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,9 +42,12 @@ class Files {
     /// A path inside the data folder, with the same rules as AssetPath.
     static std::filesystem::path DataPath(std::string_view relative);
 
-    /// The whole file as bytes; nullopt when it cannot be read. A missing file is a normal
-    /// answer and is not logged; other failures log one line.
-    static std::optional<std::string> ReadFile(const std::filesystem::path& path);
+    /// The whole file as bytes; nullopt when it cannot be read. Only a regular file is read,
+    /// and it is opened without blocking, so a FIFO or device in its place is refused at once
+    /// instead of holding up the start. A file of more than `maxBytes` is refused. A missing
+    /// file is a normal answer and is not logged; other failures log one line.
+    static std::optional<std::string> ReadFile(const std::filesystem::path& path,
+                                               size_t maxBytes = SIZE_MAX);
     /// Replaces `path` with `bytes` so that a crash leaves the old or the new content, never a
     /// mix: a temporary file in the same folder, fsync, rename, fsync of the folder. The folder
     /// must exist. False (one log line, temporary removed) on failure.

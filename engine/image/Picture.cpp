@@ -4,10 +4,16 @@
 #include <SDL_image.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "engine/core/Log.h"
+#include "engine/files/Files.h"
 
 namespace engine {
 namespace {
@@ -40,7 +46,49 @@ int CloseVector(SDL_RWops* rw) {
 }
 }  // namespace
 
-Picture::Picture(SDL_Surface* surface) : surface_(surface), id_(nextId++) {}
+Picture::Picture(SDL_Surface* surface)
+    : surface_(surface), width_(surface->w), height_(surface->h), id_(nextId++) {}
+
+Picture::Picture(std::filesystem::path file, int width, int height)
+    : surface_(nullptr),
+      deferred_(std::move(file)),
+      width_(width),
+      height_(height),
+      id_(nextId++) {}
+
+std::shared_ptr<Picture> Picture::DeferredPng(const std::filesystem::path& file) {
+    // Signature, then the IHDR chunk: length, type, width and height big-endian.
+    unsigned char head[24];
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return nullptr;
+    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(head, SIGNATURE, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return nullptr;
+    auto be32 = [&](int at) {
+        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) |
+               (uint32_t(head[at + 2]) << 8) | uint32_t(head[at + 3]);
+    };
+    uint32_t w = be32(16), h = be32(20);
+    // Beyond what a texture can hold anyway: let the eager path report it.
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return nullptr;
+    return std::shared_ptr<Picture>(new Picture(file, static_cast<int>(w), static_cast<int>(h)));
+}
+
+SDL_Surface* Picture::Decode() const {
+    DecodeResult r = LoadPicture(deferred_);
+    SDL_Surface* s = nullptr;
+    if (r.picture && r.picture->width() == width_ && r.picture->height() == height_) {
+        // Take the pixels over from the temporary picture.
+        s = r.picture->surface_;
+        r.picture->surface_ = nullptr;
+    } else {
+        if (r.picture) Log("image: " + deferred_.string() + " changed size since it was read");
+        s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+        if (s) SDL_FillRect(s, nullptr, 0);
+    }
+    surface_ = s;
+    return surface_;
+}
 
 Picture::~Picture() {
     SDL_FreeSurface(surface_);
@@ -62,21 +110,22 @@ std::shared_ptr<Picture> Picture::Solid(int width, int height, uint32_t rgba) {
 }
 
 int Picture::width() const {
-    return surface_->w;
+    return width_;
 }
 int Picture::height() const {
-    return surface_->h;
+    return height_;
 }
 
 uint32_t Picture::PixelAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
-    auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    SDL_Surface* pixels = surface();
+    if (!pixels || x < 0 || y < 0 || x >= pixels->w || y >= pixels->h) return 0;
+    auto* row = static_cast<const uint8_t*>(pixels->pixels) + y * pixels->pitch;
     const uint8_t* p = row + x * 4;  // RGBA32 is byte order R, G, B, A
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
 bool Picture::SavePng(const std::filesystem::path& file) const {
-    if (IMG_SavePNG(surface_, file.string().c_str()) != 0) {
+    if (IMG_SavePNG(surface(), file.string().c_str()) != 0) {
         Log("image: cannot write " + file.string() + ": " + SDL_GetError());
         return false;
     }
@@ -84,7 +133,7 @@ bool Picture::SavePng(const std::filesystem::path& file) const {
 }
 
 bool Picture::SaveJpeg(const std::filesystem::path& file, int quality) const {
-    if (IMG_SaveJPG(surface_, file.string().c_str(), quality) != 0) {
+    if (IMG_SaveJPG(surface(), file.string().c_str(), quality) != 0) {
         Log("image: cannot write " + file.string() + ": " + SDL_GetError());
         return false;
     }
@@ -102,7 +151,7 @@ std::vector<uint8_t> Picture::EncodeJpeg(int quality) const {
     rw->seek = VectorSeek;
     rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
     rw->close = CloseVector;
-    if (IMG_SaveJPG_RW(surface_, rw, 1, quality) != 0) {
+    if (IMG_SaveJPG_RW(surface(), rw, 1, quality) != 0) {
         Log(std::string("image: JPEG encoding failed: ") + SDL_GetError());
         out.clear();
     }
@@ -110,30 +159,113 @@ std::vector<uint8_t> Picture::EncodeJpeg(int quality) const {
 }
 
 namespace {
-// True when the header names a size over the limit (formats stb cannot read pass here).
-bool TooLarge(std::span<const uint8_t> bytes) {
-    int w = 0, h = 0, comp = 0;
-    if (bytes.empty() || bytes.size() > INT32_MAX) return false;
-    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp))
-        return false;
-    return w > MAX_PICTURE_SIDE || h > MAX_PICTURE_SIDE;
+
+struct Size {
+    long width = 0, height = 0;
+};
+
+bool LooksLikeSvg(std::span<const uint8_t> bytes) {
+    // SDL_image's own test: "<svg" within the first 4 KiB.
+    std::string_view head(reinterpret_cast<const char*>(bytes.data()),
+                          std::min<size_t>(bytes.size(), 4096));
+    return head.find("<svg") != std::string_view::npos;
 }
+
+// The leading number of attribute `name` in an element's text, when positive.
+std::optional<double> Attribute(std::string_view tag, std::string_view name, int field = 0) {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        const bool starts = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' ||
+                                       tag[at - 1] == '\t' || tag[at - 1] == '\r');
+        size_t eq = at + name.size();
+        if (!starts || eq + 1 >= tag.size() || tag[eq] != '=') continue;
+        std::string value(tag.substr(eq + 2, tag.find(tag[eq + 1], eq + 2) - eq - 2));
+        const char* p = value.c_str();
+        char* end = nullptr;
+        double v = 0;
+        for (int i = 0; i <= field; ++i) {
+            v = std::strtod(p, &end);
+            if (end == p) return std::nullopt;
+            p = end;
+            while (*p == ' ' || *p == ',') ++p;
+        }
+        if (v > 0) return v;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The size of an SVG as its root element gives it, when that element is complete. A document
+// cut short before it (a truncated download) leaks inside SDL_image's parser, which keeps the
+// empty image it parsed when it reports the error; such bytes are never handed to it.
+std::optional<Size> SvgSize(std::span<const uint8_t> bytes) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t open = text.find("<svg");
+    if (open == std::string_view::npos) return std::nullopt;
+    const size_t close = text.find('>', open);
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string_view tag = text.substr(open, close - open);
+    auto w = Attribute(tag, "width"), h = Attribute(tag, "height");
+    if (!w || !h) {
+        w = Attribute(tag, "viewBox", 2);
+        h = Attribute(tag, "viewBox", 3);
+    }
+    if (!w || !h) return std::nullopt;
+    auto side = [](double v) { return static_cast<long>(std::min(v, 1e9)); };
+    return Size{side(*w), side(*h)};
+}
+
+// The size a raster picture's header gives, without decoding it; nullopt when the format is
+// not one stb_image reads (the decoder then reports it).
+std::optional<Size> RasterSize(std::span<const uint8_t> bytes) {
+    // PNG is read here: stb_image turns down the very sizes that are to be caught.
+    static constexpr uint8_t PNG[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() >= 24 && std::equal(std::begin(PNG), std::end(PNG), bytes.begin())) {
+        auto be32 = [&](size_t at) {
+            return long{bytes[at]} << 24 | long{bytes[at + 1]} << 16 | long{bytes[at + 2]} << 8 |
+                   long{bytes[at + 3]};
+        };
+        return Size{be32(16), be32(20)};
+    }
+    int w = 0, h = 0, channels = 0;
+    if (bytes.size() > INT32_MAX ||
+        stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) == 0)
+        return std::nullopt;
+    return Size{w, h};
+}
+
+// Why the bytes are not to be decoded at all, or empty.
+std::string Refusal(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return "no bytes";
+    if (bytes.size() > MAX_PICTURE_BYTES)
+        return std::to_string(bytes.size()) + " bytes, more than " +
+               std::to_string(MAX_PICTURE_BYTES >> 20) + " MiB";
+    std::optional<Size> size = RasterSize(bytes);
+    if (!size && LooksLikeSvg(bytes)) {
+        size = SvgSize(bytes);
+        if (!size) return "an SVG without a complete root element that gives its size";
+    }
+    if (size && (size->width > MAX_PICTURE_SIDE || size->height > MAX_PICTURE_SIDE))
+        return std::to_string(size->width) + " x " + std::to_string(size->height) +
+               " pixels, more than " + std::to_string(MAX_PICTURE_SIDE) + " on a side";
+    return {};
+}
+
 }  // namespace
 
 DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what) {
     DecodeResult result;
-    if (TooLarge(bytes)) {
-        result.error = "larger than " + std::to_string(MAX_PICTURE_SIDE) + " pixels a side";
+    if (std::string why = Refusal(bytes); !why.empty()) {
+        result.error = std::move(why);
         Log("image: " + std::string(what) + " does not decode: " + result.error);
         return result;
     }
     SDL_RWops* rw =
         bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (s && (s->w < 1 || s->h < 1)) {
+    if (s && (s->w < 1 || s->h < 1 || s->w > MAX_PICTURE_SIDE || s->h > MAX_PICTURE_SIDE)) {
+        SDL_SetError(s->w < 1 || s->h < 1 ? "empty picture" : "more than 4096 pixels on a side");
         SDL_FreeSurface(s);
         s = nullptr;
-        SDL_SetError("empty picture");
     }
     if (!s) {
         result.error = bytes.empty() ? "no bytes" : SDL_GetError();
@@ -149,14 +281,15 @@ DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what
 }
 
 DecodeResult LoadPicture(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log("image: cannot read " + file.string());
+    std::optional<std::string> bytes = Files::ReadFile(file, MAX_PICTURE_BYTES);
+    if (!bytes) {
+        // ReadFile logs everything but a missing file.
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) Log("image: cannot read " + file.string());
         return {nullptr, "cannot read"};
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    return DecodePicture(bytes, file.string());
+    return DecodePicture(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
+                         file.string());
 }
 
 }  // namespace engine

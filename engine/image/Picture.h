@@ -19,14 +19,19 @@ class Picture {
     static std::shared_ptr<Picture> FromSurface(SDL_Surface* surface);
     /// A picture of `width` × `height` filled with a colour (0xRRGGBBAA).
     static std::shared_ptr<Picture> Solid(int width, int height, uint32_t rgba);
+    /// A PNG file whose size is read from its header now and whose pixels are decoded when
+    /// first asked for (a run that draws nothing never decodes them); nullptr when the file
+    /// cannot be read or is no PNG of at least 1 × 1. Pixels that then fail to decode are
+    /// logged once and read as transparent.
+    static std::shared_ptr<Picture> DeferredPng(const std::filesystem::path& file);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
     int width() const;
     int height() const;
-    /// The pixels (owned by the picture; valid while it lives).
-    SDL_Surface* surface() const { return surface_; }
+    /// The pixels (owned by the picture; valid while it lives), decoded on first use.
+    SDL_Surface* surface() const { return surface_ ? surface_ : Decode(); }
     /// A number that tells pictures apart for the texture caches (never reused in a run).
     uint64_t id() const { return id_; }
     /// Reads pixel (x, y), y counted from the top, as 0xRRGGBBAA; 0 outside the picture.
@@ -41,7 +46,11 @@ class Picture {
 
   private:
     explicit Picture(SDL_Surface* surface);
-    SDL_Surface* surface_;
+    Picture(std::filesystem::path file, int width, int height);
+    SDL_Surface* Decode() const;
+    mutable SDL_Surface* surface_;
+    std::filesystem::path deferred_;  // the file still to decode
+    int width_, height_;
     uint64_t id_;
 };
 
@@ -52,15 +61,20 @@ struct DecodeResult {
     bool ok() const { return picture != nullptr; }
 };
 
-/// The longest side a decoded picture may have, in pixels: bigger ones would take hundreds of
-/// megabytes of pixels, so they are refused from their header before any decoding.
-inline constexpr int MAX_PICTURE_SIDE = 8192;
+/// The largest picture decoded, on either side, in pixels: a 20,000 × 20,000 one would take
+/// 1.6 GB.
+inline constexpr int MAX_PICTURE_SIDE = 4096;
+/// The largest picture file or download decoded, in bytes.
+inline constexpr size_t MAX_PICTURE_BYTES = size_t{8} << 20;
 
-/// Decodes PNG or JPEG bytes (`what` names the source in the log line). A picture that does not
-/// decode, has a width or height below 1, or a side over MAX_PICTURE_SIDE gives a result
-/// without a picture and one log line.
+/// Decodes PNG, JPEG or SVG bytes (`what` names the source in the log line). A picture that
+/// does not decode, has a width or height below 1 or above MAX_PICTURE_SIDE (checked from its
+/// header, before anything is decoded), comes in more than MAX_PICTURE_BYTES, or is an SVG
+/// whose root element with its size is not complete, gives a result without a picture and one
+/// log line.
 DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what = "picture");
-/// Reads and decodes a picture file (PNG, JPEG, SVG at its own size); same failure rules.
+/// Reads (only a regular file, see Files::ReadFile) and decodes a picture file (PNG, JPEG, SVG
+/// at its own size); same failure rules.
 DecodeResult LoadPicture(const std::filesystem::path& file);
 
 }  // namespace engine

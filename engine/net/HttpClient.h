@@ -81,11 +81,18 @@ class HttpClient {
     friend class HttpRequest;
     void Cancel(HttpTransfer& t);
     void Finish(HttpTransfer& t, int curlCode);
-    void Fail(HttpTransfer& t, std::string error);
+    // Ends a transfer with `error` (empty: success): frees its handle, logs a failure, reports it.
+    void End(HttpTransfer& t, std::string error);
+    // Frees the transfer's handle and marks it ended (no result, no report).
+    void Release(HttpTransfer& t);
 
     void* multi_ = nullptr;  // CURLM*
     std::vector<std::shared_ptr<HttpTransfer>> active_;
 };
+
+/// True when `url` starts with "http://" or "https://" (any letter case), has more after it, and
+/// holds no space or control character.
+bool IsWebUrl(std::string_view url);
 
 /// Percent-encodes `value` for a URL query (RFC 3986: letters, digits and "-._~" stay).
 std::string UrlEncode(std::string_view value);

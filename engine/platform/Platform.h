@@ -29,6 +29,10 @@ class Platform {
         (void)world;
         return nullptr;
     }
+
+    /// The backend the running engine draws with, or nullptr (set by the loop).
+    static Platform* Current();
+    static void SetCurrent(Platform* platform);
 };
 
 /// The screen (window drawable) size in pixels, set by the backend.

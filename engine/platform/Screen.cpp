@@ -17,4 +17,16 @@ void Screen::SetSize(int w, int h) {
     if (h > 0) height = h;
 }
 
+namespace {
+Platform* currentPlatform = nullptr;
+}
+
+Platform* Platform::Current() {
+    return currentPlatform;
+}
+
+void Platform::SetCurrent(Platform* platform) {
+    currentPlatform = platform;
+}
+
 }  // namespace engine

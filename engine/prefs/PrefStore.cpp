@@ -575,9 +575,10 @@ void PrefStore::EndGroup() {
 
 void PrefStore::Send(Batch batch) {
     if (!writer_.joinable()) {
-        // In memory nothing can block or fail short of running out of memory.
+        // In memory nothing can block or fail short of running out of memory. The browser
+        // build has no threads: there the file's commit runs here, on its own connection.
         std::string error;
-        if (!Commit(db_, batch, error)) Log("prefs: cannot write: " + error);
+        if (!Commit(writeDb_ ? writeDb_ : db_, batch, error)) Log("prefs: cannot write: " + error);
         return;
     }
     {
@@ -621,7 +622,9 @@ bool PrefStore::Commit(sqlite3* db, const Batch& batch, std::string& error) {
 
 void PrefStore::StartWriter(sqlite3* writeDb) {
     writeDb_ = writeDb;
+#ifndef __EMSCRIPTEN__
     writer_ = std::thread([this] { WriterLoop(); });
+#endif
 }
 
 void PrefStore::WriterLoop() {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/files/Files.h"
 
 namespace engine {
 namespace {
@@ -56,18 +57,25 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Picture> picture, float p
 }
 
 bool Sprites::LoadManifest(const std::filesystem::path& manifest) {
-    std::ifstream in(manifest);
-    if (!in) {
+    std::optional<std::string> text = Files::ReadFile(manifest);
+    if (!text) {
         Log("sprites: cannot read manifest " + manifest.string());
         return false;
     }
-    try {
-        nlohmann::json j = nlohmann::json::parse(in);
-        for (auto& [name, value] : j.at("sprites").items())
-            Lib().entries[name] = ParseEntry(value, manifest.parent_path());
-    } catch (const std::exception& e) {
-        Log("sprites: malformed manifest " + manifest.string() + ": " + e.what());
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    const auto sprites = j.is_object() ? j.find("sprites") : j.end();
+    if (j.is_discarded() || sprites == j.end() || !sprites->is_object()) {
+        Log("sprites: malformed manifest " + manifest.string() + ": no \"sprites\" object");
         return false;
+    }
+    // One bad entry costs that sprite only, not the whole manifest.
+    for (auto& [name, value] : sprites->items()) {
+        try {
+            Lib().entries[name] = ParseEntry(value, manifest.parent_path());
+        } catch (const std::exception& e) {
+            Log("sprites: manifest " + manifest.string() + ": entry \"" + name +
+                "\" skipped: " + e.what());
+        }
     }
     return true;
 }
@@ -75,9 +83,12 @@ bool Sprites::LoadManifest(const std::filesystem::path& manifest) {
 std::shared_ptr<Picture> Sprites::LoadFile(const std::filesystem::path& file) {
     auto& pics = Lib().pictures;
     if (auto it = pics.find(file); it != pics.end()) return it->second;
-    DecodeResult r = LoadPicture(file);
-    pics[file] = r.picture;  // a failure is remembered too, so it is reported once
-    return r.picture;
+    // A PNG is decoded when first drawn; anything else (or a PNG without a readable header)
+    // now, so a failure is reported at load.
+    std::shared_ptr<Picture> picture = Picture::DeferredPng(file);
+    if (!picture) picture = LoadPicture(file).picture;
+    pics[file] = picture;  // a failure is remembered too, so it is reported once
+    return picture;
 }
 
 std::shared_ptr<Sprite> Sprites::Get(std::string_view name) {

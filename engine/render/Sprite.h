@@ -36,7 +36,9 @@ struct Sprite {
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Picture> picture, float ppu = 100,
                                           Vec2 pivot = {0.5f, 0.5f}, std::string name = {});
     /// Size in world units (before any scale).
-    Vec2 WorldSize() const { return {region.w / ppu, region.h / ppu}; }
+    Vec2 WorldSize() const {
+        return {static_cast<float>(region.w) / ppu, static_cast<float>(region.h) / ppu};
+    }
     bool IsSliced() const { return !border.IsZero(); }
 };
 
@@ -55,7 +57,8 @@ class Sprites {
     static bool Has(std::string_view name);
     /// Registers a sprite made in code under its name (replaces one of the same name).
     static void Add(std::shared_ptr<Sprite> sprite);
-    /// A picture file decoded once and shared by every later request for the same path.
+    /// A picture file read once and shared by every later request for the same path (a PNG
+    /// is decoded when its pixels are first needed).
     static std::shared_ptr<Picture> LoadFile(const std::filesystem::path& file);
     /// A 4×4 white sprite (ppu 4: one world unit square) for plain coloured shapes.
     static std::shared_ptr<Sprite> White();

@@ -25,8 +25,8 @@ void SpriteRenderer::Draw(RenderContext& context, const Camera& camera) {
     const Transform& t = transform();
     Vec3 scale = t.LossyScale();
     float ppwu = camera.PixelsPerUnit();
-    float w = sprite->region.w / sprite->ppu * std::fabs(scale.x) * ppwu;
-    float h = sprite->region.h / sprite->ppu * std::fabs(scale.y) * ppwu;
+    float w = sprite->region.w / sprite->ppu * std::fabs(scale.x * drawScale.x) * ppwu;
+    float h = sprite->region.h / sprite->ppu * std::fabs(scale.y * drawScale.y) * ppwu;
     if (w < 0.01f || h < 0.01f) return;
     bool fx = flipX != (scale.x < 0), fy = flipY != (scale.y < 0);
     Vec3 p = camera.WorldToScreenPoint(DrawPosition());

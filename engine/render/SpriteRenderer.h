@@ -15,6 +15,9 @@ class SpriteRenderer : public Renderer {
     Color color;
     bool flipX = false;
     bool flipY = false;
+    /// Multiplies the drawn size only (about the pivot), leaving the transform and whatever
+    /// follows it (colliders, children) alone: squash and pop effects.
+    Vec2 drawScale{1, 1};
 
     SpriteRenderer() = default;
     explicit SpriteRenderer(std::shared_ptr<Sprite> s, Color c = {})

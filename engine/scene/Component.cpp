@@ -18,6 +18,10 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (started_)
+        owner_->world().HookStateChanged(*this);
+    else
+        owner_->world().StartStateChanged(*this);
     if (!awoken_ || !owner_->activeInHierarchy()) return;
     if (on && !enabledCalled_) {
         enabledCalled_ = true;

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/scene/ComponentType.h"
 #include "engine/tasks/Task.h"
 
 namespace engine {
@@ -52,6 +53,15 @@ class Component {
     void StopAllTasks();
     bool IsTaskRunning(std::string_view name) const;
 
+    /// True when this component is a T (its class or one derived from it); no dynamic_cast
+    /// after the first question per class pair.
+    template <class T>
+    bool Is() const {
+        return componentType_->Is<T>(*this);
+    }
+    /// The record of the component's own class.
+    const ComponentType& componentType() const { return *componentType_; }
+
     /// The class name used by automation (state dumps); empty for engine components.
     virtual std::string_view TypeName() const { return {}; }
     /// Writes the component's public fields, named as in the code, for automation dumps.
@@ -62,11 +72,18 @@ class Component {
   private:
     friend class GameObject;
     friend class World;
+    // True when the engine's hooks may run on it now.
+    bool CanRunHooks() const;
+
     GameObject* owner_ = nullptr;
+    const ComponentType* componentType_ = nullptr;  // set by AddComponent
+    uint64_t serial_ = 0;                           // creation order, the order hooks run in
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool enabledCalled_ = false;  // OnEnable has run without a matching OnDisable
+    bool enabledCalled_ = false;       // OnEnable has run without a matching OnDisable
+    bool inStartList_ = false;         // waiting in the world's start pass
+    bool listed_[2] = {false, false};  // in the world's per-frame / physics-step hook list
 };
 
 }  // namespace engine

@@ -48,6 +48,10 @@ void GameObject::UpdateHierarchyActive(bool parentActive) {
         } else if (!now) {
             world_.Deactivated(c);
         }
+        if (c.started_)
+            world_.HookStateChanged(c);
+        else
+            world_.StartStateChanged(c);
     }
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->UpdateHierarchyActive(now);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentType.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/Transform.h"
 
@@ -61,6 +62,7 @@ class GameObject {
     T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
+        static_cast<Component*>(c.get())->componentType_ = &ComponentType::Of<T>();
         Attach(std::move(c));
         return ref;
     }
@@ -68,7 +70,7 @@ class GameObject {
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (c->template Is<T>()) return static_cast<T*>(c.get());
         return nullptr;
     }
     /// The first component of type T on this object or its descendants (depth first).
@@ -85,7 +87,7 @@ class GameObject {
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (c->template Is<T>()) out.push_back(static_cast<T*>(c.get()));
         for (auto* ch : children_) ch->GetComponentsInChildren<T>(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -109,6 +111,10 @@ class GameObject {
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline bool Component::CanRunHooks() const {
+    return started_ && enabled_ && owner_->activeInHierarchy() && !owner_->IsDestroying();
+}
 
 /// A handle to a scene object or a component that reads as absent (nullptr) once its object has
 /// been destroyed. Safe to keep in tasks, callbacks and replies that may outlive the target.

@@ -100,8 +100,10 @@ GameObject& World::Instantiate(const Template& recipe, Vec3 position, float rota
 }
 
 void World::Register(Component& c) {
+    c.serial_ = nextSerial_++;
     components_.push_back(&c);
     pendingStart_.push_back(&c);
+    c.inStartList_ = true;
     if (buildDepth_ > 0)
         pendingAwake_.push_back(&c);
     else
@@ -134,6 +136,7 @@ void World::Destroy(GameObject& object) {
 
 void World::MarkDestroying(GameObject& o) {
     o.destroying_ = true;
+    PruneAllHooks();
     for (auto* ch : o.children_) MarkDestroying(*ch);
 }
 
@@ -162,19 +165,83 @@ void World::Roots(std::vector<GameObject*>& out) const {
         if (!r->destroying_) out.push_back(r);
 }
 
+bool World::MayStart(const Component& c) {
+    return c.awoken_ && c.enabled_ && c.owner_->activeInHierarchy_ && !c.owner_->destroying_;
+}
+
 void World::RunPendingStarts() {
-    bool any = false;
-    // Size re-read each pass: a Start may create objects that start in this same pass.
+    if (pendingStart_.empty()) return;
+    if (pendingStartUnsorted_) {
+        std::sort(pendingStart_.begin(), pendingStart_.end(),
+                  [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+        pendingStartUnsorted_ = false;
+    }
+    uint64_t last = 0;
+    // Size re-read each pass: a Start may create objects that start in this same pass. One that
+    // a Start makes able to start but that was created before the one starting waits for the
+    // next pass, as it would in a walk over every component in creation order.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
-        if (c->started_ || !c->awoken_ || !c->enabled_ || c->owner_->destroying_ ||
-            !c->owner_->activeInHierarchy_)
+        if (c->started_ || !MayStart(*c)) continue;
+        if (c->serial_ < last) {
+            pendingStartUnsorted_ = true;
             continue;
+        }
+        last = c->serial_;
         c->started_ = true;
-        any = true;
         c->Start();
+        HookStateChanged(*c);
     }
-    if (any) std::erase_if(pendingStart_, [](Component* c) { return c->started_; });
+    // Inactive or disabled components leave the pass until they are activated or enabled; the
+    // parts of a copy still being built stay, they start once the copy is complete.
+    std::erase_if(pendingStart_, [](Component* c) {
+        bool keep = !c->started_ && (!c->awoken_ ? !c->owner_->destroying_ : MayStart(*c));
+        if (!keep) c->inStartList_ = false;
+        return !keep;
+    });
+}
+
+void World::StartStateChanged(Component& c) {
+    if (c.started_ || c.inStartList_ || !MayStart(c)) return;
+    if (!pendingStart_.empty() && pendingStart_.back()->serial_ > c.serial_)
+        pendingStartUnsorted_ = true;
+    pendingStart_.push_back(&c);
+    c.inStartList_ = true;
+}
+
+void World::HookStateChanged(Component& c) {
+    if (!c.CanRunHooks()) {
+        for (int h = 0; h < 2; ++h)
+            if (c.listed_[h]) hooks_[h].prune = true;
+        return;
+    }
+    bool wants[2] = {c.componentType_->updates(), c.componentType_->fixedUpdates()};
+    for (int h = 0; h < 2; ++h) {
+        if (!wants[h] || c.listed_[h]) continue;
+        HookList& list = hooks_[h];
+        auto at = std::upper_bound(
+            list.items.begin(), list.items.end(), c.serial_,
+            [](uint64_t serial, const Component* x) { return serial < x->serial_; });
+        size_t index = static_cast<size_t>(at - list.items.begin());
+        list.items.insert(at, &c);
+        if (list.iterating && index <= list.cursor) ++list.cursor;
+        c.listed_[h] = true;
+    }
+}
+
+void World::Prune(HookList& list, Hook hook) {
+    VX_ASSERT(!list.iterating);
+    int h = static_cast<int>(hook);
+    std::erase_if(list.items, [h](Component* c) {
+        if (c->CanRunHooks()) return false;
+        c->listed_[h] = false;
+        return true;
+    });
+    list.prune = false;
+}
+
+void World::PruneAllHooks() {
+    for (HookList& list : hooks_) list.prune = true;
 }
 
 void World::DestroyNow(GameObject& o) {
@@ -219,6 +286,7 @@ void World::FlushDestroyed() {
     std::erase_if(components_, dead);
     std::erase_if(pendingStart_, dead);
     std::erase_if(pendingAwake_, dead);
+    for (int h = 0; h < 2; ++h) Prune(hooks_[h], static_cast<Hook>(h));
     graveyard.clear();
 }
 

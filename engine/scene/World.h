@@ -80,7 +80,7 @@ class World {
     T* FindComponent() const {
         for (Component* c : components_) {
             if (c->owner_->destroying_ || !c->owner_->activeInHierarchy_) continue;
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (c->Is<T>()) return static_cast<T*>(c);
         }
         return nullptr;
     }
@@ -90,7 +90,7 @@ class World {
         for (Component* c : components_) {
             if (c->owner_->destroying_) continue;
             if (!includeInactive && !c->owner_->activeInHierarchy_) continue;
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (c->Is<T>()) out.push_back(static_cast<T*>(c));
         }
     }
     /// The first live object with that name (active or not), or nullptr.
@@ -115,15 +115,23 @@ class World {
     // Engine loop side.
     /// Runs Start on components that have not started and whose objects are active.
     void RunPendingStarts();
-    /// Calls `hook` on every component that is active and enabled (and started), in creation order.
+    /// The engine's per-component hooks that run every frame or physics step.
+    enum class Hook { Update = 0, FixedUpdate = 1 };
+    /// Calls `call` on every component that overrides `hook` and is active, enabled and
+    /// started, in creation order. Each hook keeps its own list of such components, so the
+    /// cost follows the components that take part, not all that exist.
     template <class F>
-    void ForEachActive(F&& hook) {
-        for (size_t i = 0, n = components_.size(); i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy_ &&
-                !c->owner_->destroying_)
-                hook(*c);
+    void ForEachActive(Hook hook, F&& call) {
+        HookList& list = hooks_[static_cast<int>(hook)];
+        if (list.prune) Prune(list, hook);
+        list.iterating = true;
+        // A component that becomes active during the walk is inserted in place: after the
+        // cursor it is visited in this walk, before it not (as an index walk over all would).
+        for (list.cursor = 0; list.cursor < list.items.size(); ++list.cursor) {
+            Component* c = list.items[list.cursor];
+            if (c->CanRunHooks()) call(*c);
         }
+        list.iterating = false;
     }
     /// Runs one item of a pending asynchronous scene load.
     void AdvanceSceneLoad();
@@ -134,6 +142,7 @@ class World {
 
   private:
     friend class GameObject;
+    friend class Component;
     struct Slot {
         std::unique_ptr<GameObject> object;
         uint32_t generation = 0;
@@ -146,13 +155,29 @@ class World {
     void FlushDestroyed();
     void SwapScene(const std::string& name);
     void Deactivated(Component& c);
+    struct HookList {
+        std::vector<Component*> items;  // by creation order
+        size_t cursor = 0;
+        bool iterating = false;
+        bool prune = false;  // some items may no longer take part
+    };
+    // Called wherever a component's started, enabled, active or destroying state changes.
+    void HookStateChanged(Component& c);
+    // Called where a component that never started may have become able to start.
+    void StartStateChanged(Component& c);
+    void Prune(HookList& list, Hook hook);
+    static bool MayStart(const Component& c);
+    void PruneAllHooks();
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;
     std::vector<Component*> pendingAwake_;
-    std::vector<Component*> pendingStart_;
+    std::vector<Component*> pendingStart_;  // components that may start; by creation order
+    bool pendingStartUnsorted_ = false;
+    HookList hooks_[2];
+    uint64_t nextSerial_ = 1;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;  // freed at the end of each flush
     int buildDepth_ = 0;

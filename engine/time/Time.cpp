@@ -12,6 +12,7 @@ struct Clock {
     double unscaledTime = 0;
     int64_t frameCount = 0;
     bool inPhysicsStep = false;
+    float physicsAlpha = 1;
 };
 Clock clock;
 }  // namespace
@@ -64,6 +65,12 @@ void Time::ResetLevelTime() {
 }
 void Time::SetInPhysicsStep(bool inStep) {
     clock.inPhysicsStep = inStep;
+}
+float Time::PhysicsAlpha() {
+    return clock.physicsAlpha;
+}
+void Time::SetPhysicsAlpha(float alpha) {
+    clock.physicsAlpha = alpha;
 }
 
 }  // namespace engine

@@ -25,6 +25,9 @@ class Time {
     static double UnscaledTime();
     /// Frames begun since the engine started (the first frame is 1).
     static int64_t FrameCount();
+    /// How far the loop is into the next physics step (0..1) as of the last physics steps:
+    /// what a drawing backend interpolates bodies by.
+    static float PhysicsAlpha();
 
     /// How far short of a due time a clock may fall and still count as there, in seconds: sums
     /// of frame times fall a hair short of whole multiples (twelve frames of 1/60 s add up to
@@ -43,6 +46,7 @@ class Time {
     static void ResetLevelTime();
     /// While true, DeltaTime reports the fixed step.
     static void SetInPhysicsStep(bool inStep);
+    static void SetPhysicsAlpha(float alpha);
 };
 
 }  // namespace engine

@@ -16,11 +16,20 @@ std::vector<Canvas*>& Registry() {
 }
 uint64_t nextSerial = 1;
 
-void LayoutChildren(GameObject& o) {
+// Lays out the shown part of the tree under `o`, top down: `rect` is o's rectangle (nullptr
+// when o has none). A hidden subtree keeps its last layout; it is laid out again once shown
+// (the layout before each draw and each touch covers it then).
+void LayoutChildren(GameObject& o, const UiRect* rect) {
     for (GameObject* child : o.children()) {
-        if (auto* rt = child->GetComponent<RectTransform>()) rt->Apply();
-        if (auto* group = child->GetComponent<LayoutGroup>()) group->Arrange();
-        LayoutChildren(*child);
+        if (!child->activeInHierarchy()) continue;
+        auto* rt = child->GetComponent<RectTransform>();
+        UiRect own;
+        if (rt) own = rt->ApplyIn(rect);
+        if (auto* group = child->GetComponent<LayoutGroup>()) {
+            group->Arrange();
+            if (rt) own = rt->rect();  // the group may have resized its object
+        }
+        LayoutChildren(*child, rt ? &own : nullptr);
     }
 }
 }  // namespace
@@ -64,7 +73,8 @@ void Canvas::Layout() {
     t.SetLocalScale({scale, scale, 1});
     t.SetLocalRotation(0);
     t.SetLocalPosition({Screen::Width() * 0.5f, Screen::Height() * 0.5f, 0});
-    LayoutChildren(gameObject());
+    UiRect own = rt->rect();
+    LayoutChildren(gameObject(), &own);
 }
 
 void Canvas::CollectDrawOrder(std::vector<Canvas*>& out) {

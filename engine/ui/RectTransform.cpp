@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/scene/GameObject.h"
+#include "engine/ui/UI.h"
 
 namespace engine {
 
@@ -31,9 +32,14 @@ Vec2 RectTransform::ReferencePoint() {
     RectTransform* p = parentRect();
     if (!p) return {};
     UiRect pr = p->rect();
+    return ReferencePointIn(&pr);
+}
+
+Vec2 RectTransform::ReferencePointIn(const UiRect* parent) const {
+    if (!parent) return {};
     Vec2 a{anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x,
            anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y};
-    return {pr.x + a.x * pr.width, pr.y + a.y * pr.height};
+    return {parent->x + a.x * parent->width, parent->y + a.y * parent->height};
 }
 
 Vec2 RectTransform::anchoredPosition() {
@@ -66,12 +72,28 @@ void RectTransform::Stretch(float left, float bottom, float right, float top) {
 }
 
 void RectTransform::Apply() {
+    ApplyAt(ReferencePoint());
+}
+
+UiRect RectTransform::ApplyIn(const UiRect* parent) {
+    ApplyAt(ReferencePointIn(parent));
+    Vec2 s = parent ? Vec2{sizeDelta.x + (anchorMax.x - anchorMin.x) * parent->width,
+                           sizeDelta.y + (anchorMax.y - anchorMin.y) * parent->height}
+                    : sizeDelta;
+    return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
+void RectTransform::ApplyAt(Vec2 ref) {
     Vec3 local = transform().LocalPosition();
-    Vec2 ref = ReferencePoint();
     if (written_ && !(local.xy() == lastLocal_)) anchoredPosition_ = local.xy() - ref;
     lastLocal_ = ref + anchoredPosition_;
     written_ = true;
-    transform().SetLocalPosition({lastLocal_.x, lastLocal_.y, local.z});
+    if (local.x != lastLocal_.x || local.y != lastLocal_.y)
+        transform().SetLocalPosition({lastLocal_.x, lastLocal_.y, local.z});
+}
+
+void RectTransform::OnEnable() {
+    UI::MarkLayoutStale();
 }
 
 void RectTransform::ReapplyLayout() {

@@ -47,9 +47,16 @@ class RectTransform : public Component {
 
     /// Writes the Transform's local position from the layout (adopting a direct move first).
     void Apply();
+    /// Apply for a caller that already knows the parent's rectangle (`parent`, nullptr when the
+    /// parent has no RectTransform); returns this object's own rectangle, for its children.
+    /// The canvas lays its tree out top down with it, so no level re-reads the levels above.
+    UiRect ApplyIn(const UiRect* parent);
     /// Discards a direct move of the Transform and re-applies `anchoredPosition` (used after
     /// copying a template, whose copy is placed by world position).
     void ReapplyLayout();
+
+    /// A subtree shown again asks the UI for a fresh layout before its next hit test.
+    void OnEnable() override;
 
     /// The rectangle's corners in screen pixels (lower left, upper left, upper right, lower right).
     void GetWorldCorners(Vec2 out[4]);
@@ -62,6 +69,8 @@ class RectTransform : public Component {
 
   private:
     Vec2 ReferencePoint();
+    Vec2 ReferencePointIn(const UiRect* parent) const;
+    void ApplyAt(Vec2 ref);
     Vec2 anchoredPosition_{};
     Vec2 lastLocal_{};
     bool written_ = false;

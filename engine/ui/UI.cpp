@@ -45,6 +45,7 @@ struct PointerState {
     int64_t trackedFrame = -1;
     int64_t dispatchedFrame = -1;
     int64_t layoutFrame = -1;
+    bool layoutStale = false;
     bool tracking = false;
     bool beganOnUi = false;
     bool overUi = false;  // this frame's answer of IsPointerOverControl()
@@ -96,7 +97,7 @@ PointerTarget* DragHandler(Graphic* hit) {
 }
 
 void LayoutOncePerFrame() {
-    if (ps.layoutFrame == Time::FrameCount()) return;
+    if (ps.layoutFrame == Time::FrameCount() && !ps.layoutStale) return;
     ps.layoutFrame = Time::FrameCount();
     UI::LayoutAll();
 }
@@ -219,7 +220,12 @@ void UI::Reset() {
     ps = PointerState{};
 }
 
+void UI::MarkLayoutStale() {
+    ps.layoutStale = true;
+}
+
 void UI::LayoutAll() {
+    ps.layoutStale = false;
     Canvas::CollectDrawOrder(canvasScratch);
     for (Canvas* c : canvasScratch) c->Layout();
 }

@@ -64,8 +64,11 @@ class UI {
     /// Makes Tap the handler of engine::Controls (canvases do it when created).
     static void InstallTapHandler();
 
-    /// Lays out every canvas for the current screen size.
+    /// Lays out every canvas for the current screen size (the shown part of each tree).
     static void LayoutAll();
+    /// Asks for a layout before the next hit test even when this frame was laid out already
+    /// (something was shown that the last layout skipped).
+    static void MarkLayoutStale();
     /// Draws every canvas over what is drawn (backend side).
     static void Draw(RenderContext& context);
     /// Forgets touch state (a new engine).

@@ -446,7 +446,10 @@ void GameManager::HidePanelBestScore() {
 
 void GameManager::ContinueGame_Over() {
     engine::Time::SetTimeScale(1);
-    if (engine::Prefs::GetInt(strHand, PrefKeys::Hand.def) == 0) return;
+    if (engine::Prefs::GetInt(strHand, PrefKeys::Hand.def) == 0) {
+        onRefused.Invoke(Refusal::Menu);
+        return;
+    }
     PlaySound("ClickButton");
     InterstitialPacing();
     if (auto* ads = Ads()) ads->ShowBanner();
@@ -545,10 +548,12 @@ void GameManager::ClickButtonImageUpgradeDamage() {
 }
 
 void GameManager::UpgradeSpeed() {
+    if (coin < coinUpgraeSpeed) onRefused.Invoke(Refusal::UpgradeSpeed);
     BuyUpgrade(coinUpgraeSpeed, strCoinUpgradeSpeed, paramSpeed, strParamSpeed, SPEED_STEP);
 }
 
 void GameManager::UpgradeDamage() {
+    if (coin < coinUpgradeDamage) onRefused.Invoke(Refusal::UpgradeDamage);
     BuyUpgrade(coinUpgradeDamage, strCoinUpgradeDamage, paramDamage, strParamDamage, DAMAGE_STEP);
 }
 
@@ -604,7 +609,11 @@ void GameManager::BuyCoin() {
     // An owned car is not sold twice; a negative or unset price is no price.
     if (!card || !card->isBlock) return;
     float price = view->carSelecter.coinBuy;
-    if (!(price >= 0.0f) || static_cast<float>(coin) < price) return;
+    if (!(price >= 0.0f)) return;
+    if (static_cast<float>(coin) < price) {
+        onRefused.Invoke(Refusal::Car);
+        return;
+    }
     PlaySound("ClickButton");
     int64_t paid = static_cast<int64_t>(std::trunc(price));
     coin = static_cast<int>(std::max<int64_t>(int64_t{coin} - paid, 0));

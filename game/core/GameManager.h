@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/tasks/Task.h"
+#include "engine/ui/Signal.h"
 #include "game/core/GameState.h"
 #include "game/core/Singleton.h"
 
@@ -16,6 +17,10 @@ class Slider;
 class Image;
 }  // namespace engine
 class ImageCar;
+
+/// A press the session turns down: the MENU of the game-over panel before the fire-rate
+/// upgrade has been opened once, or a purchase the balance does not cover.
+enum class Refusal { Menu, UpgradeSpeed, UpgradeDamage, Car };
 
 /// A car template with the price its PlayerController carries, so the session can read the
 /// price without making a copy.
@@ -126,6 +131,13 @@ class GameManager : public Singleton<GameManager> {
     engine::Ref<engine::GameObject> panelPause;
     /// True while the game is paused; the field stands still and ignores touches.
     bool isPause = false;
+
+    /// Told of every refused press, so the screens can show why nothing happened (the rules
+    /// stay silent: no sound, no message).
+    engine::Signal<Refusal> onRefused;
+    /// Told where (world units) the car picked up a coin, after the coin was credited: the
+    /// screens send a coin flying from there to the counter.
+    engine::Signal<engine::Vec3> onCoinPicked;
 
     /// Sets the state of play and reports it to automation ("state").
     void SetGameState(GameState state);

@@ -3,16 +3,16 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include "engine/automation/Events.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
-#include "engine/image/Capture.h"
+#include "engine/loop/Engine.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/Capture.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Offscreen.h"
 #include "engine/scene/World.h"
@@ -99,23 +99,9 @@ std::string GameHelper::GetLanguage() {
     return "EN";
 }
 
-bool GameHelper::IsWebLink(std::string_view url) {
-    auto starts = [&](std::string_view scheme) {
-        if (url.size() <= scheme.size()) return false;
-        for (size_t i = 0; i < scheme.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-        return true;
-    };
-    if (!starts("http://") && !starts("https://")) return false;
-    // Nothing that a terminal or a parser would take for more than one argument or a control.
-    for (unsigned char c : url)
-        if (c < 0x21 || c == 0x7F) return false;
-    return true;
-}
-
 void GameHelper::OpenUrl(const std::string& url) {
     // Links come from server replies too: only web pages are handed on.
-    if (!IsWebLink(url)) {
+    if (!engine::IsWebUrl(url)) {
         engine::Log("GameHelper: not opening a link that is not http or https");
         return;
     }

@@ -42,8 +42,6 @@ class GameHelper {
     /// without spaces or control characters are opened; anything else is refused with one log
     /// line and no event.
     static void OpenUrl(const std::string& url);
-    /// True for a link OpenUrl opens.
-    static bool IsWebLink(std::string_view url);
 
     /// Every call since the last ClearCalls, oldest first.
     static const std::vector<Call>& Calls();

@@ -19,7 +19,19 @@ class CameraController : public Singleton<CameraController> {
     /// The camera's position at start.
     engine::Vec3 positionDefault;
 
-    /// How far the shake has moved the camera from its rest position now (zero at rest).
+    /// The farthest a kick moves the camera sideways; the background is drawn that much wider
+    /// on each side, so a kick never shows past its edges.
+    static constexpr float KICK_REACH = 0.1f;
+
+    /// A stronger shake on top (a large ball bursting): a sideways sway of `radius` units (at
+    /// most KICK_REACH) that decays over `seconds` around where the camera stands. It follows a
+    /// fixed pattern and draws nothing from the random source. A weaker kick while one runs is
+    /// ignored.
+    void Kick(float seconds, float radius);
+    /// How far the kick moves the camera now (zero at rest).
+    engine::Vec3 KickOffset() const { return kick_; }
+    /// How far the shake and the kick have moved the camera from its rest position now (zero
+    /// at rest).
     engine::Vec3 ShakeOffset() const;
 
     void Start() override;
@@ -28,5 +40,8 @@ class CameraController : public Singleton<CameraController> {
     void DumpState(nlohmann::json& out) const override;
 
   private:
+    void UpdateShake(float dt);
+    float kickLeft_ = 0, kickSeconds_ = 0, kickRadius_ = 0;
+    engine::Vec3 kick_;
     bool started_ = false;
 };

@@ -16,9 +16,11 @@
 #include "game/core/EventFramework.h"
 #include "game/core/GameManager.h"
 #include "game/core/Screens.h"
+#include "game/field/BallLook.h"
 #include "game/field/Bullet.h"
 #include "game/field/CameraController.h"
 #include "game/field/Coin.h"
+#include "game/field/EffectMotion.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 
@@ -31,6 +33,10 @@ constexpr float SPLIT_FORCE = 200.0f;  // one-step force on each split child
 constexpr float SPLIT_DEPTH = 0.001f;  // children sit just in front of and behind the parent
 constexpr int COIN_DRAW_MAX = 100;     // coin draw 1..99; 41 or more drops a coin
 constexpr int COIN_DRAW_MIN_DROP = 41;
+// A burst of one of the two largest sizes kicks the camera this long and this far.
+constexpr float BIG_BURST_SHAKE_SECONDS = 0.3f;
+constexpr float BURST_DEPTH = -0.05f;  // the burst is drawn over the balls
+constexpr float BIG_BURST_SHAKE_RADIUS = CameraController::KICK_REACH;
 
 bool InPlay() {
     auto* gm = GameManager::Instance();
@@ -130,6 +136,7 @@ void ItemController::Awake() {
     rb_ = gameObject().GetComponent<engine::Rigidbody2D>();
     collider_ = gameObject().GetComponent<engine::CircleCollider2D>();
     sr_ = gameObject().GetComponent<engine::SpriteRenderer>();
+    look_ = gameObject().GetComponent<BallLook>();
     VX_ASSERT(rb_ && collider_);
     gravityScaleDefault = rb_->gravityScale();
 }
@@ -145,8 +152,20 @@ void ItemController::SetVelocity(engine::Vec2 v) {
     rb_->SetVelocity(v);
 }
 
-void ItemController::TakeEffect(int pool, engine::Vec3 at) {
-    if (auto* pools = ObjectPools::Instance()) pools->GetPooledObject(pool, at, 0);
+engine::GameObject* ItemController::TakeEffect(int pool, engine::Vec3 at) {
+    if (auto* pools = ObjectPools::Instance()) return &pools->GetPooledObject(pool, at, 0);
+    return nullptr;
+}
+
+// The burst effect in this ball's colour and at its size; the large sizes shake the camera.
+void ItemController::ShowBurst(engine::Vec3 at) {
+    engine::GameObject* fx = TakeEffect(PoolIndex::BURST_EFFECT, at);
+    if (auto* m = fx ? fx->GetComponent<EffectMotion>() : nullptr)
+        m->Play(BallLook::CentreColor(sr_ ? sr_->sprite.get() : nullptr),
+                fx->transform().LocalScale().x * transform().LocalScale().x);
+    if (indexScale <= 1)
+        if (auto* cam = CameraController::Instance())
+            cam->Kick(BIG_BURST_SHAKE_SECONDS, BIG_BURST_SHAKE_RADIUS);
 }
 
 void ItemController::Update() {
@@ -225,6 +244,7 @@ void ItemController::OnTriggerEnter2D(engine::Collider2D& other) {
     if (index > 0 || isCollisionBullet_WhenDeactivate) {
         TakeEffect(PoolIndex::HIT_EFFECT, bulletObj.transform().Position());
         GetTextIndex();
+        if (look_) look_->Hit();
         return;
     }
     Burst(bulletObj);
@@ -249,20 +269,25 @@ void ItemController::Burst(engine::GameObject&) {
     if (auto* gen = ObjectGenerator::Instance()) gen->RemoveItem(this);
     ResetParam();
     engine::Vec3 p = transform().Position();
-    TakeEffect(PoolIndex::BURST_EFFECT, {p.x, p.y, 0});
+    ShowBurst({p.x, p.y, BURST_DEPTH});
 }
 
 void ItemController::GeneratorTwoItem() {
-    SpawnChild(-1);
-    SpawnChild(1);
+    ItemController* left = SpawnChild(-1);
+    ItemController* right = SpawnChild(1);
+    // Born on the same spot: their numbers are kept apart until the halves are.
+    if (left && right && left->look_ && right->look_) {
+        left->look_->Split(*right->look_, -1);
+        right->look_->Split(*left->look_, 1);
+    }
 }
 
-void ItemController::SpawnChild(float side) {
+ItemController* ItemController::SpawnChild(float side) {
     ObjectGenerator* gen = ObjectGenerator::Instance();
     engine::GameObject& obj =
         ObjectPools::Instance()->GetPooledObject(gen->indexItemPool, transform().Position(), 0);
     auto* child = obj.GetComponent<ItemController>();
-    if (!child) return;
+    if (!child) return nullptr;
     child->itemState = ItemState::Play;
     child->rb_->SetGravityScale(child->gravityScaleDefault);
     child->collider_->SetTrigger(false);
@@ -277,6 +302,7 @@ void ItemController::SpawnChild(float side) {
     engine::Vec3 p = transform().Position();
     obj.transform().SetPosition({p.x, p.y, p.z + side * SPLIT_DEPTH});
     if (child->sr_) child->sr_->sprite = GetSpriteItem(*child);
+    return child;
 }
 
 void ItemController::DumpState(nlohmann::json& out) const {

@@ -13,9 +13,11 @@ class CircleCollider2D;
 class SpriteRenderer;
 class TextMesh;
 class AudioSource;
+class GameObject;
 struct Sprite;
 struct ContactPoint2D;
 }  // namespace engine
+class BallLook;
 
 /// A ball's phase: floating in from a side as a trigger, or falling and bouncing.
 enum class ItemState : int32_t {
@@ -99,11 +101,13 @@ class ItemController : public engine::Component {
   private:
     void GeneratorTwoItem();
     void Burst(engine::GameObject& bullet);
-    void SpawnChild(float side);
+    ItemController* SpawnChild(float side);
     void SetVelocity(engine::Vec2 v);
-    void TakeEffect(int pool, engine::Vec3 at);
+    engine::GameObject* TakeEffect(int pool, engine::Vec3 at);
+    void ShowBurst(engine::Vec3 at);
 
     engine::Rigidbody2D* rb_ = nullptr;
     engine::CircleCollider2D* collider_ = nullptr;
     engine::SpriteRenderer* sr_ = nullptr;
+    BallLook* look_ = nullptr;
 };

@@ -1,12 +1,16 @@
 #include "game/field/PlayerController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UI.h"
@@ -34,6 +38,14 @@ void PlayerController::Awake() {
     positionDefault = transform().Position();
     skeAnim = gameObject().GetComponent<sdk::skeleton::SkeletonAnimation>();
     sizeXBg = BackGroundFit::DrawnHalfWidth();
+    // The car's parts as drawn: the clamp keeps the widest of them on screen.
+    std::vector<engine::SpriteRenderer*> parts;
+    gameObject().GetComponentsInChildren(parts, true);
+    float x = transform().Position().x;
+    for (engine::SpriteRenderer* sr : parts)
+        if (sr->sprite)
+            edgeMargin = std::max(edgeMargin, std::fabs(sr->transform().Position().x - x) +
+                                                  sr->Size().x * 0.5f + 0.02f);
     EventDispatcherExtension::RegisterListener(this, EventID::OnSoundBreak,
                                                MakeListener<&PlayerController::OnSoundBrak>(this));
 }
@@ -69,7 +81,7 @@ void PlayerController::FixedUpdate() {
         offsetX = transform().Position().x - TouchWorldX();
     } else if (phase == engine::TouchPhase::Moved) {
         float target =
-            engine::Clamp(TouchWorldX() + offsetX, EDGE_MARGIN - sizeXBg, sizeXBg - EDGE_MARGIN);
+            engine::Clamp(TouchWorldX() + offsetX, edgeMargin - sizeXBg, sizeXBg - edgeMargin);
         engine::Vec3 p = transform().Position();
         transform().SetPosition({target, p.y, p.z});
         float dt = engine::Time::FixedDeltaTime();
@@ -91,6 +103,7 @@ void PlayerController::OnTriggerEnter2D(engine::Collider2D& other) {
     if (obj.CompareTag("Coin")) {
         CollectCoin(obj);
     } else if (obj.CompareTag("Item")) {
+        culprit = &obj;
         PlaySound("GameOver");
         gm->GameOver2();
         gm->SetGameState(GameState::GameOver);
@@ -107,7 +120,10 @@ void PlayerController::CollectCoin(engine::GameObject& coinObj) {
         PoolIndex::COIN_LABEL, transform().Position() + engine::Vec3{0, 1, 0}, 0);
     if (auto* text = label.GetComponentInChildren<engine::TextMesh>())
         text->text = "+" + std::to_string(value);
-    if (auto* gm = GameManager::Instance()) gm->OnCoin(value);
+    if (auto* gm = GameManager::Instance()) {
+        gm->OnCoin(value);
+        gm->onCoinPicked.Invoke(coinObj.transform().Position());
+    }
     ObjectPools::Instance()->Deactivate(coinObj);
 }
 
@@ -123,7 +139,14 @@ void PlayerController::ResetParam() {
 }
 
 void PlayerController::OnSoundBrak() {
-    PlaySound(audioSource, "ItemNo");
+    double now = engine::Time::UnscaledTime();
+    burstChain = now - lastBurst_ < CHAIN_SECONDS ? burstChain + 1 : 0;
+    lastBurst_ = now;
+    if (burstChain == 0) {
+        PlaySound(audioSource, "ItemNo");
+        return;
+    }
+    PlaySound(audioSource, "ItemNo" + std::to_string(std::min(burstChain, CHAIN_CLIPS)));
 }
 
 void PlayerController::DumpState(nlohmann::json& out) const {

@@ -6,9 +6,11 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "game/field/BallLook.h"
 #include "game/field/Bullet.h"
 #include "game/field/Coin.h"
 #include "game/field/DestroyObject.h"
+#include "game/field/EffectMotion.h"
 #include "game/field/Gun.h"
 #include "game/field/PlayerController.h"
 #include "game/field/TimeDeactivate.h"
@@ -52,10 +54,18 @@ engine::Template MakeBallTemplate(const BallSettings& s) {
                 rb.SetMass(s.mass);
                 auto& col = root.AddComponent<engine::CircleCollider2D>(s.radius);
                 col.SetFriction(0);
-                AddSprite(root, s.spriteItem.empty() ? nullptr : s.spriteItem.back(), s.tint);
+                auto& body =
+                    AddSprite(root, s.spriteItem.empty() ? nullptr : s.spriteItem.back(), s.tint);
                 auto& audio = root.AddComponent<engine::AudioSource>();
+                // Between the ball and its number.
+                auto& flash = AddSprite(Child(root, "Flash", {0, 0, -0.005f}), s.flashSprite,
+                                        engine::Color(1, 1, 1, 0));
                 GameObject& label = Child(root, "Text", {0, 0, -0.01f});
                 auto& text = label.AddComponent<engine::TextMesh>("", s.textSize, s.textColor);
+                auto& look = root.AddComponent<BallLook>();
+                look.body = &body;
+                look.flash = &flash;
+                look.number = &text;
                 auto& item = root.AddComponent<ItemController>();
                 item.scaleItem.assign(s.scaleItem.begin(), s.scaleItem.end());
                 item.spriteItem = s.spriteItem;
@@ -100,6 +110,12 @@ engine::Template MakeEffectTemplate(const EffectSettings& s) {
                 root.transform().SetLocalScale({s.scale, s.scale, 1});
                 AddSprite(root, s.sprite, s.color);
                 root.AddComponent<TimeDeactivate>().timeDefaulDeactivate = s.lifetime;
+                if (s.grow != 1 || s.fade) {
+                    auto& m = root.AddComponent<EffectMotion>();
+                    m.lifetime = s.lifetime;
+                    m.grow = s.grow;
+                    m.fade = s.fade;
+                }
             }};
 }
 

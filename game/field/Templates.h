@@ -48,6 +48,8 @@ struct BallSettings {
     float radius = 0.5f;    ///< collider radius at scale 1
     float textSize = 0.5f;  ///< height of the number, world units at scale 1
     engine::Color textColor = engine::Color::White();
+    /// A white disc the size of the ball, flashed over it when a bullet hits (none: no flash).
+    std::shared_ptr<engine::Sprite> flashSprite;
 };
 
 struct BulletSettings {
@@ -74,6 +76,9 @@ struct EffectSettings {
     engine::Color color;
     float lifetime = 0.3f;
     float scale = 1;
+    /// Over its lifetime the effect grows to `grow` times its size and, with `fade`, fades out.
+    float grow = 1;
+    bool fade = false;
 };
 
 /// The "+N" label shown above the car when it picks up a coin.

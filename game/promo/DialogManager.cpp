@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
 #include "engine/image/Picture.h"
+#include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
+#include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 
 namespace {

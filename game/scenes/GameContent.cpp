@@ -15,8 +15,8 @@ namespace {
 struct Cache {
     std::filesystem::path assets;  // the folder the cache was filled from
     bool basics = false;
-    std::shared_ptr<engine::Font> title, text;
-    bool titleTried = false, textTried = false;
+    std::shared_ptr<engine::Font> title, text, number;
+    bool titleTried = false, textTried = false, numberTried = false;
     std::map<std::string, nlohmann::json, std::less<>> files;
 };
 
@@ -46,8 +46,8 @@ bool GameContent::LoadBasics() {
     if (c.basics) return true;
     if (!engine::Sprites::LoadManifest(engine::Files::AssetPath(MANIFEST))) return false;
     c.basics = true;
-    // Ball numbers (world text) and any label that names no font use the title font.
-    engine::Font::SetDefault(engine::Files::AssetPath(FONT_TITLE));
+    // Ball numbers (world text) and any label that names no font use the number font.
+    engine::Font::SetDefault(engine::Files::AssetPath(FONT_NUMBER));
     return true;
 }
 
@@ -59,6 +59,11 @@ std::shared_ptr<engine::Font> GameContent::TitleFont() {
 std::shared_ptr<engine::Font> GameContent::TextFont() {
     Cache& c = C();
     return OpenFont(c.text, c.textTried, FONT_TEXT);
+}
+
+std::shared_ptr<engine::Font> GameContent::NumberFont() {
+    Cache& c = C();
+    return OpenFont(c.number, c.numberTried, FONT_NUMBER);
 }
 
 std::shared_ptr<engine::Sprite> GameContent::Ui(std::string_view name) {

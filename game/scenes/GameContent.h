@@ -11,7 +11,7 @@ class Font;
 struct Sprite;
 }  // namespace engine
 
-/// The assets both scenes draw on: the sprite manifest, the two Dosis fonts and the scene
+/// The assets both scenes draw on: the sprite manifest, the fonts and the scene
 /// settings files under "scene/". Everything is read from the current assets folder
 /// (engine::Files::Assets()) and kept until Reset or until the folder changes. Main thread only.
 class GameContent {
@@ -19,15 +19,19 @@ class GameContent {
     static constexpr std::string_view MANIFEST = "sprites/manifest.json";
     static constexpr std::string_view FONT_TITLE = "fonts/Dosis-ExtraBold.otf";
     static constexpr std::string_view FONT_TEXT = "fonts/Dosis-Bold.otf";
+    static constexpr std::string_view FONT_NUMBER = "fonts/LeagueSpartan-ExtraBold.otf";
     static constexpr std::string_view SOUNDS = "sounds";
 
-    /// Reads the sprite manifest and makes the title font the default font (once per assets
+    /// Reads the sprite manifest and makes the number font the default font (once per assets
     /// folder). False, with a log line, when the manifest cannot be read.
     static bool LoadBasics();
-    /// Dosis ExtraBold: numbers, titles, buttons. nullptr when it cannot be opened.
+    /// Dosis ExtraBold: titles, buttons. nullptr when it cannot be opened.
     static std::shared_ptr<engine::Font> TitleFont();
     /// Dosis Bold: smaller text. nullptr when it cannot be opened.
     static std::shared_ptr<engine::Font> TextFont();
+    /// League Spartan ExtraBold: numbers (its zero has no inner mark). nullptr when it cannot
+    /// be opened.
+    static std::shared_ptr<engine::Font> NumberFont();
     /// A canvas sprite by manifest name (its ppu is pixels per canvas unit), decoded on first
     /// use. nullptr when unknown (logged).
     static std::shared_ptr<engine::Sprite> Ui(std::string_view name);

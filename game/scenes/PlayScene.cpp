@@ -11,8 +11,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/World.h"
-#include "game/audio/AudioManager.h"
 #include "game/ads/AdsManager.h"
+#include "game/audio/AudioManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/ScreenNavigator.h"
 #include "game/core/SettingsPanel.h"
@@ -102,6 +102,18 @@ float ReservedBottom(const PlaySceneSettings& s, float camY, float camHalf) {
     float canvasHeight = CANVAS_WIDTH * static_cast<float>(engine::Screen::Height()) /
                          static_cast<float>(std::max(1, engine::Screen::Width()));
     return std::max(0.0f, (carTop - (camY - camHalf)) / (2 * camHalf) * canvasHeight);
+}
+
+// Balls float in below the HUD: the highest entry keeps the largest ball wholly under it.
+void KeepEntriesBelowHud(PlaySceneSettings& s, float camY, float camHalf) {
+    float canvasHeight = CANVAS_WIDTH * static_cast<float>(engine::Screen::Height()) /
+                         static_cast<float>(std::max(1, engine::Screen::Width()));
+    float hudBottom = camY + camHalf - ScreenLayout::HUD_HEIGHT / canvasHeight * 2 * camHalf;
+    float largest = 0;
+    for (const BallSettings& b : s.pools.balls)
+        for (const ScaleItem& k : b.scaleItem) largest = std::max(largest, b.radius * k.scale);
+    s.generator.pointYmax =
+        std::max(s.generator.pointYmin, std::min(s.generator.pointYmax, hudBottom - largest));
 }
 
 // Puts the ground on the art's ground line, the bullet boundary just above the view, and the
@@ -273,6 +285,7 @@ std::vector<std::function<void()>> PlaySceneLoadSteps() {
     steps.push_back([] {
         GameContent::TitleFont();
         GameContent::TextFont();
+        GameContent::NumberFont();
     });
     for (auto& file : SoundFiles()) steps.push_back([file] { AddSound(file); });
     return steps;
@@ -295,6 +308,7 @@ void BuildPlayScene(engine::World& world) {
     // The session fits the camera the same way when it wakes; the field is laid out for it.
     float camHalf = bg ? bg->getSizeCamera() : 5.0f;
     if (bg) PlaceField(s, *bg, s.camera.position.y, camHalf);
+    KeepEntriesBelowHud(s, s.camera.position.y, camHalf);
     parts.table = PoolTable(s);
     for (const auto& car : s.cars) parts.cars.push_back(MakeCarTemplate(car.car));
     std::vector<ShopCard> cards;

@@ -20,7 +20,9 @@
 #include "game/promo/DialogManager.h"
 #include "game/scenes/GameContent.h"
 #include "game/scenes/PromoScreens.h"
+#include "game/scenes/ScreenCues.h"
 #include "game/scenes/UiKit.h"
+#include "game/scenes/UiMotion.h"
 
 using engine::GameObject;
 using engine::Placement;
@@ -37,8 +39,8 @@ constexpr float BAR_HEIGHT = 196;  // the upgrade bar
 constexpr float ROW_GAP = 22;      // between the upgrade bar and the button row
 constexpr float ROW_HEIGHT = 136;  // the menu's button row (play button and round buttons)
 constexpr float HUD_ROW = 96;      // the top row: coin counter, score, pause button
-constexpr float HUD_HEIGHT = 225;  // the top row and the level progress under it
-constexpr float RIBBON = 50;       // a window's title ribbon stands this far above it
+constexpr float HUD_HEIGHT = ScreenLayout::HUD_HEIGHT;
+constexpr float RIBBON = 50;  // a window's title ribbon stands this far above it
 // A window shrinks to fit below the HUD down to this scale; smaller still, it covers the HUD.
 constexpr float MIN_PANEL_SCALE = 0.7f;
 constexpr float SIDE_BUTTON = 84;  // the menu's small round buttons
@@ -46,11 +48,20 @@ constexpr float SIDE_GAP = 16;
 constexpr float TIMER_ROOM = 30;  // under the gift, for its countdown
 // The band the menu's row of small buttons needs (with the gift's countdown under it).
 constexpr float EXTRAS_ROW = SIDE_BUTTON + TIMER_ROOM + 2 * 8;
-constexpr float CARD_SPACING = 230;  // the shop's cards, strip units apart
+// The shop's cards, strip units apart: a neighbour, drawn at half size, then lies wholly inside
+// the strip and clear of the centre card.
+constexpr float CARD_SPACING = 210;
 constexpr float COIN_ICON = 56;      // a flying coin
+constexpr float POPUP_OVERLAP = 24;  // an upgrade's detail overlaps its card's lower edge
+// The continue offer: its lowest button this far below the ring's centre and its title's top
+// this far above it; the lowest button keeps this far above the car.
+constexpr float OFFER_BELOW_CENTRE = 384;
+constexpr float OFFER_ABOVE_CENTRE = 240;
+constexpr float OFFER_ABOVE_CAR = 110;
 
-// Where a window may go: above the menu's button row, above the upgrade bar, or anywhere.
-enum class Band { AboveRow, AboveBar, Screen };
+// Where a window may go: above the menu's button row, above the upgrade bar (below the whole
+// HUD, or only below its top row with the coin counter), or anywhere.
+enum class Band { AboveRow, AboveBar, AboveBarBelowCoins, Screen };
 
 // Calls GameManager::Method on the session of the loaded scene (looked up at click time, so a
 // button never holds the session itself).
@@ -117,8 +128,10 @@ struct Builder {
     // screen too short for that it may cover the HUD (and still shrinks if it must).
     engine::Image& PanelWindow(GameObject& parent, std::string name, Vec2 size, std::string title,
                                engine::Text** titleLabel = nullptr, Band band = Band::AboveRow) {
-        float lo = band == Band::AboveRow ? RowTop() : band == Band::AboveBar ? BarTop() : MARGIN;
-        float hi = band == Band::Screen ? height - MARGIN : height - HUD_HEIGHT;
+        float lo = band == Band::AboveRow ? RowTop() : band == Band::Screen ? MARGIN : BarTop();
+        float hi = band == Band::Screen               ? height - MARGIN
+                   : band == Band::AboveBarBelowCoins ? height - HUD_TOP - HUD_ROW - ROW_GAP
+                                                      : height - HUD_HEIGHT;
         if ((hi - lo - RIBBON) / size.y < MIN_PANEL_SCALE) hi = height - MARGIN;
         float scale = std::min(1.0f, (hi - lo - RIBBON) / size.y);
         float centreY = (lo + hi - RIBBON) * 0.5f;
@@ -147,8 +160,8 @@ struct Builder {
                                              {{0, 1}, {MARGIN + 30, -HUD_TOP - 6}, {200, 72}});
         engine::Image& icon = UiKit::Picture(canvas, "imageCoin", "ui/icon_coin",
                                              {{0, 1}, {MARGIN, -HUD_TOP}, {84, 84}});
-        engine::Text& t =
-            UiKit::Label(pill.gameObject(), "textCoin", "0", 46, {{0, 0.5f}, {62, 2}, {128, 64}});
+        engine::Text& t = UiKit::Label(pill.gameObject(), "textCoin", "0", 46,
+                                       {{0, 0.5f}, {62, 2}, {128, 64}}, TextStyle::Number);
         t.alignment = TextAnchor::MiddleLeft;
         out.imageCoin = &icon.gameObject();
         out.textCoin = &t;
@@ -163,7 +176,8 @@ struct Builder {
             engine::Image& d = UiKit::Picture(barObj, std::string(name) + "Disc", sprite,
                                               {{x, 0.5f}, {0, 0}, {80, 80}});
             d.rectTransform().pivot = {0.5f, 0.5f};
-            return UiKit::Label(d.gameObject(), name, "1", 40, {{0.5f, 0.5f}, {0, 2}, {70, 60}});
+            return UiKit::Label(d.gameObject(), name, "1", 40, {{0.5f, 0.5f}, {0, 2}, {70, 60}},
+                                TextStyle::Number);
         };
         out.textLevel = &disc("textLevel", 0, "ui/ring_center");
         out.textNextLevel = &disc("textNextLevel", 1, "ui/button_round_orange");
@@ -172,8 +186,9 @@ struct Builder {
         out.sliderLevel = &bar;
 
         // Between the coin counter and the pause button.
-        engine::Text& score = UiKit::Label(canvas, "textScore", "0", 84,
-                                           {{0.5f, 1}, {0, -HUD_TOP + 6}, {300, HUD_ROW + 8}});
+        engine::Text& score =
+            UiKit::Label(canvas, "textScore", "0", 84,
+                         {{0.5f, 1}, {0, -HUD_TOP + 6}, {300, HUD_ROW + 8}}, TextStyle::Number);
         score.gameObject().SetActive(false);
         out.textScore = &score;
 
@@ -201,8 +216,10 @@ struct Builder {
                                              {{0.5f, 0}, {0, logoTop - 250}, {430, 76}});
         UiKit::Picture(best.gameObject(), "Trophy", "ui/icon_trophy",
                        {{0, 0.5f}, {-10, 0}, {84, 84}});
-        engine::Text& t = UiKit::Label(best.gameObject(), "textBestScoreMenu", "Best Score: 0", 44,
-                                       {{0.5f, 0.5f}, {24, 2}, {340, 64}});
+        // The menu and the game-over panel word the best score differently; both show it as
+        // "BEST SCORE: N", with the number font's plain zero.
+        engine::Text& t = UiKit::Label(best.gameObject(), "textBestScoreMenu", "Best Score: 0", 40,
+                                       {{0.5f, 0.5f}, {24, 2}, {340, 64}}, TextStyle::Number, true);
         out.textBestScoreMenu = &t;
 
         engine::Button& play =
@@ -305,7 +322,8 @@ struct Builder {
     void UpgradeButton(GameObject& bar, const char* kind, const char* title, const char* icon,
                        const char* color, float x, const char* gain,
                        engine::Ref<engine::Text>& value, engine::Ref<engine::Text>& price,
-                       engine::Ref<GameObject>& detail, const char* toggleOp, const char* buyOp) {
+                       engine::Ref<GameObject>& detail, engine::Ref<GameObject>& pricePill,
+                       PriceTag::Of priceOf, const char* toggleOp, const char* buyOp) {
         std::string k(kind);
         engine::Button& b = UiKit::TextButton(bar, "buttonUpgrade" + k, toggleOp, color,
                                               {{0.5f, 0}, {x, 0}, {330, BAR_HEIGHT}}, "");
@@ -316,23 +334,27 @@ struct Builder {
         UiKit::Picture(face, "Icon", icon, {{0, 1}, {16, -16}, {84, 84}});
         engine::Text& t = UiKit::Label(face, "Title", title, 30, {{0, 1}, {108, -14}, {206, 36}});
         t.alignment = TextAnchor::MiddleLeft;
-        engine::Text& v =
-            UiKit::Label(face, "textParamUpgrade" + k, "", 44, {{0, 1}, {108, -48}, {206, 48}});
+        engine::Text& v = UiKit::Label(face, "textParamUpgrade" + k, "", 44,
+                                       {{0, 1}, {108, -48}, {206, 48}}, TextStyle::Number);
         v.alignment = TextAnchor::MiddleLeft;
         engine::Image& pill =
             UiKit::Picture(face, "Price", "ui/panel_dark", {{0.5f, 0}, {0, 46}, {150, 46}});
         Pivot(pill, {0.5f, 0});
         UiKit::Picture(pill.gameObject(), "Coin", "ui/icon_coin", {{0, 0.5f}, {2, 0}, {48, 48}});
         engine::Text& p = UiKit::Label(pill.gameObject(), "textCoinUpgrade" + k, "", 34,
-                                       {{0, 0.5f}, {54, 2}, {88, 42}});
+                                       {{0, 0.5f}, {54, 2}, {88, 42}}, TextStyle::Number);
         p.alignment = TextAnchor::MiddleLeft;
+        pill.gameObject().AddComponent<PriceTag>().of = priceOf;
+        pill.gameObject().AddComponent<UiMotion::Shake>();
         value = &v;
         price = &p;
+        pricePill = &pill.gameObject();
 
-        // The detail opens above the menu's button row, clear of the play button.
+        // The detail hangs from the lower edge of its own card, over the car's strip: it covers
+        // neither the menu's buttons nor the level-clear and game-over windows above the bar.
         engine::Image& pop = UiKit::Picture(bar, "imageUpgrade" + k, "ui/panel",
-                                            {{0.5f, 1}, {x, ROW_GAP + ROW_HEIGHT + 8}, {300, 190}});
-        pop.rectTransform().pivot = {0.5f, 0};
+                                            {{0.5f, 0}, {x, POPUP_OVERLAP}, {300, 190}});
+        pop.rectTransform().pivot = {0.5f, 1};
         pop.raycastTarget = true;
         engine::Text& g = UiKit::Label(pop.gameObject(), "Gain", gain, 34,
                                        {{0.5f, 1}, {0, -26}, {250, 44}}, TextStyle::Body);
@@ -341,6 +363,7 @@ struct Builder {
                                                 {{0.5f, 0}, {0, 24}, {220, 100}}, "UPGRADE", 38);
         Pivot(buy, {0.5f, 0});
         Bind<Buy>(buy);
+        buy.gameObject().AddComponent<PriceTag>().of = priceOf;
         pop.gameObject().SetActive(false);
         detail = &pop.gameObject();
     }
@@ -348,14 +371,22 @@ struct Builder {
     void UpgradeBar(GameObject& canvas) {
         GameObject& bar = engine::UI::CreateObject(
             canvas, "Upgrade", {{0.5f, 0}, {0, BarBottom()}, {680, BAR_HEIGHT}});
+        // Behind the fire-rate card: glows when the refused MENU asks for that card.
+        engine::Image& glow = UiKit::Picture(bar, "FireRateGlow", "ui/glow",
+                                             {{0.5f, 0.5f}, {-172, 0}, {330 + 90, BAR_HEIGHT + 90}},
+                                             UiKit::Palette::GOLD);
+        glow.gameObject().AddComponent<UiMotion::Glow>();
+        out.fireRateGlow = &glow.gameObject();
         UpgradeButton<&GameManager::ClickButtonImageUpgradeSpeed, &GameManager::UpgradeSpeed>(
             bar, "Speed", "FIRE RATE", "ui/icon_firerate", "blue", -172, "+1 bullet / second",
             out.textParamUpgradeSpeed, out.textCoinUpgradeSpeed, out.imageUpgradeSpeed,
-            "ClickButtonImageUpgradeSpeed", "UpgradeSpeed");
+            out.priceUpgradeSpeed, PriceTag::Of::UpgradeSpeed, "ClickButtonImageUpgradeSpeed",
+            "UpgradeSpeed");
         UpgradeButton<&GameManager::ClickButtonImageUpgradeDamage, &GameManager::UpgradeDamage>(
             bar, "Damage", "DAMAGE", "ui/icon_damage", "violet", 172, "+10% damage",
             out.textParamUpgradeDamage, out.textCoinUpgradeDamage, out.imageUpgradeDamage,
-            "ClickButtonImageUpgradeDamage", "UpgradeDamage");
+            out.priceUpgradeDamage, PriceTag::Of::UpgradeDamage, "ClickButtonImageUpgradeDamage",
+            "UpgradeDamage");
         // The first-upgrade hint points at the fire-rate button; it lets touches through.
         // The fingertip (the sprite's pivot) rests on the fire-rate button's lower right.
         GameObject& hand =
@@ -363,9 +394,46 @@ struct Builder {
         engine::Image& h =
             UiKit::Picture(hand, "Hand", "ui/hand", {{0.5f, 0.5f}, {0, 0}, {128, 128}});
         Pivot(h, {0.1369f, 0.8421f});
+        // It insists along its pointing direction (up and to the left).
+        h.gameObject().AddComponent<UiMotion::Bounce>().offset = {-22, 30};
         hand.SetActive(false);
         out.panelHand = &hand;
         out.Upgrade = &bar;
+    }
+
+    // A window that arrives with a little ceremony: it pops in and fades up, and sparkles
+    // twinkle around its title ribbon.
+    void Celebrate(engine::Image& window) {
+        window.gameObject().AddComponent<UiMotion::PopIn>();
+        GameObject& ribbon = *window.gameObject().Find("Header");
+        GameObject& stars = engine::UI::CreateObject(ribbon, "Sparkles");
+        stars.GetComponent<engine::RectTransform>()->Stretch();
+        const Vec2 places[] = {{-0.06f, 0.85f}, {1.05f, 0.8f}, {0.12f, 1.15f}, {0.9f, 1.18f}};
+        const float sizes[] = {62, 54, 40, 44};
+        for (size_t i = 0; i < 4; ++i)
+            UiKit::Picture(stars, "Sparkle" + std::to_string(i + 1), "ui/sparkle",
+                           {places[i], {0, 0}, {sizes[i], sizes[i]}});
+        stars.AddComponent<UiMotion::Sparkle>();
+    }
+
+    // The first round's hint: "HOLD AND DRAG" above the car, a hand sliding along its path.
+    void DragHintPanel(GameObject& canvas) {
+        GameObject& root = engine::UI::CreateObject(canvas, "DragHint");
+        root.GetComponent<engine::RectTransform>()->Stretch();
+        GameObject& hint = Group(root, "holdAndDragHint", false);
+        // The fingertip on the path, at the car's middle; the hand hangs below it and stays on
+        // screen.
+        float pathY = std::max(150.0f, layout.reservedBottom * 0.45f);
+        UiKit::Label(hint, "Caption", "HOLD AND DRAG", 56,
+                     {{0.5f, 0}, {0, layout.reservedBottom + 70}, {600, 80}});
+        UiKit::Picture(hint, "Path", "ui/drag_track", {{0.5f, 0}, {0, pathY}, {560, 62}});
+        engine::Image& hand =
+            UiKit::Picture(hint, "Hand", "ui/hand", {{0.5f, 0}, {0, pathY}, {150, 150}});
+        Pivot(hand, {0.1369f, 0.8421f});
+        auto& dh = root.AddComponent<DragHint>();
+        dh.hint = &hint;
+        dh.hand = &hand.gameObject();
+        out.dragHint = &hint;
     }
 
     void LevelClear(GameObject& canvas) {
@@ -375,22 +443,47 @@ struct Builder {
         UiKit::Label(w.gameObject(), "ScoreCaption", "SCORE", 34, {{0.5f, 1}, {0, -78}, {300, 44}},
                      TextStyle::Body);
         engine::Text& score = UiKit::Label(w.gameObject(), "textScoreComplete", "0", 76,
-                                           {{0.5f, 1}, {0, -116}, {440, 88}});
+                                           {{0.5f, 1}, {0, -116}, {440, 88}}, TextStyle::Number);
         engine::Button& next =
             UiKit::TextButton(w.gameObject(), "buttonNext", "GameContinue", "green",
                               {{0.5f, 0}, {0, 28}, {280, 108}}, "NEXT", 54);
         Pivot(next, {0.5f, 0});
         Bind<&GameManager::GameContinue>(next);
+        Celebrate(w);
         out.panelComplete = &panel;
         out.textLevelComplete = title;
         out.textScoreComplete = &score;
     }
 
+    // Over the dim, where it stands: the ball that touched the car, in a red ring.
+    void Culprit(GameObject& panel) {
+        GameObject& mark = engine::UI::CreateObject(panel, "Culprit", {{0, 0}, {0, 0}, {0, 0}});
+        // Its picture is the ball's own sprite, set while it marks one.
+        engine::Image& ball =
+            engine::UI::CreateImage(mark, "Ball", nullptr, {{0.5f, 0.5f}, {0, 0}, {100, 100}});
+        ball.raycastTarget = false;
+        ball.preserveAspect = true;
+        engine::Image& ring =
+            UiKit::Picture(mark, "Ring", "ui/alert_ring", {{0.5f, 0.5f}, {0, 0}, {130, 130}});
+        engine::Text& n = UiKit::Label(mark, "Number", "", 40, {{0.5f, 0.5f}, {0, 0}, {100, 60}},
+                                       TextStyle::Number);
+        auto& cm = mark.AddComponent<CulpritMarker>();
+        cm.ball = &ball;
+        cm.ring = &ring;
+        cm.number = &n;
+    }
+
     void ContinueOffer(GameObject& canvas) {
         GameObject& panel = Group(canvas, "panelGameOver2", false);
         UiKit::Dim(panel);
-        float cy = std::min(height * 0.5f, height - HUD_HEIGHT - 300);
-        UiKit::Label(panel, "Title", "CONTINUE?", 72, {{0.5f, 0}, {0, cy + 170}, {600, 90}});
+        Culprit(panel);
+        // Everything of the offer stands clear above the car, where the ball that ended the
+        // round is shown; the top may reach into the dimmed HUD on short screens.
+        float lowest = layout.reservedBottom + OFFER_ABOVE_CAR + OFFER_BELOW_CENTRE;
+        float cy =
+            std::max(std::min(height * 0.5f, height - HUD_HEIGHT - OFFER_ABOVE_CENTRE), lowest);
+        UiKit::Label(panel, "Title", "CONTINUE?", 72, {{0.5f, 0}, {0, cy + 150}, {600, 90}},
+                     TextStyle::Title, true);
         UiKit::Picture(panel, "RingTrack", "ui/ring_bg", {{0.5f, 0}, {0, cy - 130}, {260, 260}})
             .rectTransform()
             .pivot = {0.5f, 0};
@@ -404,35 +497,40 @@ struct Builder {
                                                {{0.5f, 0}, {0, cy - 90}, {180, 180}});
         centre.rectTransform().pivot = {0.5f, 0};
         engine::Text& count = UiKit::Label(centre.gameObject(), "textDelayGameOver2", "5", 110,
-                                           {{0.5f, 0.5f}, {0, 4}, {160, 130}});
+                                           {{0.5f, 0.5f}, {0, 4}, {160, 130}}, TextStyle::Number);
         engine::Button& video =
             UiKit::TextButton(panel, "buttonContinueVideo", "ShowRewardVideoPlayOver", "green",
-                              {{0.5f, 0}, {0, cy - 290}, {380, 120}}, "CONTINUE", 50);
+                              {{0.5f, 0}, {0, cy - 272}, {380, 120}}, "CONTINUE", 50);
         LeadIcon(video, "Video", "ui/icon_video", 18, 72, 90, 24);
         Bind<&GameManager::ShowRewardVideoPlayOver>(video);
-        engine::Button& skip =
-            UiKit::TextButton(panel, "buttonNoThanks", "HideGameOver2", "grey",
-                              {{0.5f, 0}, {0, cy - 420}, {260, 96}}, "NO THANKS", 36);
+        engine::Button& skip = UiKit::TextButton(
+            panel, "buttonNoThanks", "HideGameOver2", "grey",
+            {{0.5f, 0}, {0, cy - OFFER_BELOW_CENTRE}, {260, 96}}, "NO THANKS", 36);
         Bind<&GameManager::HideGameOver2>(skip);
+        // The marked ball stays in sight above everything of the offer (it catches no touches).
+        engine::UI::BringToFront(*panel.Find("Culprit"));
         out.panelGameOver2 = &panel;
         out.textDelayGameOver2 = &count;
         out.imageDelayGameOver2 = &ring;
     }
 
     void GameOverPanel(GameObject& canvas) {
-        auto [panel, w] =
-            DimmedWindow(canvas, "panelGameOver", {540, 830}, "GAME OVER", Band::AboveBar);
+        auto [panel, w] = DimmedWindow(canvas, "panelGameOver", {540, 820}, "GAME OVER",
+                                       Band::AboveBarBelowCoins);
         GameObject& win = w.gameObject();
         UiKit::Label(win, "ProgressCaption", "LEVEL PROGRESS", 30, {{0.5f, 1}, {0, -76}, {400, 38}},
                      TextStyle::Body);
-        engine::Text& percent =
-            UiKit::Label(win, "textPercentScoreOver", "0%", 46, {{0.5f, 1}, {0, -112}, {300, 54}});
+        engine::Text& percent = UiKit::Label(win, "textPercentScoreOver", "0%", 46,
+                                             {{0.5f, 1}, {0, -112}, {300, 54}}, TextStyle::Number);
         UiKit::Label(win, "ScoreCaption", "SCORE", 30, {{0.5f, 1}, {0, -176}, {400, 38}},
                      TextStyle::Body);
-        engine::Text& score =
-            UiKit::Label(win, "textScoreOver", "0", 80, {{0.5f, 1}, {0, -208}, {440, 92}});
-        engine::Text& best = UiKit::Label(win, "textBestScoreOver", "BestScore: 0", 34,
-                                          {{0.5f, 1}, {0, -304}, {440, 44}}, TextStyle::Body);
+        engine::Text& score = UiKit::Label(win, "textScoreOver", "0", 80,
+                                           {{0.5f, 1}, {0, -208}, {440, 92}}, TextStyle::Number);
+        engine::Text& best =
+            UiKit::Label(win, "textBestScoreOver", "BestScore: 0", 34,
+                         {{0.5f, 1}, {0, -304}, {440, 44}}, TextStyle::Number, true);
+        best.color = UiKit::Palette::INK;  // dark on the cream face, as the captions
+        best.outlineWidth = 0;
         engine::Button& coins =
             UiKit::TextButton(win, "buttonCoinVideo", "ShowRewardBasedVideo_Over", "orange",
                               {{0.5f, 1}, {0, -368}, {340, 104}}, "COINS x3", 44);
@@ -454,7 +552,7 @@ struct Builder {
         Pivot(board, {0.5f, 0});
         Bind<&GameManager::Leadboard>(board);
         // The other-games row, between the coin video and the bottom buttons.
-        OtherAppsRow apps = BuildOtherAppsRow(win, {{0.5f, 0}, {0, 150}, {500, 196}});
+        OtherAppsRow apps = BuildOtherAppsRow(win, {{0.5f, 0}, {0, 150}, {500, 180}});
         out.ScrowviewOtherApp = apps.ScrowviewOtherApp;
         out.GeneratorOtherApp = apps.GeneratorOtherApp;
         out.panelGameOver = &panel;
@@ -469,11 +567,12 @@ struct Builder {
         UiKit::Picture(w.gameObject(), "Trophy", "ui/icon_trophy",
                        {{0.5f, 1}, {0, -70}, {120, 120}});
         engine::Text& n = UiKit::Label(w.gameObject(), "textBestScore_BestScore", "0", 84,
-                                       {{0.5f, 1}, {0, -190}, {440, 96}});
+                                       {{0.5f, 1}, {0, -190}, {440, 96}}, TextStyle::Number);
         engine::Button& ok = UiKit::TextButton(w.gameObject(), "buttonBestOk", "HidePanelBestScore",
                                                "green", {{0.5f, 0}, {0, 30}, {240, 106}}, "OK", 54);
         Pivot(ok, {0.5f, 0});
         Bind<&GameManager::HidePanelBestScore>(ok);
+        Celebrate(w);
         out.panelBestScore = &panel;
         out.textBestScore_BestScore = &n;
     }
@@ -521,14 +620,17 @@ struct Builder {
         for (size_t i = 0; i < cars.size(); ++i)
             view.bttn.push_back(&Card(strip.content->gameObject(), cars[i], i, carousel));
 
-        float arrowY = -86 - 190 + 42;
+        // The arrows flank the play / buy button, clear of the cards.
+        float arrowX = 150 + 24 + 42, arrowY = 40 + 60;
         engine::Button& prev =
             UiKit::IconButton(win, "buttonPrevious", "GoToButton", "blue", "ui/icon_arrow_left",
-                              {{0, 1}, {-18, arrowY}, {84, 84}});
+                              {{0.5f, 0}, {-arrowX, arrowY}, {84, 84}});
+        Pivot(prev, {0.5f, 0.5f});
         BindGoTo(prev, carousel, [](const Scrollview& v) { return v.minButtonNum - 1; });
         engine::Button& next =
             UiKit::IconButton(win, "buttonNext", "GoToButton", "blue", "ui/icon_arrow_right",
-                              {{1, 1}, {18, arrowY}, {84, 84}});
+                              {{0.5f, 0}, {arrowX, arrowY}, {84, 84}});
+        Pivot(next, {0.5f, 0.5f});
         BindGoTo(next, carousel, [](const Scrollview& v) { return v.minButtonNum + 1; });
 
         engine::Button& play = UiKit::TextButton(win, "buttonPlay", "SelectCar_Play", "green",
@@ -541,6 +643,10 @@ struct Builder {
         Pivot(buy, {0.5f, 0});
         LeadIcon(buy, "Coin", "ui/icon_coin", 22, 76, 90, 24);
         Bind<&GameManager::BuyCoin>(buy);
+        GameObject& priceLabel = *buy.gameObject().Find("Label");
+        priceLabel.GetComponent<engine::Text>()->font = GameContent::NumberFont();
+        priceLabel.AddComponent<UiMotion::Shake>();
+        buy.gameObject().AddComponent<PriceTag>().of = PriceTag::Of::Car;
         buy.gameObject().SetActive(false);
         engine::Button& close = UiKit::IconButton(win, "buttonCloseShop", "CancelShop", "red",
                                                   "ui/icon_close", {{1, 1}, {26, 26}, {92, 92}});
@@ -623,6 +729,7 @@ PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout,
     // Drawing order is sibling order: later screens lie on top of earlier ones.
     b.Menu(root);
     b.PlayHud(root);
+    b.DragHintPanel(root);
     b.LevelClear(root);
     b.GameOverPanel(root);
     b.CoinCounter(root);
@@ -632,11 +739,21 @@ PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout,
     // The balance stays readable over the shop (and below every later screen).
     engine::UI::BringToFront(*root.Find("CoinCounter"));
     engine::UI::BringToFront(*b.out.imageCoin);
+    // Coins picked up in play fly over the field and the HUD, under every later panel.
+    GameObject& flights = engine::UI::CreateObject(root, "CoinFlights");
+    flights.GetComponent<engine::RectTransform>()->Stretch();
+    flights.AddComponent<CoinFlights>().target = b.out.imageCoin;
     b.NewBest(root);
     b.RatePanel(root);
     b.ContinueOffer(root);
     b.Pause(root);
     b.Settings(root);
+    auto& cues = root.AddComponent<RefusalCues>();
+    cues.hand = b.out.panelHand->Find("Hand")->GetComponent<UiMotion::Bounce>();
+    cues.fireRateGlow = b.out.fireRateGlow->GetComponent<UiMotion::Glow>();
+    cues.speedPrice = b.out.priceUpgradeSpeed->GetComponent<UiMotion::Shake>();
+    cues.damagePrice = b.out.priceUpgradeDamage->GetComponent<UiMotion::Shake>();
+    cues.carPrice = b.out.buttonBuyCoin->Find("Label")->GetComponent<UiMotion::Shake>();
     DialogManager& dialogs = BuildServerDialogs(root, CANVAS_WIDTH);
     b.out.dialogAds = dialogs.dialogAds;
     b.out.dialogPBM = dialogs.dialogPBM;

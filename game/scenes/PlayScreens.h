@@ -83,6 +83,12 @@ struct PlayScreens {
     engine::Ref<Scrollview> scrollview;
     engine::Ref<engine::GameObject> buttonPlay;
     engine::Ref<engine::GameObject> buttonBuyCoin;
+    // Presentation only (nothing of the session points here): the first round's "hold and
+    // drag" hint, the glow behind the fire-rate card, the upgrade price pills.
+    engine::Ref<engine::GameObject> dragHint;
+    engine::Ref<engine::GameObject> fireRateGlow;
+    engine::Ref<engine::GameObject> priceUpgradeSpeed;
+    engine::Ref<engine::GameObject> priceUpgradeDamage;
 };
 
 /// One card of the car shop: the car it stands for (the same template as the session's entry),
@@ -95,6 +101,9 @@ struct ShopCard {
 
 /// How the screens fit around the field.
 struct ScreenLayout {
+    /// Canvas units at the top of the screen taken by the HUD (the coin counter, the score,
+    /// the pause button and the level progress under them).
+    static constexpr float HUD_HEIGHT = 225;
     /// Canvas units at the bottom of the screen kept clear for the car (from the bottom edge to
     /// just above the car's turret).
     float reservedBottom = 300;

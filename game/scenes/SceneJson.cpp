@@ -1,6 +1,7 @@
 #include "game/scenes/SceneJson.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
@@ -150,7 +151,11 @@ void Reader::Read(std::string_view key, std::vector<int>& out) const {
     if (!v) return;
     bool ok = v->is_array();
     if (ok)
-        for (const auto& e : *v) ok = ok && e.is_number_integer();
+        for (const auto& e : *v)
+            ok = ok && e.is_number_integer() &&
+                 (e.is_number_unsigned()
+                      ? e.get<uint64_t>() <= INT32_MAX
+                      : e.get<int64_t>() >= INT32_MIN && e.get<int64_t>() <= INT32_MAX);
     if (!ok) {
         Problem(key, "expected an array of whole numbers");
         return;

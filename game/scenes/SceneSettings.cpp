@@ -30,6 +30,8 @@ void ReadEffect(const Reader& r, EffectSettings& e) {
     r.Read("color", e.color);
     r.Read("lifetime", e.lifetime);
     r.Read("scale", e.scale);
+    r.Read("grow", e.grow);
+    r.Read("fade", e.fade);
 }
 
 void ReadField(const Reader& r, FieldSettings& f, FieldPlacement& p) {
@@ -68,11 +70,14 @@ void ReadPoolSizes(const Reader& r, std::vector<int>& sizes) {
     std::vector<int> v;
     r.Read("poolSizes", v);
     if (v.empty()) return;
+    // More than this would only exhaust memory at start (a billion aborted the game).
+    constexpr int MAX_POOL_SIZE = 1000;
     bool ok = v.size() == static_cast<size_t>(PoolIndex::COUNT);
-    for (int n : v) ok = ok && n >= 0;
+    for (int n : v) ok = ok && n >= 0 && n <= MAX_POOL_SIZE;
     if (!ok) {
         r.Problem("poolSizes", "expected " + std::to_string(PoolIndex::COUNT) +
-                                   " start counts of 0 or more; the default counts are used");
+                                   " start counts of 0 to " + std::to_string(MAX_POOL_SIZE) +
+                                   "; the default counts are used");
         return;
     }
     sizes = std::move(v);
@@ -107,6 +112,7 @@ void ReadBallShared(const Reader& r, BallSettings& b) {
     r.Read("radius", b.radius);
     r.Read("textSize", b.textSize);
     r.Read("textColor", b.textColor);
+    r.ReadSprite("flash", b.flashSprite);
 }
 
 void ReadBalls(const Reader& r, std::array<BallSettings, 5>& balls) {
@@ -299,6 +305,7 @@ std::vector<std::vector<std::string>> PlaySpriteGroups(const nlohmann::json& pla
                                   parts + "/bullet", parts + "/preview"});
         }
     std::vector<std::string> misc;
+    if (std::string flash = str(balls, "flash"); !flash.empty()) misc.push_back(flash);
     if (auto c = play.find("coin"); c != play.end() && c->is_object())
         if (auto sc = c->find("spriteCoin"); sc != c->end() && sc->is_array())
             for (const auto& n : *sc)

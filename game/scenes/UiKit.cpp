@@ -25,15 +25,41 @@ void SliderFill::Draw(engine::UiDrawState& state) {
     Image::Draw(state);
 }
 
+std::string TitleCase(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 4);
+    auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (i > 0 && upper(c) && lower(text[i - 1])) out.push_back(' ');
+        out.push_back(lower(c) ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    return out;
+}
+
+void TitleText::Draw(engine::UiDrawState& state) {
+    std::string written = std::move(text);
+    text = TitleCase(written);
+    Text::Draw(state);
+    text = std::move(written);
+}
+
 engine::Text& Label(engine::GameObject& parent, std::string name, std::string text, float size,
-                    engine::Placement placement, TextStyle style) {
-    bool title = style == TextStyle::Title;
+                    engine::Placement placement, TextStyle style, bool titleCase) {
+    bool outlined = style == TextStyle::Title || style == TextStyle::Number;
     engine::Color color = style == TextStyle::Body ? Palette::INK : Palette::WHITE;
-    engine::Text& t =
-        engine::UI::CreateText(parent, std::move(name), std::move(text), size, placement, color);
-    t.font = title ? GameContent::TitleFont() : GameContent::TextFont();
+    engine::GameObject& o = engine::UI::CreateObject(parent, std::move(name), placement);
+    engine::Text& t = titleCase ? static_cast<engine::Text&>(o.AddComponent<TitleText>())
+                                : o.AddComponent<engine::Text>();
+    t.text = std::move(text);
+    t.fontSize = size;
+    t.color = color;
+    t.font = style == TextStyle::Title    ? GameContent::TitleFont()
+             : style == TextStyle::Number ? GameContent::NumberFont()
+                                          : GameContent::TextFont();
     t.shrinkToFit = true;
-    if (title) {
+    if (outlined) {
         t.outlineWidth = std::clamp(size * OUTLINE_SHARE, OUTLINE_MIN, OUTLINE_MAX);
         t.outlineColor = Palette::INK;
     }
@@ -117,7 +143,8 @@ engine::Image& Window(engine::GameObject& parent, std::string name, engine::Plac
     engine::Image& ribbon =
         Picture(panel.gameObject(), "Header", "ui/header", {{0.5f, 1}, {0, 40}, {ribbonW, 100}});
     ribbon.rectTransform().pivot = {0.5f, 1};
-    engine::Text& t = Label(ribbon.gameObject(), "Title", std::move(title), 46, {});
+    engine::Text& t =
+        Label(ribbon.gameObject(), "Title", std::move(title), 46, {}, TextStyle::Title, true);
     t.rectTransform().Stretch(70, 30, 70, 14);
     if (titleLabel) *titleLabel = &t;
     return panel;
@@ -128,7 +155,8 @@ const std::vector<std::string>& SpriteNames() {
         std::vector<std::string> n = {
             "ui/panel",   "ui/panel_plain", "ui/panel_dark",  "ui/header",      "ui/dim",
             "ui/bar_bg",  "ui/bar_fill",    "ui/slider_knob", "ui/logo",        "ui/hand",
-            "ui/ring_bg", "ui/ring_fill",   "ui/ring_center", "ui/icon_notice", "ui/card"};
+            "ui/ring_bg", "ui/ring_fill",   "ui/ring_center", "ui/icon_notice", "ui/card",
+            "ui/glow",    "ui/sparkle",     "ui/drag_track"};
         for (const char* c : {"green", "blue", "orange", "red", "violet", "grey"}) {
             n.push_back(std::string("ui/button_") + c);
             n.push_back(std::string("ui/button_") + c + "_pressed");

@@ -6,12 +6,12 @@
 #include "engine/render/Color.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 
 namespace engine {
 class Button;
 class Slider;
-class Text;
 }  // namespace engine
 
 /// The look of the game's screens in one place: the palette, Dosis labels with outlines, the
@@ -38,13 +38,27 @@ class SliderFill : public engine::Image {
     void Draw(engine::UiDrawState& state) override;
 };
 
-/// Text styles: a title in Dosis ExtraBold (white with a dark outline) or body text in Dosis
-/// Bold (dark, no outline).
-enum class TextStyle { Title, Body, BodyLight };
+/// Text styles: a title in Dosis ExtraBold or a number in League Spartan ExtraBold (both white
+/// with a dark outline), or body text in Dosis Bold (dark, no outline).
+enum class TextStyle { Title, Number, Body, BodyLight };
 
-/// A label in `style`; `size` is the font size in canvas units.
+/// How a title shows its text: in capitals, with a space put between two words written
+/// together in camel case ("Level 1 Clear" -> "LEVEL 1 CLEAR", "BestScore: 5" ->
+/// "BEST SCORE: 5"), so every title reads the same way whatever its text says.
+std::string TitleCase(std::string_view text);
+
+/// A label that draws its text through TitleCase; its `text` stays as written (the session
+/// and automation read it).
+class TitleText : public engine::Text {
+  public:
+    void Draw(engine::UiDrawState& state) override;
+};
+
+/// A label in `style`; `size` is the font size in canvas units. With `titleCase` it is a
+/// TitleText.
 engine::Text& Label(engine::GameObject& parent, std::string name, std::string text, float size,
-                    engine::Placement placement, TextStyle style = TextStyle::Title);
+                    engine::Placement placement, TextStyle style = TextStyle::Title,
+                    bool titleCase = false);
 /// A 9-slice (or plain) image by sprite name.
 engine::Image& Picture(engine::GameObject& parent, std::string name, std::string_view sprite,
                        engine::Placement placement, engine::Color color = engine::Color::White());

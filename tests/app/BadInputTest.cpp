@@ -84,6 +84,18 @@ TEST_F(AppTest, BadInputExitsWithOneLineAndLeavesTheDataFolderAlone) {
          {"--events", "%/no/such/ev.jsonl"},
          "--events %/no/such/ev.jsonl"},
         {"missing assets folder", "", {"--assets", "%/nowhere"}, "%/nowhere", 1},
+        // A line feed in a value made the error two lines; an empty value read as none given.
+        {"line feed in a flag", "", {"--frames", "1\n2"}, "got \"1\\n2\""},
+        {"line feed in a step",
+         R"({"steps": [{"frame": 1, "ad": "watch\nnow"}]})",
+         {"--script", "@"},
+         "unknown ad answer \"watch\\nnow\""},
+        {"line feed in a file name", "", {"--script", "%/a\nb.json"}, "a\\nb.json"},
+        {"empty frames", "", {"--frames", ""}, "--frames: expected a value, got \"\""},
+        {"empty data folder", "", {"--data-dir", ""}, "--data-dir: expected a value"},
+        {"empty screenshot", "", {"--screenshot", ""}, "--screenshot: expected a value"},
+        // Refused before the run, not after it.
+        {"dump into a folder", "", {"--dump-state", "%"}, "--dump-state %: is a folder"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/automation/Script.h"
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Time.h"
 

@@ -214,8 +214,9 @@ void PlayField::Build(const PlayFieldOptions& o) {
             GameObject& audioObj = world.CreateObject("AudioManager", &root);
             auto& shared = audioObj.AddComponent<engine::AudioSource>();
             auto& audio = audioObj.AddComponent<AudioManager>();
-            for (const char* clip : {"ClickButton", "HitItem", "ItemNo", "Coin", "GameOver",
-                                     "GameComplete", "BestScore"})
+            for (const char* clip :
+                 {"ClickButton", "HitItem", "ItemNo", "ItemNo1", "ItemNo2", "ItemNo3", "ItemNo4",
+                  "Coin", "GameOver", "GameComplete", "BestScore"})
                 audio.audioClips.push_back(engine::AudioClip::Silent(clip));
             audio.audioSources = {&shared};
             auto& gm = world.CreateObject("GameManager", &root).AddComponent<GameManager>();

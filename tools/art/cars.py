@@ -328,6 +328,27 @@ def bullet_doc(i):
     return doc
 
 
+# The bullet as it flies: a dark rim so it reads against a pale sky, and a short tail of the
+# car's glow colour fading out below it. The bullet itself sits at the top of the canvas.
+BTW, BTH = 36, 124
+BT_X, BT_Y = 4, 4
+
+
+def bullet_flying_doc(i):
+    _, col, acc, core, glow = P.CARS[i]
+    doc = Doc(BTW, BTH)
+    cx = BTW / 2
+    tail = doc.lin([(0, glow, 0.85), (0.35, glow, 0.45), (1, glow, 0)])
+    doc.add('<path d="M%s,%s L%s,%s L%s,%s Z" fill="%s"/>'
+            % (f(cx - 8), f(BT_Y + 40), f(cx + 8), f(BT_Y + 40), f(cx), f(BTH), tail))
+    doc.add('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="%s" opacity="0.9"/>'
+            % (f(BT_X + 3), f(BT_Y + 1), f(BUW - 6), f(BUH - 2), f((BUW - 6) / 2), P.INK))
+    doc.add(bullet_doc(i).nested(BT_X, BT_Y))
+    doc.add('<rect x="%s" y="%s" width="6" height="%s" rx="3" fill="#FFFFFF" opacity="0.9"/>'
+            % (f(cx - 3), f(BT_Y + 10), f(BUH * 0.45)))
+    return doc
+
+
 # ------------------------------------------------------------ composed preview
 
 PREV_W, PREV_H = 300, 270
@@ -388,7 +409,8 @@ def jobs():
             ("wheel", wheel_doc(i), [0.5, 0.5], "car %d wheel, used for both wheels; spokes show it turning" % i),
             ("muzzle", muzzle_doc(i), [0.5, round((MH - MPY) / MH, 4)],
              "car %d muzzle flash, pivot at its base: place it on the barrel tip" % i),
-            ("bullet", bullet_doc(i), [0.5, 0.5], "car %d bullet (spriteBullet), flies up" % i),
+            ("bullet", bullet_flying_doc(i), [0.5, round((BTH - BT_Y - BUH / 2) / BTH, 4)],
+             "car %d bullet (spriteBullet), flies up: dark rim, glow tail below; pivot at its centre" % i),
             ("preview", preview_doc(i), [0.5, 0.5], "car %d assembled (shop card / menu picture)" % i),
         ]
         for part, doc, pivot, desc in parts:

@@ -50,22 +50,25 @@ def _emboss(shape_pts, base):
 def coin_doc(k):
     doc = Doc(CW, CW)
     c = CW / 2
-    if k == 0:  # bronze, value 1: one round boss
-        base = P.BRONZE
+    # Every coin in play is gold like the counter's coin; the symbol tells the value.
+    if k == 0:  # value 1: one round boss
+        base = shade(P.GOLD, -0.06)
         sym = ('<circle cx="%s" cy="%s" r="11" fill="%s" transform="translate(1.5,2)" opacity="0.6"/>'
                '<circle cx="%s" cy="%s" r="11" fill="%s" stroke="%s" stroke-width="2.5"/>'
                % (f(c), f(c), shade(base, -0.45), f(c), f(c), shade(base, 0.45), shade(base, -0.42)))
         doc.add(_coin_disc(doc, base, sym))
-    elif k == 1:  # silver, value 2: a diamond boss
-        base = P.SILVER
+    elif k == 1:  # value 2: a diamond boss
+        base = P.GOLD
         sym = _emboss([(c, c - 17), (c + 13, c), (c, c + 17), (c - 13, c)], shade(base, -0.1))
         doc.add(_coin_disc(doc, base, sym))
     elif k == 2:  # gold, value 4: star and sparkles
         base = P.GOLD
         doc.add(_coin_disc(doc, base, _emboss(star_points(c, c + 1, 18, 8, 5), base)))
         doc.add(_sparkle(c + 28, c - 30, 9))
-    else:  # gem, value 8: a cut gem, not a coin shape at all
-        doc.add(_gem(doc, c, c))
+    else:  # value 8: a cut gem on the coin, extra sparkles
+        base = shade(P.GOLD, 0.05)
+        doc.add(_coin_disc(doc, base, ""))
+        doc.add('<g transform="translate(%s,%s) scale(0.5)">%s</g>' % (f(c / 2), f(c / 2 + 2), _gem(doc, c, c)))
         doc.add(_sparkle(c + 26, c - 30, 10))
         doc.add(_sparkle(c - 30, c + 20, 6))
     return doc
@@ -260,9 +263,35 @@ def best_doc(k):
     return doc
 
 
+def flash_doc():
+    """A white disc exactly the size of a ball's circle (248 of 256 px), shown over a ball that
+    a bullet has just hit; drawn at the balls' ppu so it scales with the ball."""
+    doc = Doc(256, 256)
+    doc.add('<circle cx="128" cy="128" r="124" fill="#FFFFFF"/>')
+    return doc
+
+
+def pop_doc():
+    """A ball popping, drawn white so the game tints it in the ball's colour: a shock ring and
+    a ring of droplets that the game grows and fades."""
+    S = 256
+    doc = Doc(S, S)
+    c = S / 2
+    doc.add(_ring(c, c, 82, 14, "#FFFFFF", 1.0))
+    doc.add(_ring(c, c, 64, 4, "#FFFFFF", 0.6))
+    for i in range(12):
+        a = i * 30 + (8 if i % 2 else 0)
+        d = 110 if i % 2 else 98
+        x, y = polar(c, c, d, a)
+        r = 9 if i % 2 else 12
+        doc.add('<circle cx="%s" cy="%s" r="%s" fill="#FFFFFF"/>' % (f(x), f(y), f(r)))
+    return doc
+
+
 # ------------------------------------------------------------ jobs
 
-COIN_DESC = ["bronze coin, value 1", "silver coin, value 2", "gold coin, value 4", "gem, value 8"]
+COIN_DESC = ["gold coin with a round boss, value 1", "gold coin with a diamond, value 2",
+             "gold coin with a star, value 4", "gold coin with a gem, value 8"]
 FX_DESC = {
     "bounce": "dust ring where a ball hits the ground or a wall (pool 1)",
     "hit": "spark where a bullet hits a ball (pool 10)",
@@ -286,4 +315,8 @@ def jobs():
         # the plain name is the most telling single frame
         out.append(dict(name="fx/%s" % name, file="fx/%s_%d.png" % (name, main), doc=docs[main], ppu=PPU,
                         desc="%s, single-sprite version (same file as frame %d)" % (FX_DESC[name], main)))
+    out.append(dict(name="fx/flash", file="fx/flash.png", doc=flash_doc(), ppu=256,
+                    desc="white disc the size of a ball (ppu 256 like the balls): the hit flash"))
+    out.append(dict(name="fx/pop", file="fx/pop.png", doc=pop_doc(), ppu=PPU,
+                    desc="white shock ring and droplets of a burst, tinted in the ball's colour (pool 2)"))
     return out

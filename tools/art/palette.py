@@ -75,16 +75,17 @@ CONFETTI = [GOLD, RED, BLUE, GREEN, VIOLET, ORANGE, GEM]
 # BALL_RAMPS[look][index]: index 0 = almost broken (hot) ... 5 = full (calm).
 # Written hot-to-calm so that list position equals the sprite index.
 BALL_RAMPS = [
-    # look 0 "glossy": crimson, red-orange, orange, green, teal, blue
-    ["#E8435F", "#F15E29", "#E8810A", "#27A551", "#0E99AF", "#4884ED"],
+    # No ball is green: a green ball melts into the meadow's hills.
+    # look 0 "glossy": crimson, red-orange, orange, magenta, cyan, blue
+    ["#E8435F", "#F15E29", "#E8810A", "#C43FA8", "#0E96C0", "#4884ED"],
     # look 1 "ringed": red, coral red, magenta, purple, violet, indigo
     ["#E53B19", "#F04957", "#E03EA4", "#BC47D4", "#9060E5", "#5E70EB"],
-    # look 2 "bubble": red, orange, amber, lime, sea green, azure
-    ["#EC4843", "#F56614", "#D58F05", "#58A731", "#129F88", "#1193D5"],
-    # look 3 "gem": raspberry, orange, gold, turquoise, azure, iris
-    ["#E44379", "#E96B0A", "#D29405", "#119894", "#2681E9", "#7267E4"],
-    # look 4 "beach": pink, vermilion, amber, olive green, jade, ocean blue
-    ["#E03E82", "#F1522B", "#DE8706", "#7EA928", "#1CA171", "#168BDF"],
+    # look 2 "bubble": red, orange, amber, orchid, cerulean, azure
+    ["#EC4843", "#F56614", "#D58F05", "#B04FD0", "#1A8FC0", "#4F7CF0"],
+    # look 3 "gem": raspberry, orange, gold, cyan, azure, iris
+    ["#E44379", "#E96B0A", "#D29405", "#1293BA", "#2681E9", "#7267E4"],
+    # look 4 "beach": pink, vermilion, amber, plum, cyan, ocean blue
+    ["#E03E82", "#F1522B", "#DE8706", "#BE4BA6", "#1495C2", "#3C7BE8"],
 ]
 BALL_LOOK_NAMES = ["glossy", "ringed", "bubble", "gem", "beach"]
 

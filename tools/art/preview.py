@@ -93,10 +93,10 @@ def mock(manifest, bg, out):
             fs = d * 0.46
             dark = (look + band) % 3 == 2
             if dark:
-                parts.append('<text x="%.1f" y="%.1f" font-family="Dosis" font-weight="800" font-size="%.1f" '
+                parts.append('<text x="%.1f" y="%.1f" font-family="League Spartan" font-weight="800" font-size="%.1f" '
                              'text-anchor="middle" fill="#2B2D42">%d</text>' % (px, py + fs * 0.35, fs, num))
             else:
-                parts.append('<text x="%.1f" y="%.1f" font-family="Dosis" font-weight="800" font-size="%.1f" '
+                parts.append('<text x="%.1f" y="%.1f" font-family="League Spartan" font-weight="800" font-size="%.1f" '
                              'text-anchor="middle" fill="#FFFFFF" stroke="#2B2D42" stroke-opacity="0.55" '
                              'stroke-width="%.1f" paint-order="stroke">%d</text>'
                              % (px, py + fs * 0.35, fs, fs * 0.12, num))

@@ -573,6 +573,52 @@ def hand_doc():
     return doc, [round(tip[0] / HAND, 4), round(1 - tip[1] / HAND, 4)]
 
 
+def glow_doc():
+    """Soft white halo around a rounded card, to be tinted; 9-slice, the card sits inside it."""
+    S = 240
+    doc = Doc(S, S)
+    doc.add('<path d="%s" fill="none" stroke="#FFFFFF" stroke-width="26" filter="%s"/>'
+            % (rrect_path(40, 40, S - 80, S - 80, 54), doc.blur(12)))
+    doc.add('<path d="%s" fill="none" stroke="#FFFFFF" stroke-width="8" opacity="0.9"/>'
+            % rrect_path(44, 44, S - 88, S - 88, 50))
+    return doc, [110, 110, 110, 110]
+
+
+def sparkle_doc():
+    """Four-pointed white sparkle with a soft core."""
+    S = 96
+    doc = Doc(S, S)
+    c = S / 2
+    doc.add('<circle cx="%s" cy="%s" r="20" fill="#FFFFFF" opacity="0.55" filter="%s"/>' % (f(c), f(c), doc.blur(6)))
+    doc.add('<polygon points="%s" fill="#FFFFFF" stroke="%s" stroke-width="2" stroke-linejoin="round"/>'
+            % (pts(star_points(c, c, 44, 9, 4)), P.GOLD))
+    return doc
+
+
+def drag_track_doc():
+    """The path of the hold-and-drag hint: a dashed double arrow under the hand."""
+    W, H = 540, 60
+    doc = Doc(W, H)
+    y = H / 2
+    doc.add('<line x1="60" y1="%s" x2="%s" y2="%s" stroke="#FFFFFF" stroke-width="10" stroke-linecap="round" '
+            'stroke-dasharray="4 26" opacity="0.95"/>' % (f(y), f(W - 60), f(y)))
+    for x, d in ((14, 1), (W - 14, -1)):
+        tip = [(x, y), (x + 40 * d, y - 24), (x + 40 * d, y + 24)]
+        doc.add('<polygon points="%s" fill="#FFFFFF" stroke="%s" stroke-width="4" stroke-linejoin="round"/>'
+                % (pts(tip), P.NAVY))
+    return doc
+
+
+def alert_ring_doc():
+    """Red ring with a white rim: marks the ball that ended the round."""
+    S = 240
+    doc = Doc(S, S)
+    c = S / 2
+    doc.add('<circle cx="%s" cy="%s" r="100" fill="none" stroke="#FFFFFF" stroke-width="30"/>' % (f(c), f(c)))
+    doc.add('<circle cx="%s" cy="%s" r="100" fill="none" stroke="%s" stroke-width="18"/>' % (f(c), f(c), P.RED))
+    return doc
+
+
 def logo_doc():
     """The game's title: a ball stands in for the O."""
     W, H = 900, 300
@@ -656,4 +702,9 @@ def jobs():
     d, piv = hand_doc()
     add("hand", d, "pointing hand hint (first-upgrade hint); pivot is the fingertip", pivot=piv)
     add("logo", logo_doc(), "game title 'VORMIX' (menu, loading image)")
+    d, s = glow_doc()
+    add("glow", d, "soft white halo to tint and put behind a card that asks to be opened, 9-slice", s)
+    add("alert_ring", alert_ring_doc(), "red ring with a white rim around the ball that ended the round")
+    add("sparkle", sparkle_doc(), "white four-pointed sparkle (NEW BEST, level clear)")
+    add("drag_track", drag_track_doc(), "dashed double arrow: the path of the hold-and-drag hint")
     return out

@@ -13,7 +13,9 @@ sections of the state.
         "broken.png": {"text": "not a picture", "status": 200}
     }
 
-A request the state has no answer for gets 404. The three service requests must carry their
+In reply texts, "{base}" stands for this server's own address ("http://127.0.0.1:PORT"), so a
+state file can name its pictures without knowing the port. A request the state has no answer
+for gets 404. The three service requests must carry their
 query keys (platform, lang, gameid or gameId, version), else 400.
 
 Fault modes, in "service"."faults"."<request>" or in an image's own entry:
@@ -100,7 +102,9 @@ def _service(request, state):
     if name not in section and not fault:
         request.send_json(404, {"error": "no reply for " + name})
         return
-    body = json.dumps(section.get(name), separators=(",", ":")).encode("utf-8")
+    base = "http://" + (request.headers.get("Host") or "127.0.0.1")
+    text = json.dumps(section.get(name), separators=(",", ":")).replace("{base}", base)
+    body = text.encode("utf-8")
     _answer(request, 200, body, "application/json", fault)
 
 

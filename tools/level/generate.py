@@ -20,6 +20,7 @@ LINES = 431
 QUOTA_START = 8
 QUOTA_END = 56
 QUOTA_RATE = 110.0  # levels for the quota to cover about 63% of its rise
+TENTH_BONUS = 4  # extra units of every tenth level, reached at level 40
 
 
 # The first levels teach: level 1 is a few smallest-ball bursts, so a newcomer at the starting
@@ -32,9 +33,10 @@ def quota(level: int) -> int:
         return EARLY_QUOTAS[level]
     rise = (QUOTA_END - QUOTA_START) * (1.0 - math.exp(-(level - 1) / QUOTA_RATE))
     q = QUOTA_START + int(round(rise))
-    # Every tenth level is a longer one; the next level steps back so the curve breathes.
+    # Every tenth level is a longer one; the next level steps back so the curve breathes. The
+    # bonus grows over the first forty levels: a full one at level 10 stood as a wall there.
     if level % 10 == 0:
-        q += 4
+        q += min(TENTH_BONUS, level // 10)
     return q
 
 

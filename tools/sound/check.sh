@@ -7,7 +7,7 @@ set -euo pipefail
 dir="${1:-$(cd "$(dirname "$0")/../.." && pwd)/assets/sounds}"
 command -v sox >/dev/null || { echo "sox is not installed (apt-get install sox libsox-fmt-vorbis)"; exit 1; }
 
-effects=(ClickButton BestScore GameOver GameComplete Coin HitItem ItemNo)
+effects=(ClickButton BestScore GameOver GameComplete Coin HitItem ItemNo ItemNo1 ItemNo2 ItemNo3 ItemNo4)
 fail=0
 
 stat_of() { sox "$@" -n stat 2>&1; }

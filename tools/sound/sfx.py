@@ -42,15 +42,21 @@ def hit_item():
     return [a + 0.5 * b for a, b in zip(body, tap)]
 
 
-def item_no():
-    """A ball bursting: a bubbly upward pop, a puff of air and a bright ping."""
+def item_no(semitones=0):
+    """A ball bursting: a bubbly upward pop, a puff of air and a bright ping; `semitones`
+    raises the pop and the ping (the later bursts of a quick chain)."""
     d = 0.32
     n = int(d * RATE)
-    sweep = lambda t: 260 + 1400 * (1 - math.exp(-t / 0.03))
+    r = 2 ** (semitones / 12.0)
+    sweep = lambda t: r * (260 + 1400 * (1 - math.exp(-t / 0.03)))
     pop = mul(osc("sine", sweep, d), env_exp(n, 0.001, 0.04))
     puff = mul(lowpass(highpass(noise(d, 3), 800), 6000), env_exp(n, 0.001, 0.025))
-    ping = _bell(91, d, 0.09)  # G6
+    ping = _bell(91 + semitones, d, 0.09)  # G6 and up
     return [0.9 * a + 0.45 * b + 0.35 * c for a, b, c in zip(pop, puff, ping)]
+
+
+# A quick chain of bursts climbs a major pentatonic scale: ItemNo, then ItemNo1 .. ItemNo4.
+CHAIN_STEPS = [2, 4, 7, 9]
 
 
 def coin():
@@ -131,6 +137,7 @@ CLIPS = {
     "ClickButton": click_button,
     "HitItem": hit_item,
     "ItemNo": item_no,
+    **{"ItemNo%d" % (k + 1): (lambda s=s: item_no(s)) for k, s in enumerate(CHAIN_STEPS)},
     "Coin": coin,
     "BestScore": best_score,
     "GameComplete": game_complete,

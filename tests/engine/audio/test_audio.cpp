@@ -15,8 +15,8 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/automation/Events.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "tests/support/WavFile.h"
 
 using namespace engine;
@@ -106,6 +106,30 @@ TEST_F(AudioTest, OneShotsLayerOnTheirOwnChannelsAtTheSourceVolume) {
     ASSERT_EQ(events.size(), static_cast<size_t>(plays));
     EXPECT_EQ(events[0]["event"], "sound");
     EXPECT_EQ(events[0]["clip"], "HitItem");
+}
+
+TEST_F(AudioTest, HeadlessChannelsEndInGameTimeNotRealTime) {
+    ASSERT_TRUE(AudioDevice::IsHeadless());
+    AudioClipPtr hit = Clip("HitItem", 0.5);
+    AudioSource& ball = Source("ball");
+    int first = (ball.PlayOneShot(*hit), AudioDevice::Plays().back().channel);
+    ASSERT_GE(first, AudioDevice::RESERVED_CHANNELS);
+    // Real time passing changes nothing: the game has not moved on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(AudioDevice::IsChannelPlaying(first));
+    for (int i = 0; i < 20; ++i) engine.Frame(DT);  // a third of a second
+    EXPECT_TRUE(AudioDevice::IsChannelPlaying(first));
+    for (int i = 0; i < 12; ++i) engine.Frame(DT);
+    EXPECT_FALSE(AudioDevice::IsChannelPlaying(first));
+    // A game hundreds of times faster than real time never runs out of channels: thousands of
+    // plays over a simulated minute stay on the starting channels.
+    LogCapture log;
+    for (int frame = 0; frame < 3600; ++frame) {
+        if (frame % 3 == 0) ball.PlayOneShot(*hit);
+        engine.Frame(DT);
+    }
+    for (const PlayRecord& r : AudioDevice::Plays()) EXPECT_LT(r.channel, AudioDevice::CHANNELS);
+    EXPECT_EQ(log.Count(), 0) << log.Text();
 }
 
 TEST_F(AudioTest, OutOfRangeVolumesAreClampedAtTheMixerOnly) {

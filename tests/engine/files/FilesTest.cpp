@@ -1,6 +1,7 @@
 #include "engine/files/Files.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,24 @@ TEST(Files, WriteAndReadFailuresAreResultsWithOneLogLine) {
         EXPECT_EQ(Files::ReadFile(tmp.Path() / "dir"), std::nullopt);
         EXPECT_EQ(log.Count(), 1);
     }
+}
+
+// A FIFO named like an asset blocked the start forever (and SIGTERM with it).
+TEST(Files, ReadFileRefusesAFifoAtOnceAndFilesOverTheLimit) {
+    TempFolder tmp;
+    const fs::path fifo = tmp.Path() / "Level.bytes";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        LogCapture log;
+        EXPECT_EQ(Files::ReadFile(fifo), std::nullopt);  // returns: nothing writes to it
+        EXPECT_EQ(log.Count(), 1);
+        EXPECT_TRUE(log.Contains("not a regular file")) << log.Text();
+    }
+    ASSERT_TRUE(Files::WriteFileAtomic(tmp.Path() / "ten", "0123456789"));
+    LogCapture log;
+    EXPECT_EQ(Files::ReadFile(tmp.Path() / "ten", 10), "0123456789");
+    EXPECT_EQ(Files::ReadFile(tmp.Path() / "ten", 9), std::nullopt);
+    EXPECT_EQ(log.Count(), 1);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/image/Capture.h"
 #include "engine/image/Picture.h"
+#include "engine/loop/Engine.h"
+#include "engine/platform/Capture.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -65,6 +66,63 @@ TEST(Image, PicturesThatDoNotDecodeAreReportedAsSuch) {
     Engine engine;  // no platform: nothing to capture
     EXPECT_EQ(CaptureScreen(), nullptr);
     EXPECT_FALSE(CaptureScreenJpeg(fs::temp_directory_path() / "vormix_never.jpg"));
+}
+
+// A truncated SVG made SDL_image's parser leak, which failed the sanitizer build.
+TEST(Image, TruncatedSvgIsReportedAndLeaksNothing) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
+        "<rect x=\"0\" y=\"0\" width=\"64\" height=\"64\" fill=\"#f00\"/></svg>";
+    for (size_t cut : {svg.size() / 3, svg.size() / 2, svg.size() - 10}) {
+        SCOPED_TRACE(cut);
+        const std::vector<uint8_t> bytes(svg.begin(), svg.begin() + static_cast<long>(cut));
+        LogCapture log;
+        DecodeResult r = DecodePicture(bytes, "art.svg");
+        if (!r.ok()) {
+            EXPECT_EQ(log.Count(), 1);
+        }
+    }
+    const std::vector<uint8_t> whole(svg.begin(), svg.end());
+    LogCapture log;
+    EXPECT_TRUE(DecodePicture(whole, "art.svg").ok()) << log.Text();
+}
+
+// A 20,000 x 20,000 picture decoded to 1.6 GB; its header says so before anything is decoded.
+TEST(Image, HugePicturesAreRefusedFromTheirHeader) {
+    auto png = [](uint32_t w, uint32_t h) {
+        std::vector<uint8_t> b{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                               0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+        for (uint32_t v : {w, h})
+            for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<uint8_t>(v >> shift));
+        for (uint8_t rest : {8, 6, 0, 0, 0, 0, 0, 0, 0}) b.push_back(rest);  // depth, colour, crc
+        return b;
+    };
+    auto svg = [](int w, int h) {
+        std::string t = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) +
+                        "\" height=\"" + std::to_string(h) +
+                        "\"><rect width=\"1\" height=\"1\"/></svg>";
+        return std::vector<uint8_t>(t.begin(), t.end());
+    };
+    for (const auto& bytes : {png(20000, 20000), png(4097, 10), svg(10, 5000)}) {
+        LogCapture log;
+        DecodeResult r = DecodePicture(bytes, "big");
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error.find("4096 on a side"), std::string::npos) << r.error;
+        EXPECT_EQ(log.Count(), 1);
+    }
+    LogCapture log;
+    EXPECT_TRUE(DecodePicture(svg(4096, 16), "edge").ok()) << log.Text();
+    const std::vector<uint8_t> tooMany(MAX_PICTURE_BYTES + 1, 0);
+    EXPECT_NE(DecodePicture(tooMany, "long").error.find("MiB"), std::string::npos);
+    // A file on disk over the size cap is not even read whole.
+    const fs::path file = fs::temp_directory_path() / "vormix_big_picture.png";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(MAX_PICTURE_BYTES));
+        out.put(0);
+    }
+    EXPECT_FALSE(LoadPicture(file).ok());
+    fs::remove(file);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <SDL.h>
 
-#include "engine/core/Engine.h"
 #include "engine/image/Picture.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 
 using namespace engine;
 
@@ -166,6 +171,38 @@ TEST_F(SdlPlatformTest, FramesDrawAndReadBackAtTheAreaSize) {
     double dt = platform->FrameSeconds();
     EXPECT_GE(dt, 0);
     EXPECT_LE(dt, 0.1);
+}
+
+TEST_F(SdlPlatformTest, FramesArePacedToTheDisplayWhenPresentingReturnsAtOnce) {
+    // The dummy and software drivers honour no vsync: without pacing these frames would take
+    // a few milliseconds in all.
+    engine.Frame(platform->FrameSeconds());
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 12; ++i) engine.Frame(platform->FrameSeconds());
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 11.0 / 60) << "twelve frames at the display's 60 Hz or slower";
+}
+
+TEST_F(SdlPlatformTest, AFrameThatShowsNothingNewIsNotDrawnAgain) {
+    auto& dot = engine.world().CreateObject("dot");
+    auto& camera = engine.world().CreateObject("camera");
+    camera.transform().SetPosition({0, 0, -10});
+    camera.AddComponent<Camera>();
+    dot.AddComponent<SpriteRenderer>().sprite = Sprites::White();
+    engine.Frame(platform->FrameSeconds());
+    uint64_t drawn = platform->framesPresented();
+    EXPECT_GE(drawn, 1u);
+    for (int i = 0; i < 3; ++i) engine.Frame(platform->FrameSeconds());
+    EXPECT_EQ(platform->framesPresented(), drawn) << "nothing moved";
+    dot.transform().SetPosition({0.5f, 0, 0});
+    engine.Frame(platform->FrameSeconds());
+    EXPECT_EQ(platform->framesPresented(), drawn + 1) << "the dot moved";
+    Push(Window(SDL_WINDOWEVENT_EXPOSED));
+    engine.Frame(platform->FrameSeconds());
+    EXPECT_EQ(platform->framesPresented(), drawn + 2) << "the window system lost the picture";
+    engine.Frame(platform->FrameSeconds());
+    EXPECT_EQ(platform->framesPresented(), drawn + 2);
 }
 
 }  // namespace

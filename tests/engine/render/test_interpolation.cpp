@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <set>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/render/Camera.h"
@@ -208,6 +208,25 @@ TEST_F(RenderTest, SpriteManifestNamesSpritesAndReportsMissingOnes) {
     EXPECT_EQ(Sprites::Get("nope"), nullptr);
     EXPECT_EQ(log.Count(), 2) << log.Text();
     EXPECT_FALSE(Sprites::LoadManifest(dir / "absent.json"));
+}
+
+// One entry of the wrong type used to drop the whole manifest: no sprites, 125 log lines.
+TEST_F(RenderTest, AManifestEntryOfTheWrongTypeCostsOnlyThatSprite) {
+    fs::path dir = TempDir("manifest_bad_entry");
+    fs::create_directories(dir / "ui");
+    WriteTwoTonePng(dir / "ui" / "panel.png", 30, 30);
+    std::ofstream(dir / "manifest.json") << R"({"sprites": {
+        "first": {"file": "ui/panel.png"},
+        "wrong": {"file": 17},
+        "notAnObject": [1, 2],
+        "last": {"file": "ui/panel.png", "ppu": "dense"}}})";
+    LogCapture log;
+    ASSERT_TRUE(Sprites::LoadManifest(dir / "manifest.json"));
+    EXPECT_EQ(log.Count(), 3) << log.Text();
+    EXPECT_TRUE(log.Contains("\"wrong\" skipped")) << log.Text();
+    EXPECT_TRUE(Sprites::Get("first"));
+    EXPECT_FALSE(Sprites::Has("wrong"));
+    EXPECT_FALSE(Sprites::Has("last"));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/time/Time.h"
 
 using namespace engine;
@@ -52,6 +54,85 @@ TEST(Scene, LifecycleOrderThroughTheLoop) {
     engine.Frame(1.0 / 60);
     EXPECT_EQ(j.Count("a:OnDestroy"), 1);
     EXPECT_EQ(j.Count("a:Update"), 0);
+}
+
+// Runs `act` in its per-frame hook (once), after logging like a Recorder.
+struct Actor : Recorder {
+    std::function<void()> act;
+    using Recorder::Recorder;
+    void Update() override {
+        Recorder::Update();
+        if (act) std::exchange(act, nullptr)();
+    }
+};
+
+TEST(Scene, HooksAndStartsKeepCreationOrderWhateverOrderObjectsAreShownIn) {
+    Journal j;
+    Engine engine;
+    World& w = engine.world();
+    auto& before = w.CreateObject("before");
+    before.AddComponent<Recorder>(j);
+    auto& actor = w.CreateObject("actor");
+    auto& act = actor.AddComponent<Actor>(j);
+    auto& after = w.CreateObject("after");
+    after.AddComponent<Recorder>(j);
+    // Built hidden, as pooled copies are: no Start until shown.
+    GameObject* pooled[2];
+    for (int i = 0; i < 2; ++i) {
+        pooled[i] = &w.CreateObject("pooled" + std::to_string(i));
+        pooled[i]->SetActive(false);
+        pooled[i]->AddComponent<Recorder>(j);
+    }
+    engine.Frame(1.0 / 60);
+    before.SetActive(false);
+    after.SetActive(false);
+    j.lines.clear();
+
+    // Shown during the per-frame walk: the one created after the actor gets its hook in this
+    // walk, the one created before it only from the next frame; pooled copies shown in reverse
+    // order still start in creation order.
+    act.act = [&] {
+        before.SetActive(true);
+        after.SetActive(true);
+        pooled[1]->SetActive(true);
+        pooled[0]->SetActive(true);
+    };
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{
+                           "actor:FixedUpdate", "actor:Update", "before:OnEnable", "after:OnEnable",
+                           "pooled1:OnEnable", "pooled0:OnEnable", "after:Update"}));
+    j.lines.clear();
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{
+                           "pooled0:Start", "pooled1:Start", "before:FixedUpdate",
+                           "actor:FixedUpdate", "after:FixedUpdate", "pooled0:FixedUpdate",
+                           "pooled1:FixedUpdate", "before:Update", "actor:Update", "after:Update",
+                           "pooled0:Update", "pooled1:Update"}));
+    // A disabled component leaves both walks; enabled again it is back in its place.
+    after.GetComponent<Recorder>()->SetEnabled(false);
+    j.lines.clear();
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.Count("after:Update") + j.Count("after:FixedUpdate"), 0);
+    after.GetComponent<Recorder>()->SetEnabled(true);
+    j.lines.clear();
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines[2], "after:FixedUpdate");
+    EXPECT_EQ(j.lines[7], "after:Update");
+}
+
+TEST(Scene, ComponentsAreFoundByTheirClassOrABaseOfIt) {
+    Journal j;
+    Engine engine;
+    auto& o = engine.world().CreateObject("o");
+    auto& actor = o.AddComponent<Actor>(j);
+    EXPECT_EQ(o.GetComponent<Actor>(), &actor);
+    EXPECT_EQ(o.GetComponent<Recorder>(), &actor);  // a base finds the derived one
+    EXPECT_EQ(o.GetComponent<Component>(), &actor);
+    auto& plain = engine.world().CreateObject("p").AddComponent<Recorder>(j);
+    EXPECT_EQ(plain.gameObject().GetComponent<Actor>(), nullptr);  // not the other way round
+    EXPECT_EQ(plain.gameObject().GetComponent<Recorder>(), &plain);
+    EXPECT_TRUE(actor.componentType().updates());
+    EXPECT_FALSE(ComponentType::Of<Component>().updates());
 }
 
 TEST(Scene, HandlesReadAbsentAfterDestroyAndSlotReuse) {

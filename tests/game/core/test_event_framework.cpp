@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "game/core/EventFramework.h"
 
 // Counts every allocation of this test program, so a post can be shown to allocate nothing.

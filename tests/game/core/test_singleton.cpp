@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "game/core/Singleton.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/automation/Events.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/scene/World.h"
 #include "game/device/Config.h"
@@ -170,7 +171,7 @@ TEST(GameHelper, TestIdsComeFromTheSettingsAndOnlyWebLinksAreOpened) {
     EXPECT_EQ(log.Count(), 7);
     EXPECT_TRUE(GameHelper::CallsOf("OpenUrl").empty());
     for (const char* good : {"https://a.test/x?y=1&z=2", "HTTP://A.TEST"}) {
-        EXPECT_TRUE(GameHelper::IsWebLink(good));
+        EXPECT_TRUE(engine::IsWebUrl(good));
         GameHelper::OpenUrl(good);  // headless: reported, nothing started
     }
     EXPECT_EQ(GameHelper::CallsOf("OpenUrl").size(), 2u);

@@ -152,7 +152,7 @@ TEST_F(DialogTest, FailuresChangeNothing) {
     EXPECT_EQ(StoredName(), name);
     EXPECT_NEAR(PictureSize().x, 426.67f, 0.01f);
     EXPECT_FLOAT_EQ(PictureSize().y, 1280);
-    server = std::make_unique<DevServerProcess>();
+    server = std::make_unique<DevServer>();
 }
 
 // A picture that is no picture is never shown and stays on disk; a download that fails leaves
@@ -180,11 +180,15 @@ TEST_F(DialogTest, BadPromotionPicturesAreNotShown) {
         }
         return out;
     };
+    auto real = Png(64, 64, "real.png");
+    std::ifstream in(server->folder() / "real.png", std::ios::binary);
+    std::string pngBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     json images = {{"text.png", {{"text", "not a picture"}}},
+                   {"half.png", {{"base64", b64(pngBytes.substr(0, pngBytes.size() / 2))}}},
                    {"zero.png", {{"base64", b64(header(0))}}},
                    {"huge.png", {{"base64", b64(header(20000))}}}};
     engine::LogCapture quiet;
-    for (const char* pic : {"text.png", "zero.png", "huge.png"}) {
+    for (const char* pic : {"text.png", "half.png", "zero.png", "huge.png"}) {
         Serve({{"getverupdate", Promotion(pic)}}, images);
         Start();  // stores it and downloads the picture
         Start();  // reads it

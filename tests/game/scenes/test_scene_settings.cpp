@@ -112,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"cars", {json::object()}}},
                 json::object(),
                 "start counts"},
+        // A billion aborted the start with std::bad_alloc.
+        BadCase{"a pool of a billion",
+                {{"poolSizes", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1000000000, 1}}},
+                {{"cars", {json::object()}}},
+                json::object(),
+                "start counts of 0 to 1000"},
         BadCase{"a negative price",
                 json::object(),
                 {{"cars", {{{"coinBuy", -5}}}}},

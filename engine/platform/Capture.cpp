@@ -1,15 +1,15 @@
-#include "engine/image/Capture.h"
+#include "engine/platform/Capture.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 
 std::shared_ptr<Picture> CaptureScreen() {
-    Engine& engine = Engine::Current();
-    Platform* platform = engine.platform();
-    std::shared_ptr<Picture> frame = platform ? platform->CaptureFrame(engine.world()) : nullptr;
+    Platform* platform = Platform::Current();
+    std::shared_ptr<Picture> frame =
+        platform && World::HasCurrent() ? platform->CaptureFrame(World::Current()) : nullptr;
     if (!frame) Log("capture: the frame cannot be read back");
     return frame;
 }

@@ -1,4 +1,4 @@
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 
 #include <algorithm>
 
@@ -21,7 +21,13 @@ Engine::Engine(EngineSettings settings) : settings_(settings) {
     physics_ = std::make_unique<PhysicsWorld>();
 }
 
+void Engine::SetPlatform(Platform* platform) {
+    Platform::SetCurrent(platform);
+    platform_ = platform;
+}
+
 Engine::~Engine() {
+    if (platform_ && Platform::Current() == platform_) Platform::SetCurrent(nullptr);
     // Components go before the physics world their bodies live in.
     world_.Clear();
     physics_.reset();
@@ -41,7 +47,7 @@ void Engine::PhysicsSteps() {
         accumulator_ -= step;
         ++steps;
         Time::SetInPhysicsStep(true);
-        world_.ForEachActive([](Component& c) { c.FixedUpdate(); });
+        world_.ForEachActive(World::Hook::FixedUpdate, [](Component& c) { c.FixedUpdate(); });
         physics_->Step(step);
         physics_->DispatchContacts();
         Time::SetInPhysicsStep(false);
@@ -49,6 +55,7 @@ void Engine::PhysicsSteps() {
     }
     // After a stall, drop the backlog rather than spiral.
     if (steps == settings_.maxPhysicsStepsPerFrame && accumulator_ > step) accumulator_ = 0;
+    Time::SetPhysicsAlpha(physicsAlpha());
 }
 
 float Engine::physicsAlpha() const {
@@ -65,7 +72,7 @@ void Engine::Frame(double unscaledSeconds) {
     world_.RunPendingStarts();
     PhysicsSteps();
     world_.RunPendingStarts();
-    world_.ForEachActive([](Component& c) { c.Update(); });
+    world_.ForEachActive(World::Hook::Update, [](Component& c) { c.Update(); });
     http_.Poll();
     world_.tasks().ResumeFrameTasks();
     world_.AdvanceSceneLoad();

@@ -36,7 +36,7 @@ class Engine {
     /// end at once when the engine goes.
     HttpClient& http() { return http_; }
     /// The backend that supplies events and draws; nullptr runs frames without either.
-    void SetPlatform(Platform* platform) { platform_ = platform; }
+    void SetPlatform(Platform* platform);
     Platform* platform() const { return platform_; }
 
     /// How far the loop is into the next physics step (0..1): the time accumulated but not yet

@@ -1,0 +1,204 @@
+// Screenshots of the moments a new player sees, for looking at (not checked by the test):
+//   VORMIX_SHOTS=/tmp/shots build/test/tests/game_tests --gtest_filter='Shots.*'
+// writes <moment>_<width>x<height>.png at 540x960 and 1080x1920. Without VORMIX_SHOTS the
+// test is skipped.
+#include <cstdlib>
+
+#include "engine/input/Input.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Offscreen.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/core/GameManager.h"
+#include "game/field/BallLook.h"
+#include "game/field/Bullet.h"
+#include "game/field/ItemController.h"
+#include "game/field/ObjectGenerator.h"
+#include "game/field/ObjectPools.h"
+#include "game/field/PlayerController.h"
+#include "tests/game/scenes/SceneFixture.h"
+
+namespace {
+
+class Shots : public SceneTest {
+  protected:
+    std::filesystem::path dir;
+    int w = 540, h = 960;
+    GameManager* gm = nullptr;
+
+    void SetUp() override {
+        const char* d = std::getenv("VORMIX_SHOTS");
+        if (!d || !*d) GTEST_SKIP() << "set VORMIX_SHOTS to a folder to write the screenshots";
+        dir = d;
+        std::filesystem::create_directories(dir);
+    }
+    void OpenPlay(std::vector<std::pair<std::string, int>> stored) {
+        Open(GameScenes::SCENE_PLAY, w, h, std::move(stored));
+        Frames(1);
+        gm = GameManager::Instance();
+    }
+    void Shot(const std::string& name) {
+        auto file = dir / (name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+        EXPECT_TRUE(engine::RenderOffscreenPng(world(), w, h, file)) << file;
+    }
+    // A ball held still in the air (or falling, with `falls`).
+    ItemController& Ball(engine::Vec3 at, int size, int number, int pool = 5, bool falls = false) {
+        auto& obj = ObjectPools::Instance()->GetPooledObject(pool, at, 0);
+        auto* b = obj.GetComponent<ItemController>();
+        ObjectGenerator::Instance()->listItemDisPlay.push_back(b);
+        b->isCollisionBullet_WhenDeactivate = false;
+        b->getScaleItem(size);
+        b->index = b->indexDefault = number;
+        b->GetTextIndex();
+        b->itemState = ItemState::Play;
+        b->circle()->SetTrigger(false);
+        b->body()->SetGravityScale(falls ? b->gravityScaleDefault : 0);
+        if (auto* sr = b->spriteRenderer()) sr->sprite = b->GetSpriteItem(*b);
+        return *b;
+    }
+    void Bullet(engine::Vec3 at) {
+        auto& obj = ObjectPools::Instance()->GetPooledObject(PoolIndex::BULLET, at, 0);
+        auto* bl = obj.GetComponent<::Bullet>();
+        bl->pointChangeX = {};
+        bl->GetPositionChange();
+        bl->damage = 1;
+        if (auto* car = PlayerController::Instance(); car && bl->spriteRenderer())
+            bl->spriteRenderer()->sprite = car->spriteBullet;
+    }
+    // A round in play with no spawner, a few balls about and the car firing under them.
+    void Field() {
+        ASSERT_TRUE(Tap("StarGame").clicked);
+        ObjectGenerator::Instance()->isItemDisplayEnd = true;
+        Ball({-1.6f, 2.6f, 0}, 1, 14, 6);
+        Ball({1.7f, 0.4f, 0}, 2, 7, 7);
+        Ball({1.2f, 2.2f, 0}, 3, 2, 9);
+    }
+    void Run() {
+        for (auto [sw, sh] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+            w = sw;
+            h = sh;
+            Moments();
+        }
+    }
+    void Moments();
+};
+
+void Shots::Moments() {
+    {  // The first round's hint.
+        OpenPlay({});
+        ASSERT_TRUE(Tap("StarGame").clicked);
+        Frames(25);
+        Shot("hint");
+        TearDown();
+    }
+    {  // A hit: the big ball flashes and squashes, its number pops.
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}});
+        Field();
+        ItemController& big = Ball({0, 0.8f, 0}, 0, 36);
+        for (int i = 0; i < 4; ++i) Bullet({0.1f * static_cast<float>(i % 2), -1.0f - 0.7f * i, 0});
+        auto* look = big.gameObject().GetComponent<BallLook>();
+        for (int i = 0; i < 60 && look->FlashAlpha() == 0; ++i) Frames(1);
+        Shot("hit");
+        TearDown();
+    }
+    {  // A burst: ring and droplets in the ball's colour, the two halves' numbers apart.
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}});
+        Field();
+        Ball({0, 1.0f, 0}, 1, 1, 8);
+        Bullet({0, 0.2f, 0});
+        Frames(6);
+        Shot("burst");
+        TearDown();
+    }
+    {  // A death: the ball that touched the car, marked over the dimmed offer.
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}});
+        Field();
+        engine::Vec3 car = PlayerController::Instance()->transform().Position();
+        Ball(car + engine::Vec3{0.3f, 0.9f, 0}, 2, 5, 5, true);
+        for (int i = 0; i < 120 && gm->gameState == GameState::Play; ++i) Frames(1);
+        Frames(20);
+        Shot("death");
+        TearDown();
+    }
+    {  // NEW BEST, arriving and settled.
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}});
+        Field();
+        gm->score = 48;
+        gm->GameOver2();
+        gm->SetGameState(GameState::GameOver);
+        ASSERT_TRUE(Tap("HideGameOver2").clicked);
+        Frames(5);
+        Shot("newbest_arriving");
+        Frames(40);
+        Shot("newbest");
+        ASSERT_TRUE(Tap("HidePanelBestScore").clicked);
+        Frames(2);
+        Shot("gameover");
+        TearDown();
+    }
+    {  // The first game over: MENU refused, the hand bounces and the fire-rate card glows.
+        OpenPlay({});
+        Field();
+        gm->GameOver2();
+        gm->SetGameState(GameState::GameOver);
+        ASSERT_TRUE(Tap("HideGameOver2").clicked);
+        Frames(2);
+        ASSERT_TRUE(Tap("ContinueGame_Over").clicked);
+        Frames(12);
+        Shot("menu_refused");
+        ASSERT_TRUE(Tap("ClickButtonImageUpgradeSpeed").clicked);
+        Frames(2);
+        Shot("gameover_detail");
+        TearDown();
+    }
+    {  // Level clear, arriving and settled.
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}});
+        Field();
+        gm->score = 31;
+        gm->GameComplete();
+        gm->SetGameState(GameState::GameComplete);
+        Frames(5);
+        Shot("levelclear_arriving");
+        Frames(40);
+        Shot("levelclear");
+        ASSERT_TRUE(Tap("ClickButtonImageUpgradeDamage").clicked);
+        Frames(2);
+        Shot("levelclear_detail");
+        TearDown();
+    }
+    {  // The menu with a price the balance does not cover, its detail open, a refused buy.
+        OpenPlay({{"Hand", 1}, {"BestScore", 12}, {"Coin", 1}});
+        ASSERT_TRUE(Tap("ClickButtonImageUpgradeSpeed").clicked);
+        Frames(2);
+        Shot("menu_unaffordable");
+        ASSERT_TRUE(Tap("UpgradeSpeed").clicked);
+        Frames(3);
+        Shot("menu_refused_buy");
+        ASSERT_TRUE(Tap("ClickButtonImageUpgradeSpeed").clicked);
+        ASSERT_TRUE(Tap("ClickButtonImageUpgradeDamage").clicked);
+        Frames(2);
+        Shot("menu_damage_detail");
+        TearDown();
+    }
+    {  // The menu with coins enough for a car: prices lit, the shop's notice dot on.
+        OpenPlay({{"Hand", 1}, {"BestScore", 12}, {"Coin", 500}});
+        Frames(2);
+        Shot("menu_rich");
+        TearDown();
+    }
+    {  // The shop on a locked car the balance does not cover.
+        OpenPlay({{"Hand", 1}, {"BestScore", 12}, {"Coin", 1}});
+        ASSERT_TRUE(Tap("ShowShop").clicked);
+        Frames(2);
+        ASSERT_TRUE(Tap("GoToButton", 1).clicked);
+        Frames(60);
+        Shot("shop");
+        TearDown();
+    }
+}
+
+TEST_F(Shots, MomentsOfTheFirstMinute) {
+    Run();
+}
+
+}  // namespace

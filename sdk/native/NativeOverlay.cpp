@@ -42,7 +42,8 @@ void NativeOverlay::Build() {
     title_ = &engine::UI::CreateText(box, "Title", "", 48, {{0.5f, 1}, {0, -60}, {560, 70}}, INK);
     for (int i = 0; i < ROWS; ++i) {
         engine::Text& row = engine::UI::CreateText(
-            box, "Row", "", 34, {{0.5f, 1}, {0, -140.0f - 58.0f * i}, {520, 54}}, INK);
+            box, "Row", "", 34,
+            {{0.5f, 1}, {0, -140.0f - 58.0f * static_cast<float>(i)}, {520, 54}}, INK);
         row.alignment = engine::TextAnchor::MiddleLeft;
         rows_.push_back(&row);
     }

@@ -420,7 +420,7 @@ struct Builder {
     void DragHintPanel(GameObject& canvas) {
         GameObject& root = engine::UI::CreateObject(canvas, "DragHint");
         root.GetComponent<engine::RectTransform>()->Stretch();
-        GameObject& hint = Group(root, "Hint", false);
+        GameObject& hint = Group(root, "holdAndDragHint", false);
         // The fingertip on the path, at the car's middle; the hand hangs below it and stays on
         // screen.
         float pathY = std::max(150.0f, layout.reservedBottom * 0.45f);

@@ -68,6 +68,10 @@ class SdlPlatform : public Platform {
     bool accelerated() const { return accelerated_; }
     /// SDL's name of the renderer in use ("opengl", "software", ...).
     std::string rendererName() const;
+    /// Frames drawn and presented so far. A frame that would show exactly what the window
+    /// shows already is not drawn (nor counted); a window event (exposure, resize, ...) has the
+    /// next one drawn in full.
+    uint64_t framesPresented() const;
 
   private:
     struct Impl;

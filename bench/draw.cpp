@@ -11,8 +11,8 @@
 #include <new>
 #include <string>
 
-#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Offscreen.h"

@@ -222,6 +222,7 @@ void BM_BareBox2DStep(benchmark::State& state) {
     for (int i = 0; i < balls; ++i)
         circle(b2_dynamicBody, {-2.0f + 1.3f * static_cast<float>(i), 1}, 0.6f, false);
     std::vector<b2Body*> shots;
+    shots.reserve(static_cast<size_t>(bullets));
     for (int i = 0; i < bullets; ++i)
         shots.push_back(
             circle(b2_kinematicBody,

@@ -61,8 +61,12 @@ set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${we
 find_package(Threads REQUIRED)
 
 # Coroutine tasks resume each other through tail calls; exceptions are WebAssembly's own.
-add_compile_options(-mtail-call -fwasm-exceptions)
-add_link_options(-mtail-call -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
+# Only the tail calls coroutines require: clang 14 also turns ordinary calls into tail calls
+# whose callee reads a temporary of the caller's frame after that frame is gone (a listener
+# pushed into a vector came out as garbage), so sibling-call optimisation stays off.
+add_compile_options(-mtail-call -fno-optimize-sibling-calls -fwasm-exceptions)
+# FETCH: the HTTP layer goes through the browser (emscripten_fetch).
+add_link_options(-mtail-call -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sFETCH=1)
 
 # vormix_web_page(TARGET): the game as vormix.js + vormix.wasm + vormix.data (the assets
 # folder packed, mounted at /assets). The page itself (index.html, manifest, service worker)

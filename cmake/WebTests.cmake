@@ -1,13 +1,14 @@
 # The engine and game suites compiled to WebAssembly, run under node by scripts/test (through
 # tests/web/run-wasm-tests). Google Test comes from Debian's sources (/usr/src/googletest).
 # Left out: the window and sound device tests (no display or audio device under node) and the
-# store test that forks a process.
+# store tests that fork a process.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 set(web_test_excluded
   ${CMAKE_SOURCE_DIR}/tests/engine/platform/test_platform.cpp
   ${CMAKE_SOURCE_DIR}/tests/engine/prefs/PrefStoreTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/core/test_atomic_progress.cpp
   ${CMAKE_SOURCE_DIR}/tests/engine/audio/test_audio.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/audio/test_audio_manager.cpp)
 

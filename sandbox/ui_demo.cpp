@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/loop/Engine.h"
 #include "engine/image/Picture.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/render/Camera.h"

@@ -133,8 +133,8 @@ FieldView Observe(GameManager& gm, const PlayerController& car, const AutopilotT
     engine::Vec3 c = car.transform().Position();
     f.carX = c.x;
     f.carY = c.y;
-    f.xMin = PlayerController::EDGE_MARGIN - car.sizeXBg;
-    f.xMax = car.sizeXBg - PlayerController::EDGE_MARGIN;
+    f.xMin = car.edgeMargin - car.sizeXBg;
+    f.xMax = car.sizeXBg - car.edgeMargin;
     if (auto* box = car.gameObject().GetComponent<engine::BoxCollider2D>()) {
         f.halfW = box->size().x * 0.5f;
         f.boxLo = c.y + box->offset().y - box->size().y * 0.5f;
@@ -339,11 +339,13 @@ void Autopilot::EndRound(GameManager& gm, bool cleared) {
     roundPlayed_ = true;
     auto* level = LevelController::Instance();
     double percent = cleared ? 100.0 : (level ? level->GetPercentLevelOver() : 0.0);
-    // The ball that ended the round is the one nearest the car (the field stands frozen).
+    // The ball that ended the round: the one the car reports, else the nearest to the car.
     int killer = -1;
     auto* car = PlayerController::Instance();
     auto* gen = ObjectGenerator::Instance();
-    if (!cleared && car && gen) {
+    if (!cleared && car && car->culprit)
+        if (auto* it = car->culprit->GetComponent<ItemController>()) killer = it->indexScale;
+    if (!cleared && killer < 0 && car && gen) {
         float bestGap = std::numeric_limits<float>::max();
         engine::Vec3 c = car->transform().Position();
         for (ItemController* it : gen->listItemDisPlay) {
@@ -571,10 +573,8 @@ void Autopilot::Screens(GameManager& gm, double now) {
     if (!Shown(gm.panelGameOver2)) videoAsked_ = false;
     if (now < nextTap_) return;
     nextTap_ = now + tuning_.tapSeconds;
-    if (gm.isPause) {
-        Tap("Resume");
-        return;
-    }
+    // A pause is a player's own choice; the bot never pauses and leaves one alone.
+    if (gm.isPause) return;
     if (Shown(gm.panelRate)) {
         Tap("CancelRate_GameOver");
         return;

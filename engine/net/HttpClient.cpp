@@ -1,9 +1,14 @@
 #include "engine/net/HttpClient.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "engine/automation/Events.h"
 #include "engine/core/Log.h"
@@ -13,19 +18,27 @@ namespace engine {
 /// One transfer: the easy handle and what has come back so far.
 struct HttpTransfer {
     HttpClient* owner = nullptr;  // null once ended
+#ifdef __EMSCRIPTEN__
+    emscripten_fetch_t* fetch = nullptr;  // the browser's request while it runs
+    bool fetchEnded = false;              // the browser reported its end; Poll finishes it
+#else
     CURL* easy = nullptr;
+#endif
     std::string url;
     size_t maxBody = 0;
     bool overCap = false;
     bool done = false;
     HttpResult result;
+#ifndef __EMSCRIPTEN__
     char errorText[CURL_ERROR_SIZE] = {};
+#endif
 };
 
 namespace {
 
 constexpr size_t LOGGED_URL = 200;  // a long URL is cut in the log line
 
+#ifndef __EMSCRIPTEN__
 void GlobalInit() {
     static const bool once = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     (void)once;
@@ -60,6 +73,8 @@ void Configure(HttpTransfer& t) {
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "vormix");
 }
+
+#endif
 
 std::string ShortUrl(const std::string& url) {
     return url.size() <= LOGGED_URL ? url : url.substr(0, LOGGED_URL) + "...";
@@ -98,6 +113,7 @@ void HttpRequest::await_suspend(TaskHandle h) noexcept {
 
 // ---- HttpClient ----
 
+#ifndef __EMSCRIPTEN__
 HttpClient::HttpClient() {
     GlobalInit();
     multi_ = curl_multi_init();
@@ -159,10 +175,109 @@ void HttpClient::Finish(HttpTransfer& t, int curlCode) {
 
 void HttpClient::End(HttpTransfer& t, std::string error) {
     if (t.done) return;
+    Release(t);
+    t.result.error = std::move(error);
+    if (!t.result.ok()) {
+        t.result.body.clear();
+        Log("http: GET " + ShortUrl(t.url) + ": " + t.result.error);
+    }
+    Report(t);
+    std::erase_if(active_, [&t](const auto& p) { return p.get() == &t; });
+}
+
+void HttpClient::Cancel(HttpTransfer& t) {
+    Release(t);
+    t.result.error = "cancelled";
+    std::erase_if(active_, [&t](const auto& p) { return p.get() == &t; });
+}
+
+void HttpClient::Release(HttpTransfer& t) {
     if (t.easy) {
         if (multi_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
         curl_easy_cleanup(t.easy);
         t.easy = nullptr;
+    }
+    t.done = true;
+    t.owner = nullptr;
+}
+#else
+// The browser build: the browser's own fetch (emscripten_fetch), which calls back between
+// frames. The browser follows redirects itself (up to its own limit) and sends a cross-origin
+// request only to a server that allows it (CORS).
+namespace {
+// What a browser callback finds: the transfer, unless its request was dropped meanwhile.
+struct FetchLink {
+    std::weak_ptr<HttpTransfer> transfer;
+};
+
+void OnFetchEnd(emscripten_fetch_t* fetch) {
+    auto* link = static_cast<FetchLink*>(fetch->userData);
+    std::shared_ptr<HttpTransfer> t = link->transfer.lock();
+    delete link;
+    if (!t || t->done || t->fetch != fetch || !t->owner) {
+        emscripten_fetch_close(fetch);
+        return;
+    }
+    t->fetchEnded = true;
+}
+}  // namespace
+
+HttpClient::HttpClient() = default;
+
+HttpClient::~HttpClient() {
+    for (auto& t : std::vector(active_)) End(*t, "closed");
+}
+
+HttpRequest HttpClient::Get(std::string url, size_t maxBody) {
+    auto t = std::make_shared<HttpTransfer>();
+    t->url = std::move(url);
+    t->maxBody = maxBody;
+    t->owner = this;
+    active_.push_back(t);
+    if (!IsWebUrl(t->url)) {
+        End(*t, "not an http or https URL");
+        return HttpRequest(std::move(t));
+    }
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "GET");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = HttpLimits::TOTAL_MS;
+    attr.userData = new FetchLink{t};
+    attr.onsuccess = OnFetchEnd;
+    attr.onerror = OnFetchEnd;
+    t->fetch = emscripten_fetch(&attr, t->url.c_str());
+    if (!t->fetch) End(*t, "the browser refused the request");
+    return HttpRequest(std::move(t));
+}
+
+void HttpClient::Poll() {
+    // The browser moves transfers on by itself and reports their ends between frames; they
+    // are finished here, in the frame, as the desktop's are.
+    for (auto& t : std::vector(active_))
+        if (t->fetchEnded && !t->done) Finish(*t, 0);
+}
+
+void HttpClient::Finish(HttpTransfer& t, int) {
+    emscripten_fetch_t* f = t.fetch;
+    t.result.status = f->status;
+    if (f->numBytes > t.maxBody) {
+        End(t, "reply over " + std::to_string(t.maxBody) + " bytes");
+    } else if (f->status == 0) {
+        End(t, f->statusText[0] ? f->statusText : "no reply (network error, time-out or CORS)");
+    } else if (f->status < 200 || f->status > 299) {
+        End(t, "HTTP status " + std::to_string(f->status));
+    } else {
+        t.result.body.assign(f->data, static_cast<size_t>(f->numBytes));
+        End(t, {});
+    }
+}
+
+void HttpClient::End(HttpTransfer& t, std::string error) {
+    if (t.done) return;
+    if (t.fetch) {
+        emscripten_fetch_close(t.fetch);
+        t.fetch = nullptr;
     }
     t.result.error = std::move(error);
     if (!t.result.ok()) {
@@ -176,16 +291,16 @@ void HttpClient::End(HttpTransfer& t, std::string error) {
 }
 
 void HttpClient::Cancel(HttpTransfer& t) {
-    if (t.easy) {
-        if (multi_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
-        curl_easy_cleanup(t.easy);
-        t.easy = nullptr;
+    if (t.fetch) {
+        emscripten_fetch_close(t.fetch);  // aborts the browser's request
+        t.fetch = nullptr;
     }
     t.done = true;
     t.owner = nullptr;
     t.result.error = "cancelled";
     std::erase_if(active_, [&t](const auto& p) { return p.get() == &t; });
 }
+#endif
 
 bool IsWebUrl(std::string_view url) {
     auto starts = [url](std::string_view prefix) {

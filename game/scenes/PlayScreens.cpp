@@ -19,8 +19,8 @@
 #include "game/core/SettingsPanel.h"
 #include "game/promo/DialogManager.h"
 #include "game/scenes/GameContent.h"
-#include "game/scenes/ScreenCues.h"
 #include "game/scenes/PromoScreens.h"
+#include "game/scenes/ScreenCues.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/UiMotion.h"
 
@@ -420,7 +420,7 @@ struct Builder {
     void DragHintPanel(GameObject& canvas) {
         GameObject& root = engine::UI::CreateObject(canvas, "DragHint");
         root.GetComponent<engine::RectTransform>()->Stretch();
-        GameObject& hint = Group(root, "Hint", false);
+        GameObject& hint = Group(root, "holdAndDragHint", false);
         // The fingertip on the path, at the car's middle; the hand hangs below it and stays on
         // screen.
         float pathY = std::max(150.0f, layout.reservedBottom * 0.45f);

@@ -1,8 +1,13 @@
 #include "sdk/rtdb/Client.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <random>
@@ -21,6 +26,7 @@ double Seconds(Clock::time_point t) {
     return std::chrono::duration<double>(t.time_since_epoch()).count();
 }
 
+#ifndef __EMSCRIPTEN__
 void CommonOptions(CURL* easy, const std::string& url, const ClientSettings& s) {
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -30,6 +36,8 @@ void CommonOptions(CURL* easy, const std::string& url, const ClientSettings& s) 
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connectSeconds * 1000));
 }
+
+#endif
 
 std::string NodeUrl(const ClientSettings& s, const std::string& path) {
     return s.url + "/" + path + ".json";
@@ -96,6 +104,7 @@ bool ApplyEvent(json& node, const std::string& kind, const std::string& path, co
     return false;
 }
 
+#ifndef __EMSCRIPTEN__
 // ---- The thread's own state ----
 
 struct Client::Impl {
@@ -390,5 +399,61 @@ void Client::Run() {
         curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, POLL_MS, nullptr);
     }
 }
+
+#else
+// ---- The browser build ----
+// No threads there: a one-time read is the browser's fetch, whose completion runs between
+// frames on the page's thread. The live stream is not built for the browser yet: a Listen
+// reports that as an error event, and the game goes on with the values it has.
+namespace {
+struct PendingRead {
+    std::function<void(const ReadResult&)> done;
+};
+
+void OnReadEnd(emscripten_fetch_t* fetch) {
+    std::unique_ptr<PendingRead> read(static_cast<PendingRead*>(fetch->userData));
+    ReadResult r;
+    if (fetch->status < 200 || fetch->status > 299) {
+        r.error = fetch->status == 0 ? "no reply (network error, time-out or CORS)"
+                                     : "HTTP status " + std::to_string(fetch->status);
+    } else {
+        r.value = json::parse(fetch->data, fetch->data + fetch->numBytes, nullptr, false);
+        r.ok = !r.value.is_discarded();
+        if (!r.ok) r.error = "the reply is not valid JSON";
+    }
+    emscripten_fetch_close(fetch);
+    if (read->done) read->done(r);
+}
+}  // namespace
+
+Client::Client(ClientSettings settings) : settings_(std::move(settings)) {}
+
+Client::~Client() = default;
+
+void Client::GetOnce(std::string path, std::function<void(const ReadResult&)> done) {
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "GET");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = static_cast<unsigned long>(settings_.connectSeconds * 1000);
+    attr.userData = new PendingRead{std::move(done)};
+    attr.onsuccess = OnReadEnd;
+    attr.onerror = OnReadEnd;
+    std::string url = NodeUrl(settings_, path);
+    if (!emscripten_fetch(&attr, url.c_str())) {
+        std::unique_ptr<PendingRead> read(static_cast<PendingRead*>(attr.userData));
+        if (read->done) read->done(ReadResult{false, nullptr, "the browser refused the request"});
+    }
+}
+
+void Client::Listen(std::string path, std::function<void(const ValueEvent&)> listener) {
+    listenPath_ = std::move(path);
+    listener_ = std::move(listener);
+    if (listener_)
+        listener_(ValueEvent{"the live stream is not available in the browser build", {}});
+}
+
+void Client::Run() {}
+#endif
 
 }  // namespace sdk::rtdb

@@ -1,11 +1,19 @@
 #include "sdk/rtdb/Dependencies.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <string_view>
 
 namespace sdk::rtdb {
 
+#ifdef __EMSCRIPTEN__
+// In the browser the client reads through the browser's own fetch, always there.
+void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus status)> done) {
+    if (done) done(DependencyStatus::Available);
+}
+#else
 void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus status)> done) {
     DependencyStatus status = DependencyStatus::UnavailableMissing;
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
@@ -17,5 +25,6 @@ void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus status)> d
     }
     if (done) done(status);
 }
+#endif
 
 }  // namespace sdk::rtdb

@@ -80,7 +80,7 @@ def tap(browser, fx, fy):
     browser.touch("touchEnd", [])
 
 
-def drag(browser, start, end, steps=12):
+def drag(browser, start, end, steps=8):
     """One finger down at `start`, moved to `end` over a few frames, lifted."""
     x, y = game_point(*start)
     browser.touch("touchStart", [(x, y)])
@@ -88,9 +88,9 @@ def drag(browser, start, end, steps=12):
         t = i / steps
         fx = start[0] + (end[0] - start[0]) * t
         fy = start[1] + (end[1] - start[1]) * t
-        time.sleep(0.04)
+        time.sleep(0.03)
         browser.touch("touchMove", [game_point(fx, fy)])
-    time.sleep(0.3)
+    time.sleep(0.15)
     browser.touch("touchEnd", [])
     time.sleep(0.1)
 
@@ -152,15 +152,16 @@ def main():
         s = state(browser)
         check(s["GameManager"]["gameState"] == "Play",
               "PLAY starts a round: %s" % s["GameManager"]["gameState"])
+        # Two quick drags, before the first ball can come down on the car.
         x0 = s["PlayerController"]["x"]
-        drag(browser, (0.5, 0.75), (0.15, 0.75))
+        drag(browser, (0.5, 0.75), (0.8, 0.75))
         x1 = state(browser)["PlayerController"]["x"]
-        browser.screenshot(os.path.join(out, "4-drag-left.png"))
-        drag(browser, (0.3, 0.75), (0.85, 0.75))
+        browser.screenshot(os.path.join(out, "4-drag-right.png"))
+        drag(browser, (0.8, 0.75), (0.3, 0.75))
         x2 = state(browser)["PlayerController"]["x"]
-        browser.screenshot(os.path.join(out, "5-drag-right.png"))
-        check(x1 < x0 - 0.5 and x2 > x1 + 0.5,
-              "dragging moves the car left, then right: x %.2f -> %.2f -> %.2f" % (x0, x1, x2))
+        browser.screenshot(os.path.join(out, "5-drag-left.png"))
+        check(x1 > x0 + 0.5 and x2 < x1 - 0.5,
+              "dragging moves the car right, then left: x %.2f -> %.2f -> %.2f" % (x0, x1, x2))
 
         # Offline: the service worker serves the whole build from its cache.
         browser.wait_for("navigator.serviceWorker.controller !== null", 20,

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/prefs/Prefs.h"
 #include "game/audio/AudioManager.h"

@@ -196,7 +196,10 @@ TEST(Autopilot, NewcomerDeclinesTheContinueAndOpensTheFireRateUpgradeToLeaveItsF
     std::vector<std::string> expected{"StarGame", "HideGameOver2", "ClickButtonImageUpgradeSpeed"};
     ASSERT_GE(ops.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + 3), expected);
-    EXPECT_NE(std::find(ops.begin(), ops.end(), "ContinueGame_Over"), ops.end());
+    auto menu = std::find(ops.begin(), ops.end(), "ContinueGame_Over");
+    ASSERT_NE(menu, ops.end());
+    // Back to the menu comes with an interstitial: the newcomer closes it as a player would.
+    EXPECT_NE(std::find(menu, ops.end(), "CloseAd"), ops.end());
     EXPECT_EQ(std::find(ops.begin(), ops.end(), "ShowRewardVideoPlayOver"), ops.end());
     EXPECT_EQ(Decisions(events, "decline-continue").size(), Decisions(events, "round").size());
     fs::remove_all(dir);

@@ -120,6 +120,9 @@ HttpClient::HttpClient() {
     if (!multi_) Log("http: libcurl cannot start; every request will fail");
 }
 
+// A failure while ending a transfer here can only be running out of memory, which ends the
+// program anyway; there is nothing to recover.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 HttpClient::~HttpClient() {
     // Closing ends every transfer now: connections are dropped, nobody waits for a reply.
     for (auto& t : std::vector(active_)) End(*t, "closed");

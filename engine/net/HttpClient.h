@@ -66,7 +66,7 @@ class [[nodiscard]] HttpRequest {
 class HttpClient {
   public:
     HttpClient();
-    ~HttpClient();
+    ~HttpClient();  // NOLINT(bugprone-exception-escape): see the definition
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 

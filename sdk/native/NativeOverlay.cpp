@@ -54,7 +54,8 @@ void NativeOverlay::Build() {
     for (int i = 0; i < ROWS; ++i)
         for (const auto& c : columns) {
             engine::Text& cell = engine::UI::CreateText(
-                box, "Cell", "", 34, {{0.5f, 1}, {c.x, -150.0f - 58.0f * i}, {c.width, 54}}, INK);
+                box, "Cell", "", 34,
+                {{0.5f, 1}, {c.x, -150.0f - 58.0f * static_cast<float>(i)}, {c.width, 54}}, INK);
             cell.alignment = c.align;
             rows_.push_back(&cell);
         }

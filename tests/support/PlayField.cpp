@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <atomic>
+#include <cmath>
 #include <fstream>
 
 #include "engine/audio/AudioClip.h"
@@ -405,7 +406,7 @@ void PlayField::Frames(int n) {
 }
 
 void PlayField::Seconds(double seconds) {
-    Frames(static_cast<int>(seconds / FRAME + 0.5));
+    Frames(static_cast<int>(std::lround(seconds / FRAME)));
 }
 
 void PlayField::TouchDown(engine::Vec2 world) {

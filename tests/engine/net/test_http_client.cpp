@@ -93,9 +93,10 @@ TEST(HttpClient, EveryFailureIsAValueWithOneLogLine) {
 
 TEST(HttpClient, RefusedConnectionsAndOtherSchemesFail) {
     HttpClient client;
-    for (std::string url : {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x",
-                            std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/x"),
-                            std::string("gopher://127.0.0.1/"), std::string("")}) {
+    for (const std::string& url :
+         {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x",
+          std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/x"),
+          std::string("gopher://127.0.0.1/"), std::string("")}) {
         LogCapture log;
         HttpResult r = Fetch(client, url);
         EXPECT_FALSE(r.ok()) << url;

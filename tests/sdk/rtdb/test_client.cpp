@@ -185,7 +185,8 @@ TEST(RtdbClient, GarbageAndOversizeBodiesAreErrorsAndTheClientGoesOn) {
     server.Control({{"garbageRest", false}});
     // A node past 1 MiB, by a one-time read and by the stream.
     heard.Clear();
-    ASSERT_EQ(server.Write("PUT", "game_config/android/big", std::string(1100 * 1024, 'x')), 200);
+    ASSERT_EQ(server.Write("PUT", "game_config/android/big", std::string(size_t{1100} * 1024, 'x')),
+              200);
     sdk::rtdb::ReadResult big = ReadOnce(client, "game_config/android");
     EXPECT_FALSE(big.ok);
     EXPECT_EQ(big.error, "reply larger than the limit");

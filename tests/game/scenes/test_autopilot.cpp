@@ -12,8 +12,13 @@
 
 #include "app/App.h"
 #include "app/automation/Autopilot.h"
+#include "engine/physics/Collider2D.h"
 #include "game/core/GameManager.h"
+#include "game/field/Bullet.h"
+#include "game/field/Gun.h"
+#include "game/field/ItemController.h"
 #include "game/field/LevelController.h"
+#include "game/field/PlayerController.h"
 #include "game/scenes/Scenes.h"
 #include "tests/game/scenes/SceneFixture.h"
 
@@ -203,6 +208,70 @@ TEST(Autopilot, NewcomerDeclinesTheContinueAndOpensTheFireRateUpgradeToLeaveItsF
     EXPECT_EQ(std::find(ops.begin(), ops.end(), "ShowRewardVideoPlayOver"), ops.end());
     EXPECT_EQ(Decisions(events, "decline-continue").size(), Decisions(events, "round").size());
     fs::remove_all(dir);
+}
+
+// NEXT after a level clear brings an interstitial over a field already in play. A demo bot that
+// kept steering under it never got its round back (some seeds stalled for most of an hour).
+TEST(Autopilot, DemoClosesTheInterstitialAfterALevelClearAndPlaysTheNextLevel) {
+    fs::path dir = FreshTempFolder("vormix_autopilot_demo_next_");
+    // Stops once level 3 is in play: the bot has reported level 2's round by then.
+    auto stop = [] {
+        auto* gm = GameManager::Instance();
+        auto* level = LevelController::Instance();
+        return gm && level && level->level > 2 && gm->gameState == GameState::Play;
+    };
+    auto events = RunBot(dir, {"--autoplay", "--seed", "4", "--seconds", "24"}, stop);
+    std::vector<std::string> ops;
+    for (const auto& t : Decisions(events, "tap")) ops.push_back(t["operation"]);
+    auto next = std::find(ops.begin(), ops.end(), "GameContinue");
+    ASSERT_NE(next, ops.end()) << "level 1 not cleared";
+    EXPECT_NE(std::find(next, ops.end(), "CloseAd"), ops.end());
+    auto rounds = Decisions(events, "round");
+    EXPECT_TRUE(std::any_of(rounds.begin(), rounds.end(), [](const json& r) {
+        return r["level"] == 2;
+    })) << "the level after the interstitial was never played out";
+    fs::remove_all(dir);
+}
+
+// The car stops short of the walls (it stays on screen), so a small ball bouncing against a
+// wall must still be within its gun's reach there; one out of reach ends no round, and the bot
+// aimed under it for most of an hour on some seeds.
+class AutopilotField : public SceneTest {};
+
+TEST_F(AutopilotField, EverySizeOfBallAgainstAWallIsWithinTheGunsReach) {
+    Open(GameScenes::SCENE_PLAY);
+    Frames(1);
+    auto* gm = GameManager::Instance();
+    auto* car = PlayerController::Instance();
+    ASSERT_TRUE(gm && car && car->Gun && gm->quad1 && gm->quad2);
+    std::vector<ItemController*> balls;
+    world().FindComponents(balls, true);
+    ASSERT_FALSE(balls.empty());
+    ASSERT_NE(balls.front()->circle(), nullptr);
+    float radius = balls.front()->circle()->radius();
+    std::vector<Bullet*> bullets;
+    world().FindComponents(bullets, true);
+    float bulletR = 0;
+    if (!bullets.empty())
+        if (auto* c = bullets.front()->gameObject().GetComponent<engine::CircleCollider2D>())
+            bulletR = c->radius();
+    float gunDX = car->Gun->transform().Position().x - car->transform().Position().x;
+    float carMost = car->sizeXBg - car->edgeMargin;
+    auto face = [](engine::GameObject* wall, float side) {
+        auto* box = wall->GetComponent<engine::BoxCollider2D>();
+        return wall->transform().Position().x - side * (box ? box->size().x * 0.5f : 0);
+    };
+    for (float side : {-1.0f, 1.0f}) {
+        float wall = face(side < 0 ? gm->quad1.Get() : gm->quad2.Get(), side);
+        float gunX = side * carMost + gunDX;
+        for (size_t k = 0; k < balls.front()->scaleItem.size(); ++k) {
+            float r = radius * balls.front()->scaleItem[k].scale;
+            float ballX = wall - side * r;
+            SCOPED_TRACE(std::string(side < 0 ? "left" : "right") + " wall, size class " +
+                         std::to_string(k));
+            EXPECT_LT(std::abs(ballX - gunX), r + bulletR);
+        }
+    }
 }
 
 // The balance goal, measured as a newcomer plays: from a fresh install, the starting stats

@@ -97,7 +97,8 @@ class RenderContext {
     void Sign(const void* data, size_t size);
     template <class T>
     void Sign(const T& value) {
-        Sign(&value, sizeof value);
+        // The value's own bytes, also when it is a pointer (then the address is what counts).
+        Sign(&value, sizeof value);  // NOLINT(bugprone-sizeof-expression)
     }
 
     SDL_Renderer* renderer_;

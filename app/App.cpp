@@ -478,6 +478,8 @@ int App::Quit() {
     prefs_.reset();  // waits for the queued writes
     folderLock_.reset();
     engine::Clock::Reset();
+    // The run's settings go with it, so a later run in this process starts from its own.
+    engine::Settings::SetJson(json::object());
     return status;
 }
 

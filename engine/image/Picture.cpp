@@ -74,6 +74,12 @@ std::shared_ptr<Picture> Picture::DeferredPng(const std::filesystem::path& file)
     return std::shared_ptr<Picture>(new Picture(file, static_cast<int>(w), static_cast<int>(h)));
 }
 
+void Picture::ReleasePixels() const {
+    if (deferred_.empty() || !surface_) return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+}
+
 SDL_Surface* Picture::Decode() const {
     DecodeResult r = LoadPicture(deferred_);
     SDL_Surface* s = nullptr;

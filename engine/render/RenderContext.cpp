@@ -52,6 +52,8 @@ SDL_Texture* RenderContext::TextureOf(const std::shared_ptr<Picture>& picture) {
     if (it != pictures_.end()) return it->second.texture;
     PictureTexture entry{Upload(picture->surface()), picture, picture->width(), picture->height()};
     pictures_.emplace(picture->id(), entry);
+    // The texture holds the pixels now; a picture that can decode again drops its own copy.
+    if (entry.texture) picture->ReleasePixels();
     return entry.texture;
 }
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/AtomicShared.h"
 #include "game/core/Singleton.h"
 
 namespace sdk::rtdb {
@@ -30,9 +31,9 @@ class FirebaseManager : public Singleton<FirebaseManager> {
     using List = std::shared_ptr<const std::vector<std::string>>;
 
     /// Interstitial order list.
-    std::atomic<List> arrStringFull;
+    engine::AtomicShared<const std::vector<std::string>> arrStringFull;
     /// Rewarded-video order list.
-    std::atomic<List> arrStringReward;
+    engine::AtomicShared<const std::vector<std::string>> arrStringReward;
 
     /// `text` split at every comma: nothing trimmed, empty pieces kept, at least one element.
     static std::vector<std::string> Split(const std::string& text);

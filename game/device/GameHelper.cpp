@@ -14,6 +14,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Capture.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/web/WebHost.h"
 #include "engine/render/Offscreen.h"
 #include "engine/scene/World.h"
 #include "sdk/native/NativeHelper.h"
@@ -109,6 +110,9 @@ void GameHelper::OpenUrl(const std::string& url) {
     Recorded().push_back({"OpenUrl", {url}});
     // Only a desktop with a window has a browser to hand the link to.
     if (!engine::World::HasCurrent() || !engine::Engine::Current().platform()) return;
+#ifdef __EMSCRIPTEN__
+    engine::web::OpenLink(url);
+#else
     // The opener itself, with the link as its one argument: no shell reads it.
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     pid_t pid = 0;
@@ -121,6 +125,7 @@ void GameHelper::OpenUrl(const std::string& url) {
         int status = 0;
         waitpid(pid, &status, 0);
     }).detach();
+#endif
 }
 
 const std::vector<GameHelper::Call>& GameHelper::Calls() {

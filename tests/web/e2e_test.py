@@ -80,19 +80,15 @@ def tap(browser, fx, fy):
     browser.touch("touchEnd", [])
 
 
-def drag(browser, start, end, steps=8):
-    """One finger down at `start`, moved to `end` over a few frames, lifted."""
-    x, y = game_point(*start)
-    browser.touch("touchStart", [(x, y)])
+def move_finger(browser, start, end, steps=8):
+    """Moves the finger that is down from `start` to `end` over a few frames; the car's x then."""
     for i in range(1, steps + 1):
         t = i / steps
-        fx = start[0] + (end[0] - start[0]) * t
-        fy = start[1] + (end[1] - start[1]) * t
-        time.sleep(0.03)
-        browser.touch("touchMove", [game_point(fx, fy)])
-    time.sleep(0.15)
-    browser.touch("touchEnd", [])
+        time.sleep(0.02)
+        browser.touch("touchMove", [game_point(start[0] + (end[0] - start[0]) * t,
+                                               start[1] + (end[1] - start[1]) * t)])
     time.sleep(0.1)
+    return state(browser)["PlayerController"]["x"]
 
 
 def settled_coins(browser):
@@ -112,7 +108,8 @@ def main():
     folder, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
     server = Server(folder)
-    url = "http://127.0.0.1:%d/" % server.port
+    # A fixed seed: the same balls come at the same moments of every run.
+    url = "http://127.0.0.1:%d/?seed=%s" % (server.port, os.environ.get("VORMIX_WEB_SEED", "3"))
     browser = Browser(VIEW_W, VIEW_H, SCALE)
     failures = []
 
@@ -152,14 +149,14 @@ def main():
         s = state(browser)
         check(s["GameManager"]["gameState"] == "Play",
               "PLAY starts a round: %s" % s["GameManager"]["gameState"])
-        # Two quick drags, before the first ball can come down on the car.
+        # One finger drags the car right, then left, before the first ball comes down on it.
         x0 = s["PlayerController"]["x"]
-        drag(browser, (0.5, 0.75), (0.8, 0.75))
-        x1 = state(browser)["PlayerController"]["x"]
-        browser.screenshot(os.path.join(out, "4-drag-right.png"))
-        drag(browser, (0.8, 0.75), (0.3, 0.75))
-        x2 = state(browser)["PlayerController"]["x"]
-        browser.screenshot(os.path.join(out, "5-drag-left.png"))
+        x = game_point(0.5, 0.75)
+        browser.touch("touchStart", [x])
+        x1 = move_finger(browser, (0.5, 0.75), (0.8, 0.75))
+        x2 = move_finger(browser, (0.8, 0.75), (0.3, 0.75))
+        browser.screenshot(os.path.join(out, "4-dragged.png"))
+        browser.touch("touchEnd", [])
         check(x1 > x0 + 0.5 and x2 < x1 - 0.5,
               "dragging moves the car right, then left: x %.2f -> %.2f -> %.2f" % (x0, x1, x2))
 

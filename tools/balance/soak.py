@@ -60,13 +60,11 @@ def check_pools(events, seconds):
 
 def check_prefs(events, dump):
     problems = []
-    stored_coin, game_coin = None, None
+    stored_coin = None
     level, completed = None, False
     for e in events:
         kind = e.get("event")
-        if kind == "coin":
-            game_coin = e["coin"]
-        elif kind == "pref" and e["key"] == "Coin":
+        if kind == "pref" and e["key"] == "Coin":
             stored_coin = e["value"]
         elif kind == "pref" and e["key"] == "Level":
             if level is not None and (e["value"] != level + 1 or not completed):
@@ -75,9 +73,10 @@ def check_prefs(events, dump):
             level, completed = e["value"], False
         elif kind == "state" and e.get("value") == "GameComplete":
             completed = True
-        elif kind == "state" and e.get("value") == "GameOver":
-            if game_coin is not None and stored_coin is not None and stored_coin != game_coin:
-                problems.append(f"frame {e['frame']}: game over with {game_coin} coins, "
+        elif kind == "autopilot" and e.get("decision") == "round" and not e["cleared"]:
+            # The bot's round report carries the session's balance as the game over shows it.
+            if stored_coin is not None and stored_coin != e["coin"]:
+                problems.append(f"frame {e['frame']}: game over with {e['coin']} coins, "
                                 f"{stored_coin} stored")
     prefs = dump.get("prefs", {})
     gm = dump.get("GameManager", {})

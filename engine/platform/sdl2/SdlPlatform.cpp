@@ -93,8 +93,9 @@ struct SdlPlatform::Impl {
             std::chrono::duration<double>(1.0 / hz));
     }
     // A driver that does not honour vsync returns from presenting at once; the loop would then
-    // spin. Sleeping out the rest of the display's interval keeps the frame rate (and the CPU
-    // use) where vsync would have put it; with vsync working nothing is left to sleep.
+    // spin (only when vsync was asked for: without it frames go as fast as they can). Sleeping out
+    // the rest of the display's interval keeps the frame rate (and the CPU use) where vsync would
+    // have put it; with vsync working nothing is left to sleep.
     void PaceAfterPresent() {
         auto now = std::chrono::steady_clock::now();
         auto due = lastPresent + FrameInterval();
@@ -332,7 +333,7 @@ void SdlPlatform::Draw(World& world) {
     const Letterbox& was = impl_->shownArea;
     if (impl_->shown && signature == impl_->shownSignature && was.x == area_.x &&
         was.y == area_.y && was.width == area_.width && was.height == area_.height) {
-        impl_->PaceAfterPresent();
+        if (settings_.vsync) impl_->PaceAfterPresent();
         return;
     }
     SDL_RenderSetViewport(r, nullptr);
@@ -346,7 +347,7 @@ void SdlPlatform::Draw(World& world) {
     impl_->shown = true;
     impl_->shownSignature = signature;
     impl_->shownArea = area_;
-    impl_->PaceAfterPresent();
+    if (settings_.vsync) impl_->PaceAfterPresent();
 }
 
 uint64_t SdlPlatform::framesPresented() const {

@@ -15,7 +15,7 @@ struct SdlSettings {
     int width = 540;  ///< window size in window units; also the game's aspect (portrait)
     int height = 960;
     bool fullscreen = false;
-    bool vsync = true;
+    bool vsync = true;  ///< wait for the display: vsync, or pacing where the driver ignores it
     /// Draws physics bodies between their last two steps (smooth on displays faster than the
     /// step rate); screenshots still draw exact positions.
     bool interpolate = true;

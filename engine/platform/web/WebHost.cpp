@@ -36,6 +36,10 @@ EM_JS(void, vormix_sync_data, (), {
     if (state.running) state.again = true; else run();
 });
 
+EM_JS(void, vormix_open_link, (const char* url), {
+    window.open(UTF8ToString(url), '_blank', 'noopener');
+});
+
 EM_JS(int, vormix_synced_count, (), {
     return Module['vormixPersist'] ? Module['vormixPersist'].done : 0;
 });
@@ -81,6 +85,10 @@ void Install() {
 
 void PersistData() {
     vormix_sync_data();
+}
+
+void OpenLink(const std::string& url) {
+    vormix_open_link(url.c_str());
 }
 
 int PersistedCount() {

@@ -4,6 +4,8 @@
 // size at the device pixel ratio, and reports a hidden tab as a hidden window.
 #ifdef __EMSCRIPTEN__
 
+#include <string>
+
 namespace engine::web {
 
 /// Hooks the page once the window exists: a hidden tab also counts as focus loss (and a shown
@@ -15,6 +17,8 @@ void Install();
 /// storage. Writes do not overlap: one asked for while another runs starts when it ends, so
 /// the last state always lands.
 void PersistData();
+/// Opens an http or https `url` in a new browser tab (the page itself keeps running).
+void OpenLink(const std::string& url);
 /// Writes to IndexedDB started by PersistData that have finished (tests and the page).
 int PersistedCount();
 

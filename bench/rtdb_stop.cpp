@@ -25,7 +25,7 @@ struct SilentServer {
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        // Port 0 (nothing to connect to) tells the benchmark that no server could be made.
+        // A port of 0 tells the benchmark the loopback listener could not be set up.
         if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 64) != 0 ||
             getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
             return;
@@ -37,7 +37,7 @@ struct SilentServer {
 void BM_StopWithOpenStream(benchmark::State& state) {
     SilentServer server;
     if (server.port == 0) {
-        state.SkipWithError("no listening socket on 127.0.0.1");
+        state.SkipWithError("no loopback listener");
         return;
     }
     sdk::rtdb::ClientSettings s;

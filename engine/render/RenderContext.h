@@ -97,7 +97,7 @@ class RenderContext {
     void Sign(const void* data, size_t size);
     template <class T>
     void Sign(const T& value) {
-        // The value's own bytes, also when it is a pointer (then the address is what counts).
+        // For a pointer it is the pointer's own value that is signed, not what it points to.
         Sign(&value, sizeof value);  // NOLINT(bugprone-sizeof-expression)
     }
 

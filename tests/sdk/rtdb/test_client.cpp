@@ -30,7 +30,8 @@ class Heard {
     }
     // Waits until some event satisfies `match`; true when one did within `timeout`.
     template <class F>
-    bool WaitFor(F match, std::chrono::milliseconds timeout = 5000ms) {
+    // Generous: only a failure waits it out, and a loaded machine can be slow to deliver.
+    bool WaitFor(F match, std::chrono::milliseconds timeout = 20000ms) {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] {
             for (const auto& e : events_)

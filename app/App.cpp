@@ -24,13 +24,13 @@
 #include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Assert.h"
-#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/files/Files.h"
 #include "engine/files/FolderLock.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/prefs/Prefs.h"
@@ -478,6 +478,8 @@ int App::Quit() {
     prefs_.reset();  // waits for the queued writes
     folderLock_.reset();
     engine::Clock::Reset();
+    // The run's settings go with it, so a later run in this process starts from its own.
+    engine::Settings::SetJson(json::object());
     return status;
 }
 

@@ -11,8 +11,8 @@
 #include <new>
 #include <string>
 
-#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Offscreen.h"
@@ -58,8 +58,8 @@ std::shared_ptr<Sprite> BallSprite() {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {
-            float d = std::hypot(x - 99.5f, y - 99.5f);
-            auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4;
+            float d = std::hypot(static_cast<float>(x) - 99.5f, static_cast<float>(y) - 99.5f);
+            auto* p = static_cast<Uint8*>(s->pixels) + ptrdiff_t{y} * s->pitch + ptrdiff_t{x} * 4;
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<Uint8>(std::fmin(1.0f, std::fmax(0.0f, 100 - d)) * 255);
         }
@@ -77,13 +77,14 @@ struct Scene {
         auto ball = BallSprite();
         for (int i = 0; i < SPRITES; ++i) {
             GameObject& o = w.CreateObject("sprite");
-            o.transform().SetPosition(
-                {std::sin(i * 0.7f) * 2.5f, std::cos(i * 1.3f) * 4.5f, static_cast<float>(i % 7)});
+            o.transform().SetPosition({std::sin(static_cast<float>(i) * 0.7f) * 2.5f,
+                                       std::cos(static_cast<float>(i) * 1.3f) * 4.5f,
+                                       static_cast<float>(i % 7)});
             if (rotated) o.transform().SetLocalRotation(static_cast<float>(i * 17 % 360));
             float s = 0.3f + 0.1f * static_cast<float>(i % 5);
             o.transform().SetLocalScale({s, s, 1});
-            o.AddComponent<SpriteRenderer>(ball,
-                                           Color(0.5f + 0.5f * std::sin(i * 1.0f), 0.6f, 0.8f));
+            o.AddComponent<SpriteRenderer>(
+                ball, Color(0.5f + 0.5f * std::sin(static_cast<float>(i)), 0.6f, 0.8f));
             if (i < NUMBERS) {
                 GameObject& n = w.CreateObject("number", &o);
                 numbers.push_back(&n.AddComponent<TextMesh>(std::to_string(i), 0.4f));
@@ -91,9 +92,12 @@ struct Scene {
         }
         Canvas& canvas = UI::CreateCanvas(w);
         for (int i = 0; i < LABELS; ++i) {
-            Text& t = UI::CreateText(
-                canvas.gameObject(), "label", "Label " + std::to_string(i * 37), 30,
-                {{0.5f, 0.5f}, {-240.0f + 240.0f * (i % 3), -560.0f + 23.0f * i}, {220, 40}});
+            Text& t =
+                UI::CreateText(canvas.gameObject(), "label", "Label " + std::to_string(i * 37), 30,
+                               {{0.5f, 0.5f},
+                                {-240.0f + 240.0f * static_cast<float>(i % 3),
+                                 -560.0f + 23.0f * static_cast<float>(i)},
+                                {220, 40}});
             if (i % 5 == 0) t.outlineWidth = 2;
         }
     }

@@ -13,11 +13,11 @@
 #include <new>
 #include <vector>
 
-#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/files/Files.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
@@ -32,6 +32,7 @@
 #include "game/field/PlayerController.h"
 #include "game/field/Templates.h"
 
+#include "bench/support/Callgrind.h"
 #include "bench/support/HeapCounter.h"
 
 namespace {
@@ -46,15 +47,15 @@ struct HeavyField {
     std::unique_ptr<engine::Engine> engine;
     int frame = 0;
 
-    HeavyField() {
+    explicit HeavyField(int level = 400, int paramSpeed = 200, int paramDamage = 500) {
         data = std::filesystem::temp_directory_path() / "vormix_bench_field";
         std::filesystem::create_directories(data);
         engine::Files::SetFolders(VORMIX_BENCH_ASSETS, data);
         prefs = engine::PrefStore::OpenInMemory();
         engine::Prefs::SetCurrent(prefs.get());
-        prefs->SetInt("Level", 400);
-        prefs->SetInt("ParamSpeed", 200);
-        prefs->SetInt("ParamDamage", 500);
+        prefs->SetInt("Level", level);
+        prefs->SetInt("ParamSpeed", paramSpeed);
+        prefs->SetInt("ParamDamage", paramDamage);
         engine::Random::Seed(7);
         engine::Screen::SetSize(1080, 1920);
         engine = std::make_unique<engine::Engine>();
@@ -138,16 +139,17 @@ struct HeavyField {
     }
 };
 
-void BM_HeaviestFieldFrame(benchmark::State& state) {
-    engine::LogCapture quiet;
-    HeavyField f;
+void FieldFrames(benchmark::State& state, HeavyField& f) {
     for (int i = 0; i < 60 * 60; ++i) f.Frame();  // the pools grow to what the field uses
     uint64_t before = benchheap::NewCalls();
     int bullets = 0, balls = 0;
-    for (auto _ : state) {
-        f.Frame();
-        bullets += f.ActiveBullets();
-        balls += static_cast<int>(ObjectGenerator::Instance()->listItemDisPlay.size());
+    {
+        benchcg::CallgrindScope counted(state);
+        for (auto _ : state) {
+            f.Frame();
+            bullets += f.ActiveBullets();
+            balls += static_cast<int>(ObjectGenerator::Instance()->listItemDisPlay.size());
+        }
     }
     double n = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] =
@@ -157,8 +159,25 @@ void BM_HeaviestFieldFrame(benchmark::State& state) {
     state.counters["families"] = f.Families();
     state.counters["family_limit"] = LevelController::Instance()->NumberItemDisplayMax();
     state.counters["gm_state"] = static_cast<int>(GameManager::Instance()->gameState);
+    // Simulated seconds per real second on one core (each frame covers 1/60 s).
+    state.counters["times_real_time"] = benchmark::Counter(n / 60, benchmark::Counter::kIsRate);
+}
+
+void BM_HeaviestFieldFrame(benchmark::State& state) {
+    engine::LogCapture quiet;
+    HeavyField f;
+    FieldFrames(state, f);
 }
 BENCHMARK(BM_HeaviestFieldFrame)->Unit(benchmark::kMicrosecond);
+
+// A typical field: level 40 with about the upgrades the autopilot has bought by then (fire rate
+// 16, damage 240; see tools/balance).
+void BM_TypicalFieldFrame(benchmark::State& state) {
+    engine::LogCapture quiet;
+    HeavyField f(40, 16, 240);
+    FieldFrames(state, f);
+}
+BENCHMARK(BM_TypicalFieldFrame)->Unit(benchmark::kMicrosecond);
 
 // The same bodies in a bare Box2D world: balls as dynamic circles, bullets as kinematic sensor
 // circles teleported up each step, the car as a kinematic sensor box, ground, walls and the
@@ -203,12 +222,14 @@ void BM_BareBox2DStep(benchmark::State& state) {
     for (int i = 0; i < balls; ++i)
         circle(b2_dynamicBody, {-2.0f + 1.3f * static_cast<float>(i), 1}, 0.6f, false);
     std::vector<b2Body*> shots;
+    shots.reserve(static_cast<size_t>(bullets));
     for (int i = 0; i < bullets; ++i)
         shots.push_back(
             circle(b2_kinematicBody,
                    {0.1f * static_cast<float>(i % 9) - 0.4f, -3 + 0.23f * static_cast<float>(i)},
                    0.08f, true));
     int step = 0;
+    benchcg::CallgrindScope counted(state);
     for (auto _ : state) {
         for (b2Body* s : shots) {
             b2Vec2 p = s->GetPosition();
@@ -221,8 +242,9 @@ void BM_BareBox2DStep(benchmark::State& state) {
     }
     state.counters["bodies"] = world.GetBodyCount();
 }
-// Balls and bullets as the heaviest field holds them on average (see its counters).
-BENCHMARK(BM_BareBox2DStep)->Args({8, 32})->Args({8, 45})->Unit(benchmark::kMicrosecond);
+// Balls and bullets as the heaviest field holds them on average (its counters: about 4.4
+// balls and 31 bullets), and an earlier, heavier estimate.
+BENCHMARK(BM_BareBox2DStep)->Args({4, 31})->Args({8, 45})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/time/Time.h"
 
+#include "bench/support/Callgrind.h"
 #include "bench/support/HeapCounter.h"
 
 namespace {
@@ -315,7 +316,10 @@ void BM_BareBox2DStep(benchmark::State& state) {
     for (int i = 0; i < WARMUP_STEPS; ++i) scene.Step();
     uint64_t begins = scene.listener.begins;
     HeapMark heap;
-    for (auto _ : state) scene.Step();
+    {
+        benchcg::CallgrindScope counted(state);
+        for (auto _ : state) scene.Step();
+    }
     heap.Report(state);
     double n = static_cast<double>(state.iterations());
     state.counters["begins_per_step"] = static_cast<double>(scene.listener.begins - begins) / n;
@@ -340,7 +344,10 @@ void BM_BindingFrame(benchmark::State& state) {
     BindingScene scene;
     for (int i = 0; i < WARMUP_STEPS; ++i) scene.engine.Frame(DT);
     HeapMark heap;
-    for (auto _ : state) scene.engine.Frame(DT);
+    {
+        benchcg::CallgrindScope counted(state);
+        for (auto _ : state) scene.engine.Frame(DT);
+    }
     heap.Report(state);
 }
 BENCHMARK(BM_BindingFrame)->Unit(benchmark::kMicrosecond);

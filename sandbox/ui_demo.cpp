@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/loop/Engine.h"
 #include "engine/image/Picture.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/render/Camera.h"
@@ -35,12 +35,13 @@ std::shared_ptr<Picture> RoundedPicture(int w, int h, float radius, Uint8 edge =
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            float cx = std::fmax(radius, std::fmin(x + 0.5f, w - radius));
-            float cy = std::fmax(radius, std::fmin(y + 0.5f, h - radius));
-            float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            float cx = std::fmax(radius, std::fmin(fx + 0.5f, static_cast<float>(w) - radius));
+            float cy = std::fmax(radius, std::fmin(fy + 0.5f, static_cast<float>(h) - radius));
+            float d = std::hypot(fx + 0.5f - cx, fy + 0.5f - cy);
             float a = std::fmin(1.0f, std::fmax(0.0f, radius - d + 0.5f));
             Uint8 shade = d > radius - 4 ? edge : 255;  // a darker rim
-            auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4;
+            auto* p = static_cast<Uint8*>(s->pixels) + ptrdiff_t{y} * s->pitch + ptrdiff_t{x} * 4;
             p[0] = p[1] = p[2] = shade;
             p[3] = static_cast<Uint8>(a * 255);
         }
@@ -70,8 +71,9 @@ void BuildField(World& world, const Art& art) {
     for (int i = 0; i < 8; ++i) {
         GameObject& ball = world.CreateObject("ball");
         float s = 0.5f + 0.15f * static_cast<float>(i % 4);
-        ball.transform().SetPosition(
-            {-2.2f + 0.65f * i, -1.5f + std::sin(i * 1.3f) * 1.2f, static_cast<float>(i % 3)});
+        ball.transform().SetPosition({-2.2f + 0.65f * static_cast<float>(i),
+                                      -1.5f + std::sin(static_cast<float>(i) * 1.3f) * 1.2f,
+                                      static_cast<float>(i % 3)});
         ball.transform().SetLocalScale({s * 1.6f, s * 1.6f, 1});
         ball.AddComponent<SpriteRenderer>(art.ball, tints[i % 4]);
         GameObject& label = world.CreateObject("number", &ball);
@@ -129,9 +131,10 @@ void BuildPanel(GameObject& canvas, const Art& art) {
 void BuildStrip(GameObject& canvas, const Art& art) {
     DragStrip& strip = UI::CreateDragStrip(canvas, "Scrollview", {{0.5f, 0}, {0, 330}, {720, 240}});
     for (int i = 0; i < 5; ++i) {
-        Image& card = UI::CreateImage(strip.content->gameObject(), "card" + std::to_string(i),
-                                      art.panel, {{0.5f, 0.5f}, {i * 260.0f, 0}, {200, 200}},
-                                      Color::Bytes(200, 120 + 25 * i, 90));
+        Image& card =
+            UI::CreateImage(strip.content->gameObject(), "card" + std::to_string(i), art.panel,
+                            {{0.5f, 0.5f}, {static_cast<float>(i) * 260.0f, 0}, {200, 200}},
+                            Color::Bytes(200, 120 + 25 * i, 90));
         float s = i == 0 ? 1.0f : 0.6f;
         card.transform().SetLocalScale({s, s, 1});
         UI::CreateText(card.gameObject(), "price", i == 0 ? "Play" : std::to_string(150 * i), 40,

@@ -28,6 +28,7 @@
 #include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/PlayerController.h"
+#include "sdk/ads/AdHost.h"
 
 namespace app {
 namespace {
@@ -69,6 +70,7 @@ struct FieldView {
     float groundY = -4.2f;
     float wallL = -3, wallR = 3;
     float muzzleY = 0;
+    float muzzleDX = 0;  // the gun's x minus the car's: bullets leave from there
     float bulletSpeed = 12;
     std::vector<BallView> balls;
     std::vector<Vec2> coins;
@@ -133,8 +135,8 @@ FieldView Observe(GameManager& gm, const PlayerController& car, const AutopilotT
     engine::Vec3 c = car.transform().Position();
     f.carX = c.x;
     f.carY = c.y;
-    f.xMin = PlayerController::EDGE_MARGIN - car.sizeXBg;
-    f.xMax = car.sizeXBg - PlayerController::EDGE_MARGIN;
+    f.xMin = car.edgeMargin - car.sizeXBg;
+    f.xMax = car.sizeXBg - car.edgeMargin;
     if (auto* box = car.gameObject().GetComponent<engine::BoxCollider2D>()) {
         f.halfW = box->size().x * 0.5f;
         f.boxLo = c.y + box->offset().y - box->size().y * 0.5f;
@@ -147,6 +149,7 @@ FieldView Observe(GameManager& gm, const PlayerController& car, const AutopilotT
     f.wallL = WallFace(gm.quad1, -car.sizeXBg, -1);
     f.wallR = WallFace(gm.quad2, car.sizeXBg, 1);
     f.muzzleY = car.Gun ? car.Gun->transform().Position().y : f.boxHi;
+    f.muzzleDX = car.Gun ? car.Gun->transform().Position().x - c.x : 0;
     std::vector<Bullet*> bullets;
     world.FindComponents(bullets, true);
     if (!bullets.empty()) f.bulletSpeed = bullets.front()->speed;
@@ -321,6 +324,12 @@ void Autopilot::Frame() {
         freshInstall_ = !engine::Prefs::HasKey(std::string(PrefKeys::BestScore.name)) &&
                         !engine::Prefs::HasKey(std::string(PrefKeys::Level.name));
     }
+    if (auto* ads = sdk::ads::AdHost::Find(); ads && ads->FullScreenShown()) {
+        // A full-screen ad covers the game and takes every touch.
+        Lift();
+        OnAd(now);
+        return;
+    }
     bool playing = gm->gameState == GameState::Play && !gm->isPause && !Shown(gm->panelGameOver2);
     if (playing) {
         Play(*gm, now);
@@ -339,11 +348,13 @@ void Autopilot::EndRound(GameManager& gm, bool cleared) {
     roundPlayed_ = true;
     auto* level = LevelController::Instance();
     double percent = cleared ? 100.0 : (level ? level->GetPercentLevelOver() : 0.0);
-    // The ball that ended the round is the one nearest the car (the field stands frozen).
+    // The ball that ended the round: the one the car reports, else the nearest to the car.
     int killer = -1;
     auto* car = PlayerController::Instance();
     auto* gen = ObjectGenerator::Instance();
-    if (!cleared && car && gen) {
+    if (!cleared && car && car->culprit)
+        if (auto* it = car->culprit->GetComponent<ItemController>()) killer = it->indexScale;
+    if (!cleared && killer < 0 && car && gen) {
         float bestGap = std::numeric_limits<float>::max();
         engine::Vec3 c = car->transform().Position();
         for (ItemController* it : gen->listItemDisPlay) {
@@ -371,6 +382,7 @@ void Autopilot::EndRound(GameManager& gm, bool cleared) {
 void Autopilot::Play(GameManager& gm, double now) {
     PlayerController* car = PlayerController::Instance();
     if (!car) return;
+    videoAsked_ = false;
     if (!inRound_) {
         inRound_ = true;
         auto* level = LevelController::Instance();
@@ -400,7 +412,7 @@ void Autopilot::Look(GameManager& gm, double now) {
     float aim = f.carX;
     plan.reason = "hold";
     if (threat) {
-        aim = AimAt(f, *threat);
+        aim = AimAt(f, *threat) - f.muzzleDX;
         plan.reason = "aim";
         plan.family = threat->family;
     }
@@ -501,6 +513,20 @@ void Autopilot::Steer(double now) {
 
 // ---- Screens ----
 
+void Autopilot::OnAd(double now) {
+    if (videoAsked_) {
+        // The continue video it asked for: watched to the end (headless it answers the ad as a
+        // script's "ad" step does; in the window the video's own countdown ends it).
+        if (answerAds_ && engine::AdAutomation::Answer(engine::AdAnswer::Finish))
+            Decide("ad", {{"answer", "finish"}});
+        return;
+    }
+    // An interstitial: closed as soon as it offers its close control.
+    if (now < nextTap_) return;
+    nextTap_ = now + tuning_.tapSeconds;
+    Tap("CloseAd");
+}
+
 bool Autopilot::Tap(std::string_view operation, int index) {
     engine::TapResult r = engine::Controls::Tap(operation, index);
     if (r.clicked) Decide("tap", {{"operation", operation}, {"index", index}});
@@ -571,10 +597,8 @@ void Autopilot::Screens(GameManager& gm, double now) {
     if (!Shown(gm.panelGameOver2)) videoAsked_ = false;
     if (now < nextTap_) return;
     nextTap_ = now + tuning_.tapSeconds;
-    if (gm.isPause) {
-        Tap("Resume");
-        return;
-    }
+    // A pause is a player's own choice; the bot never pauses and leaves one alone.
+    if (gm.isPause) return;
     if (Shown(gm.panelRate)) {
         Tap("CancelRate_GameOver");
         return;
@@ -589,9 +613,8 @@ void Autopilot::Screens(GameManager& gm, double now) {
             Tap("HideGameOver2");
         } else if (!videoAsked_) {
             videoAsked_ = Tap("ShowRewardVideoPlayOver");
-        } else if (answerAds_ && engine::AdAutomation::Answer(engine::AdAnswer::Finish)) {
-            Decide("ad", {{"answer", "finish"}});
         }
+        // With no video to show, the countdown runs out.
         return;
     }
     if (Shown(gm.panelShop)) {

@@ -76,6 +76,7 @@ class Autopilot {
     void Look(GameManager& gm, double now);
     void Steer(double now);
     void Screens(GameManager& gm, double now);
+    void OnAd(double now);
     bool Tap(std::string_view operation, int index = 0);
     bool Spend(GameManager& gm);
     bool Shop(GameManager& gm);

@@ -20,7 +20,7 @@ class AtomicShared {
 #else
 /// A shared pointer replaced and read whole from any thread.
 template <class T>
-using AtomicShared = std::atomic<std::shared_ptr<T>>;
+using AtomicShared = std::atomic<std::shared_ptr<T> >;
 #endif
 
 }  // namespace engine

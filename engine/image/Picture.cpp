@@ -74,6 +74,12 @@ std::shared_ptr<Picture> Picture::DeferredPng(const std::filesystem::path& file)
     return std::shared_ptr<Picture>(new Picture(file, static_cast<int>(w), static_cast<int>(h)));
 }
 
+void Picture::ReleasePixels() const {
+    if (deferred_.empty() || !surface_) return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+}
+
 SDL_Surface* Picture::Decode() const {
     DecodeResult r = LoadPicture(deferred_);
     SDL_Surface* s = nullptr;
@@ -119,8 +125,8 @@ int Picture::height() const {
 uint32_t Picture::PixelAt(int x, int y) const {
     SDL_Surface* pixels = surface();
     if (!pixels || x < 0 || y < 0 || x >= pixels->w || y >= pixels->h) return 0;
-    auto* row = static_cast<const uint8_t*>(pixels->pixels) + y * pixels->pitch;
-    const uint8_t* p = row + x * 4;  // RGBA32 is byte order R, G, B, A
+    auto* row = static_cast<const uint8_t*>(pixels->pixels) + ptrdiff_t{y} * pixels->pitch;
+    const uint8_t* p = row + ptrdiff_t{x} * 4;  // RGBA32 is byte order R, G, B, A
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 

@@ -30,7 +30,11 @@ class Picture {
 
     int width() const;
     int height() const;
-    /// The pixels (owned by the picture; valid while it lives), decoded on first use.
+    /// Frees the decoded pixels of a picture read from a file (DeferredPng); they are decoded
+    /// again when next asked for. Other pictures keep theirs.
+    void ReleasePixels() const;
+    /// The pixels (owned by the picture; valid until it dies or ReleasePixels), decoded on
+    /// first use.
     SDL_Surface* surface() const { return surface_ ? surface_ : Decode(); }
     /// A number that tells pictures apart for the texture caches (never reused in a run).
     uint64_t id() const { return id_; }

@@ -120,6 +120,9 @@ HttpClient::HttpClient() {
     if (!multi_) Log("http: libcurl cannot start; every request will fail");
 }
 
+// A failure while ending a transfer here can only be running out of memory, which ends the
+// program anyway; there is nothing to recover.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 HttpClient::~HttpClient() {
     // Closing ends every transfer now: connections are dropped, nobody waits for a reply.
     for (auto& t : std::vector(active_)) End(*t, "closed");
@@ -175,23 +178,23 @@ void HttpClient::Finish(HttpTransfer& t, int curlCode) {
 
 void HttpClient::End(HttpTransfer& t, std::string error) {
     if (t.done) return;
-    if (t.easy) {
-        if (multi_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
-        curl_easy_cleanup(t.easy);
-        t.easy = nullptr;
-    }
+    Release(t);
     t.result.error = std::move(error);
     if (!t.result.ok()) {
         t.result.body.clear();
         Log("http: GET " + ShortUrl(t.url) + ": " + t.result.error);
     }
-    t.done = true;
-    t.owner = nullptr;
     Report(t);
     std::erase_if(active_, [&t](const auto& p) { return p.get() == &t; });
 }
 
 void HttpClient::Cancel(HttpTransfer& t) {
+    Release(t);
+    t.result.error = "cancelled";
+    std::erase_if(active_, [&t](const auto& p) { return p.get() == &t; });
+}
+
+void HttpClient::Release(HttpTransfer& t) {
     if (t.easy) {
         if (multi_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
         curl_easy_cleanup(t.easy);
@@ -199,8 +202,6 @@ void HttpClient::Cancel(HttpTransfer& t) {
     }
     t.done = true;
     t.owner = nullptr;
-    t.result.error = "cancelled";
-    std::erase_if(active_, [&t](const auto& p) { return p.get() == &t; });
 }
 #else
 // The browser build: the browser's own fetch (emscripten_fetch), which calls back between

@@ -66,7 +66,7 @@ class [[nodiscard]] HttpRequest {
 class HttpClient {
   public:
     HttpClient();
-    ~HttpClient();
+    ~HttpClient();  // NOLINT(bugprone-exception-escape): see the definition
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
@@ -83,6 +83,8 @@ class HttpClient {
     void Finish(HttpTransfer& t, int curlCode);
     // Ends a transfer with `error` (empty: success): frees its handle, logs a failure, reports it.
     void End(HttpTransfer& t, std::string error);
+    // Frees the transfer's handle and marks it ended (no result, no report).
+    void Release(HttpTransfer& t);
 
     void* multi_ = nullptr;  // CURLM*
     std::vector<std::shared_ptr<HttpTransfer>> active_;

@@ -81,6 +81,8 @@ struct PhysicsImpl {
     uint64_t NewSerial() { return nextSerial++; }
     static Collider2D* ColliderOf(const b2Fixture* f) {
         // Box2D offers no const accessor for the user data.
+        // Box2D keeps user data as an integer; ours is always a Collider2D* put there.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
     }
 

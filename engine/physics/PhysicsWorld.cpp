@@ -38,7 +38,7 @@ Collision2D MakeCollision(const ContactEvent& e, bool receiverIsA) {
     col.relativeVelocity = FromB2(dv);
     // Box2D's normal points from A to B; the receiver's points from the other towards itself.
     Vec2 n = FromB2(receiverIsA ? -e.normal : e.normal);
-    col.contactCount = e.pointCount;
+    col.contactCount = static_cast<int>(static_cast<unsigned char>(e.pointCount));
     for (int i = 0; i < e.pointCount; ++i)
         col.contacts[i] = ContactPoint2D{FromB2(e.points[i]), n, e.separations[i]};
     return col;

@@ -206,7 +206,7 @@ bool Relink(const fs::path& from, const fs::path& to) {
 // the new name, and at worst a -wal without its database under the old one, which Open moves
 // aside as well instead of letting SQLite replay it into a fresh store. Empty on failure.
 fs::path MoveAside(const fs::path& file) {
-    const fs::path target = UnusedAsideName(file);
+    fs::path target = UnusedAsideName(file);
     std::error_code ec;
     std::vector<std::pair<fs::path, fs::path>> linked;
     for (std::string_view suffix : {"", "-wal", "-shm"}) {

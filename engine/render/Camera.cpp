@@ -43,15 +43,15 @@ float Camera::HalfWidth() const {
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     Vec3 eye = transform().Position();
     float ppu = PixelsPerUnit();
-    return {(world.x - eye.x) * ppu + Screen::Width() * 0.5f,
-            (world.y - eye.y) * ppu + Screen::Height() * 0.5f, world.z};
+    return {(world.x - eye.x) * ppu + static_cast<float>(Screen::Width()) * 0.5f,
+            (world.y - eye.y) * ppu + static_cast<float>(Screen::Height()) * 0.5f, world.z};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     Vec3 eye = transform().Position();
     float ppu = PixelsPerUnit();
-    return {(screen.x - Screen::Width() * 0.5f) / ppu + eye.x,
-            (screen.y - Screen::Height() * 0.5f) / ppu + eye.y, screen.z};
+    return {(screen.x - static_cast<float>(Screen::Width()) * 0.5f) / ppu + eye.x,
+            (screen.y - static_cast<float>(Screen::Height()) * 0.5f) / ppu + eye.y, screen.z};
 }
 
 }  // namespace engine

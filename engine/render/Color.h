@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 namespace engine {
@@ -14,7 +15,8 @@ struct Color {
     constexpr Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
     /// From 0..255 channels.
     static constexpr Color Bytes(int r, int g, int b, int a = 255) {
-        return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+                static_cast<float>(b) / 255.0f, static_cast<float>(a) / 255.0f};
     }
 
     static constexpr Color White() { return {1, 1, 1, 1}; }
@@ -25,7 +27,9 @@ struct Color {
 /// A channel as a byte (0..255), clamped.
 inline uint8_t ColorByte(float channel) {
     float c = channel < 0 ? 0 : (channel > 1 ? 1 : channel);
-    return static_cast<uint8_t>(c * 255.0f + 0.5f);
+    // Round half up: c is never negative, so adding one half and cutting the fraction is the
+    // rounding, without the float-to-long call lround would take.
+    return static_cast<uint8_t>(std::floor(c * 255.0f + 0.5f));
 }
 
 }  // namespace engine

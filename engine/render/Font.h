@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <memory>
 
-typedef struct _TTF_Font TTF_Font;
+typedef struct _TTF_Font TTF_Font;  // NOLINT(bugprone-reserved-identifier): SDL_ttf's name
 
 namespace engine {
 

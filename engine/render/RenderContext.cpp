@@ -52,6 +52,8 @@ SDL_Texture* RenderContext::TextureOf(const std::shared_ptr<Picture>& picture) {
     if (it != pictures_.end()) return it->second.texture;
     PictureTexture entry{Upload(picture->surface()), picture, picture->width(), picture->height()};
     pictures_.emplace(picture->id(), entry);
+    // The texture holds the pixels now; a picture that can decode again drops its own copy.
+    if (entry.texture) picture->ReleasePixels();
     return entry.texture;
 }
 
@@ -124,6 +126,16 @@ GlyphTexture RenderContext::Glyph(Font& font, int pixelSize, uint32_t codepoint)
 void RenderContext::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
                          double angle, SDL_FPoint center, SDL_RendererFlip flip, Color color) {
     if (!texture || color.a <= 0) return;
+    if (signing_) {
+        Sign(texture);
+        Sign(src);
+        Sign(dst);
+        Sign(angle);
+        Sign(center);
+        Sign(flip);
+        Sign(color);
+        return;
+    }
     SDL_SetTextureColorMod(texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
     SDL_SetTextureAlphaMod(texture, ColorByte(color.a));
     if (angle == 0 && flip == SDL_FLIP_NONE)
@@ -135,6 +147,12 @@ void RenderContext::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FR
 void RenderContext::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
                              const std::vector<int>& indices) {
     if (vertices.empty()) return;
+    if (signing_) {
+        Sign(texture);
+        Sign(vertices.data(), vertices.size() * sizeof(SDL_Vertex));
+        Sign(indices.data(), indices.size() * sizeof(int));
+        return;
+    }
     if (texture) {
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
@@ -145,7 +163,38 @@ void RenderContext::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>
 }
 
 void RenderContext::SetClip(const SDL_Rect* rect) {
+    if (signing_) {
+        Sign(rect ? *rect : SDL_Rect{-1, -1, -1, -1});
+        return;
+    }
     SDL_RenderSetClipRect(renderer_, rect);
+}
+
+void RenderContext::Fill(Color color) {
+    if (signing_) {
+        Sign(color);
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer_, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b),
+                           255);
+    SDL_RenderFillRect(renderer_, nullptr);
+}
+
+void RenderContext::BeginSignature() {
+    signing_ = true;
+    signature_ = 14695981039346656037ull;  // FNV-1a
+    Sign(width_);
+    Sign(height_);
+}
+
+uint64_t RenderContext::EndSignature() {
+    signing_ = false;
+    return signature_;
+}
+
+void RenderContext::Sign(const void* data, size_t size) {
+    auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) signature_ = (signature_ ^ bytes[i]) * 1099511628211ull;
 }
 
 void RenderContext::Trim() {

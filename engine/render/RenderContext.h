@@ -67,6 +67,15 @@ class RenderContext {
                   const std::vector<int>& indices);
     /// Restricts drawing to `rect` (game-area pixels, top left origin); nullptr lifts it.
     void SetClip(const SDL_Rect* rect);
+    /// Fills the viewport with `color` (opaque).
+    void Fill(Color color);
+
+    /// From now until EndSignature nothing reaches the renderer: each draw call above only adds
+    /// its arguments to a signature of the frame. Two frames with the same signature put the
+    /// same pixels on the screen, so a window can skip drawing a frame that did not change.
+    void BeginSignature();
+    /// Ends the signature pass and returns the signature.
+    uint64_t EndSignature();
 
     /// Releases textures whose pictures are gone (run now and then, not every frame).
     void Trim();
@@ -85,6 +94,11 @@ class RenderContext {
         std::list<std::string>::iterator lru;
     };
     SDL_Texture* Upload(SDL_Surface* surface);
+    void Sign(const void* data, size_t size);
+    template <class T>
+    void Sign(const T& value) {
+        Sign(&value, sizeof value);
+    }
 
     SDL_Renderer* renderer_;
     int width_, height_;
@@ -94,6 +108,8 @@ class RenderContext {
     std::unordered_map<uint64_t, GlyphTexture> glyphs_;
     std::string keyScratch_;
     uint64_t textRenders_ = 0;
+    bool signing_ = false;
+    uint64_t signature_ = 0;
 };
 
 }  // namespace engine

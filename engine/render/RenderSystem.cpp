@@ -28,11 +28,9 @@ Vec3 RenderSystem::DrawPositionOf(const GameObject& object, float physicsAlpha) 
 
 void RenderSystem::DrawFrame(RenderContext& context, World&, float physicsAlpha) {
     physicsAlpha = std::clamp(physicsAlpha, 0.0f, 1.0f);
-    SDL_Renderer* r = context.renderer();
     Camera* camera = Camera::main();
-    Color bg = camera ? camera->backgroundColor : Color::Black();
-    SDL_SetRenderDrawColor(r, ColorByte(bg.r), ColorByte(bg.g), ColorByte(bg.b), 255);
-    SDL_RenderFillRect(r, nullptr);  // the viewport only: the letterbox bars stay as cleared
+    // The viewport only: the letterbox bars stay as cleared.
+    context.Fill(camera ? camera->backgroundColor : Color::Black());
     lastDrawCount_ = 0;
     if (camera) {
         Renderer::CollectDrawOrder(order_);

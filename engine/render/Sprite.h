@@ -36,7 +36,9 @@ struct Sprite {
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Picture> picture, float ppu = 100,
                                           Vec2 pivot = {0.5f, 0.5f}, std::string name = {});
     /// Size in world units (before any scale).
-    Vec2 WorldSize() const { return {region.w / ppu, region.h / ppu}; }
+    Vec2 WorldSize() const {
+        return {static_cast<float>(region.w) / ppu, static_cast<float>(region.h) / ppu};
+    }
     bool IsSliced() const { return !border.IsZero(); }
 };
 

@@ -25,16 +25,18 @@ void SpriteRenderer::Draw(RenderContext& context, const Camera& camera) {
     const Transform& t = transform();
     Vec3 scale = t.LossyScale();
     float ppwu = camera.PixelsPerUnit();
-    float w = sprite->region.w / sprite->ppu * std::fabs(scale.x * drawScale.x) * ppwu;
-    float h = sprite->region.h / sprite->ppu * std::fabs(scale.y * drawScale.y) * ppwu;
+    float w = static_cast<float>(sprite->region.w) / sprite->ppu *
+              std::fabs(scale.x * drawScale.x) * ppwu;
+    float h = static_cast<float>(sprite->region.h) / sprite->ppu *
+              std::fabs(scale.y * drawScale.y) * ppwu;
     if (w < 0.01f || h < 0.01f) return;
     bool fx = flipX != (scale.x < 0), fy = flipY != (scale.y < 0);
     Vec3 p = camera.WorldToScreenPoint(DrawPosition());
     float sx = p.x, sy = static_cast<float>(context.height()) - p.y;
     // Cheap cull: a circle around the pivot that holds the sprite at any rotation.
     float reach = w + h;
-    if (sx + reach < 0 || sy + reach < 0 || sx - reach > context.width() ||
-        sy - reach > context.height())
+    if (sx + reach < 0 || sy + reach < 0 || sx - reach > static_cast<float>(context.width()) ||
+        sy - reach > static_cast<float>(context.height()))
         return;
     float px = (fx ? 1 - sprite->pivot.x : sprite->pivot.x) * w;
     float py = (fy ? sprite->pivot.y : 1 - sprite->pivot.y) * h;

@@ -23,7 +23,8 @@ void TextMesh::Draw(RenderContext& context, const Camera& camera) {
     // Two passes over the glyphs (width, then draw) keep this free of allocations.
     float total = 0;
     for (size_t i = 0; i < text.size();)
-        total += context.Glyph(*f, pixelSize, NextCodepoint(text, i)).width * stretchX;
+        total += static_cast<float>(context.Glyph(*f, pixelSize, NextCodepoint(text, i)).width) *
+                 stretchX;
     Vec3 p = camera.WorldToScreenPoint(DrawPosition());
     float cx = p.x, cy = static_cast<float>(context.height()) - p.y;
     float angle = -t.Rotation();
@@ -31,7 +32,7 @@ void TextMesh::Draw(RenderContext& context, const Camera& camera) {
     float along = -total * 0.5f;
     for (size_t i = 0; i < text.size();) {
         GlyphTexture g = context.Glyph(*f, pixelSize, NextCodepoint(text, i));
-        float w = g.width * stretchX, h = static_cast<float>(g.height);
+        float w = static_cast<float>(g.width) * stretchX, h = static_cast<float>(g.height);
         float mid = along + w * 0.5f;
         along += w;
         if (!g.texture) continue;

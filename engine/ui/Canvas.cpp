@@ -72,7 +72,8 @@ void Canvas::Layout() {
     Transform& t = transform();
     t.SetLocalScale({scale, scale, 1});
     t.SetLocalRotation(0);
-    t.SetLocalPosition({Screen::Width() * 0.5f, Screen::Height() * 0.5f, 0});
+    t.SetLocalPosition({static_cast<float>(Screen::Width()) * 0.5f,
+                        static_cast<float>(Screen::Height()) * 0.5f, 0});
     UiRect own = rt->rect();
     LayoutChildren(gameObject(), &own);
 }

@@ -34,10 +34,11 @@ SDL_Rect SubRegion(const PixelRect& region, const UiRect& whole, const UiRect& p
     float u0 = (part.x - whole.x) / whole.width, u1 = (part.xMax() - whole.x) / whole.width;
     float v0 = (whole.yMax() - part.yMax()) / whole.height,
           v1 = (whole.yMax() - part.y) / whole.height;
-    int x0 = region.x + static_cast<int>(u0 * region.w + 0.5f),
-        x1 = region.x + static_cast<int>(u1 * region.w + 0.5f);
-    int y0 = region.y + static_cast<int>(v0 * region.h + 0.5f),
-        y1 = region.y + static_cast<int>(v1 * region.h + 0.5f);
+    const auto w = static_cast<float>(region.w), h = static_cast<float>(region.h);
+    int x0 = region.x + static_cast<int>(std::lround(u0 * w)),
+        x1 = region.x + static_cast<int>(std::lround(u1 * w));
+    int y0 = region.y + static_cast<int>(std::lround(v0 * h)),
+        y1 = region.y + static_cast<int>(std::lround(v1 * h));
     return {x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
 }
 }  // namespace
@@ -45,7 +46,8 @@ SDL_Rect SubRegion(const PixelRect& region, const UiRect& whole, const UiRect& p
 void Image::SetNativeSize() {
     if (!sprite) return;
     float k = CanvasUnitsPerPixel(*sprite);
-    rectTransform().sizeDelta = {sprite->region.w * k, sprite->region.h * k};
+    rectTransform().sizeDelta = {static_cast<float>(sprite->region.w) * k,
+                                 static_cast<float>(sprite->region.h) * k};
 }
 
 void Image::Draw(UiDrawState& state) {

@@ -40,7 +40,7 @@ void Text::Draw(UiDrawState& state) {
         outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * k))) : 0;
     TextTexture body = state.context->Text(*f, px, 0, wrapPx, Column(alignment), text);
     if (!body.texture) return;
-    float w = body.width / k, h = body.height / k;
+    float w = static_cast<float>(body.width) / k, h = static_cast<float>(body.height) / k;
     float fit = shrinkToFit && w > r.width && r.width > 0 ? r.width / w : 1;
     UiRect place = Placed(r, w * fit, h * fit, alignment);
     UiXform xf = UiXform::Of(transform());
@@ -52,8 +52,9 @@ void Text::Draw(UiDrawState& state) {
     if (outlinePx > 0 && outlineColor.a > 0) {
         TextTexture outline =
             state.context->Text(*f, px, outlinePx, wrapPx, Column(alignment), text);
-        float o = outlinePx / k * fit;
-        UiRect ro{place.x - o, place.y - o, outline.width / k * fit, outline.height / k * fit};
+        float o = static_cast<float>(outlinePx) / k * fit;
+        UiRect ro{place.x - o, place.y - o, static_cast<float>(outline.width) / k * fit,
+                  static_cast<float>(outline.height) / k * fit};
         state.DrawLocalRect(outline.texture, SDL_Rect{0, 0, outline.width, outline.height}, ro, xf,
                             outlineColor.WithAlpha(outlineColor.a * c.a));
     }

@@ -55,8 +55,10 @@ void UiDrawState::DrawFan(SDL_Texture* texture, const std::vector<Vec2>& fan, co
     auto vertex = [&](Vec2 local) {
         Vec2 p = xf.Apply(local);
         float u = (local.x - uvRect.x) / uvRect.width, v = (local.y - uvRect.y) / uvRect.height;
-        float tu = (src.x + u * src.w) / static_cast<float>(texW);
-        float tv = (src.y + (1 - v) * src.h) / static_cast<float>(texH);
+        float tu =
+            (static_cast<float>(src.x) + u * static_cast<float>(src.w)) / static_cast<float>(texW);
+        float tv = (static_cast<float>(src.y) + (1 - v) * static_cast<float>(src.h)) /
+                   static_cast<float>(texH);
         return SDL_Vertex{SDL_FPoint{p.x, h - p.y}, c, SDL_FPoint{tu, tv}};
     };
     vertices.clear();

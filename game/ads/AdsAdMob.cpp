@@ -21,6 +21,11 @@ void AdsAdMob::HandOver(std::function<void()> event) {
 }
 
 void AdsAdMob::DrainEvents() {
+    // Checked first: an empty deque still allocates, and most frames have no event.
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (queue_.empty()) return;
+    }
     std::deque<std::function<void()>> now;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);

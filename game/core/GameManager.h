@@ -44,6 +44,9 @@ class GameManager : public Singleton<GameManager> {
     /// Seconds between two flying coin icons of a burst (scaled time).
     static constexpr float IMAGE_COIN_INTERVAL = 0.2f;
 
+    /// @name The car and the state of play
+    /// The car templates (shop order), where the car stands at the start, the key of the chosen
+    /// car, the state, the menu panel and the level-progress bar.
     std::vector<CarPrefab> carPrefabs;
     engine::Ref<engine::GameObject> pointCarStart;
     std::string strImageSelecter = "ImageSelecter";
@@ -51,39 +54,56 @@ class GameManager : public Singleton<GameManager> {
     GameState gameState = GameState::Start;
     engine::Ref<engine::GameObject> panelGameMenu;
     engine::Ref<engine::GameObject> sliderGameLevel;
+
+    /// @name Score and best score (stored under strBestScore)
     int score = 0;
     engine::Ref<engine::Text> textScore;
     int bestScore = 0;
     std::string strBestScore = "BestScore";
     engine::Ref<engine::Text> textBestScoreMenu;
+
+    /// @name The coin balance (stored under strCoin), its counter and the menu's controls
     int coin = 0;
     engine::Ref<engine::Text> textCoin;
     std::string strCoin = "Coin";
     engine::Ref<engine::GameObject> imageCoin;
     engine::Ref<engine::GameObject> buttonShop;
+    /// The coin-tripling video of the game-over panel was used in this game.
     bool checkVideoReward_DonateCoin_Over = false;
     engine::Ref<engine::GameObject> imageButtonMenu;
     engine::Ref<engine::GameObject> panelShop;
     engine::Ref<engine::GameObject> buttonPlay;
     engine::Ref<engine::GameObject> buttonBuyCoin;
+    /// Interstitial pacing: an interstitial at every even count (not stored).
     int indexShowAds = 0;
+
+    /// @name The level-clear panel
     engine::Ref<engine::GameObject> panelComplete;
     engine::Ref<engine::Text> textScoreComplete;
     engine::Ref<engine::Text> textLevelComplete;
+
+    /// @name The continue offer and its countdown (seconds)
     engine::Ref<engine::GameObject> panelGameOver2;
     engine::Ref<engine::Text> textDelayGameOver2;
     float timeDelayGameOver = 0;
     float timeDelayGameOverDefault = 5;
     engine::Ref<engine::Image> imageDelayGameOver2;
+    /// The coin balance when the current game started.
     int numberCoinLevel = 0;
+    /// The continue offer is still available in this game.
     bool checkShowGameOver2 = true;
+
+    /// @name The game-over panel and the new-best panel
     engine::Ref<engine::GameObject> panelGameOver;
     engine::Ref<engine::Text> textPercentScoreOver;
     engine::Ref<engine::Text> textScoreOver;
     engine::Ref<engine::Text> textBestScoreOver;
+    /// Game overs since launch (the rate prompt comes on the fourth).
     int numberGameOver = 0;
     engine::Ref<engine::GameObject> panelBestScore;
     engine::Ref<engine::Text> textBestScore_BestScore;
+
+    /// @name The upgrade bar: its two cards, details, values and prices (each stored)
     engine::Ref<engine::GameObject> Upgrade;
     engine::Ref<engine::GameObject> imageUpgradeSpeed;
     bool isClickUpgradeSpeed = false;
@@ -103,11 +123,15 @@ class GameManager : public Singleton<GameManager> {
     int coinUpgradeDamage = 2;
     engine::Ref<engine::Text> textCoinUpgradeSpeed;
     engine::Ref<engine::Text> textCoinUpgradeDamage;
+
+    /// @name The other-games row of the game-over panel
     engine::Template ButtonOtherApp;
     engine::Ref<engine::GameObject> GeneratorOtherApp;
     engine::Ref<engine::GameObject> ScrowviewOtherApp;
     bool isDisplayOtherApp = false;
     /// When the timed gift is next available, in ticks.
+
+    /// @name The timed gift and the menu's coin video (flying coin icons)
     int64_t mTimeStart = 0;
     engine::Ref<engine::GameObject> positionGeneratorCoinHopQua;
     int numberCoinHopQua = 0;
@@ -117,21 +141,28 @@ class GameManager : public Singleton<GameManager> {
     engine::Ref<engine::GameObject> imageRewardHide;
     engine::Ref<engine::GameObject> positionGeneratorCoinBaseVideo;
     int numberCoinBaseVideo = 0;
+
+    /// @name The rate prompt (keys of the day it was last offered and of a done rating)
     engine::Ref<engine::GameObject> panelRate;
     std::string DateRate = "DATERATE";
     std::string Rated = "RATED";
     engine::Ref<engine::Text> textRate;
+
+    /// @name Flying coin icons, the first-upgrade hand hint (stored under strHand) and the walls
+    /// The flying-icon template, the hand hint, and the left and right side walls.
     engine::Template objectCoin;
     engine::Ref<engine::GameObject> panelHand;
     std::string strHand = "Hand";
     engine::Ref<engine::GameObject> quad1;
     engine::Ref<engine::GameObject> quad2;
 
+    /// @name Pause
     /// The pause panel, shown while the game is paused (optional).
     engine::Ref<engine::GameObject> panelPause;
     /// True while the game is paused; the field stands still and ignores touches.
     bool isPause = false;
 
+    /// @name Signals for the screens
     /// Told of every refused press, so the screens can show why nothing happened (the rules
     /// stay silent: no sound, no message).
     engine::Signal<Refusal> onRefused;
@@ -139,6 +170,7 @@ class GameManager : public Singleton<GameManager> {
     /// screens send a coin flying from there to the counter.
     engine::Signal<engine::Vec3> onCoinPicked;
 
+    /// @name Session and screens
     /// Sets the state of play and reports it to automation ("state").
     void SetGameState(GameState state);
 
@@ -162,6 +194,7 @@ class GameManager : public Singleton<GameManager> {
     /// Resets the per-game values and the field.
     void ResetGame();
 
+    /// @name Game over and the continue offer
     /// A ball touched the car: opens the continue offer once per game, else ends the round.
     void GameOver2();
     /// Shows the offer's countdown: the ring's fill and the whole seconds left.
@@ -184,6 +217,7 @@ class GameManager : public Singleton<GameManager> {
     /// in the game, never lowering the balance; COIN_MENU releases a burst of flying coins.
     void OnRewardBasedVideo(int32_t type);
 
+    /// @name Upgrades and the car shop
     /// Closes whichever upgrade detail is open.
     void HideImageUpgrade();
     /// Toggles the fire-rate detail; completes the first-upgrade hint.
@@ -209,6 +243,7 @@ class GameManager : public Singleton<GameManager> {
     /// Buys the selected car with coins when the balance allows (its price truncated).
     void BuyCoin();
 
+    /// @name Rewards and prompts
     /// The gift button: takes the timed gift unless it is waiting.
     void Reward();
     /// The menu's video button: asks for a COIN_MENU video.
@@ -231,6 +266,7 @@ class GameManager : public Singleton<GameManager> {
     /// in list order, inside GeneratorOtherApp; shows ScrowviewOtherApp when there is one.
     void GeneratorOtherApps();
 
+    /// @name Between rounds
     /// Whether the shop notice is due: a car not yet owned is affordable.
     bool CheckActivateThong_Bao();
     /// Shows the shop notice exactly when it is due.
@@ -244,6 +280,7 @@ class GameManager : public Singleton<GameManager> {
     /// Resumes a pause, restoring the time scale the pause found.
     void Resume();
 
+    /// @name Component hooks and automation
     void Awake() override;
     void Start() override;
     /// The timed gift's display: the button while available, the countdown while waiting.

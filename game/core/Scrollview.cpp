@@ -8,7 +8,10 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/DragStrip.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
 #include "game/core/ImageCar.h"
 #include "game/core/PrefKeys.h"
 
@@ -126,6 +129,31 @@ void Scrollview::SelectTarget() {
         carSelecter = selected->car;
     }
     selected->GetButtonPlay_Buy();
+}
+
+Scrollview& Scrollview::OnStrip(engine::DragStrip& strip, float markerSize) {
+    auto& view = strip.gameObject().AddComponent<Scrollview>();
+    engine::Ref<Scrollview> carousel(&view);
+    strip.onBeginDrag.AddListener([carousel] {
+        if (auto* v = carousel.Get()) v->StartDrag();
+    });
+    strip.onEndDrag.AddListener([carousel] {
+        if (auto* v = carousel.Get()) v->EndDrag();
+    });
+    view.panel = strip.content;
+    view.centerObject = engine::UI::CreateObject(strip.gameObject(), "centerObject",
+                                                 {{0.5f, 0.5f}, {0, 0}, {markerSize, markerSize}})
+                            .GetComponent<engine::RectTransform>();
+    return view;
+}
+
+void Scrollview::AddCard(engine::Button& card) {
+    const int index = static_cast<int>(bttn.size());
+    bttn.push_back(&card.gameObject());
+    engine::Ref<Scrollview> carousel(this);
+    card.onClick.AddListener([carousel, index] {
+        if (auto* v = carousel.Get()) v->GoToButton(index);
+    });
 }
 
 void Scrollview::StartDrag() {

@@ -8,8 +8,10 @@
 #include "game/core/Singleton.h"
 
 namespace engine {
+class Button;
+class DragStrip;
 class RectTransform;
-}
+}  // namespace engine
 class ImageCar;
 
 /// The car shop's carousel: a strip of cards (`bttn`, card i = car i) dragged sideways that
@@ -52,6 +54,14 @@ class Scrollview : public Singleton<Scrollview> {
     /// The glide's smoothing state, strip units per second.
     float velocity = 0;
 
+    /// Builds the carousel on `strip`, as the shop scene and the tests do: adds the component to
+    /// the strip's object, makes the strip's content its `panel`, adds the centre marker
+    /// (`markerSize` units square, at the strip's middle) and hooks the strip's drag begin and
+    /// end to StartDrag and EndDrag. Cards follow with AddCard.
+    static Scrollview& OnStrip(engine::DragStrip& strip, float markerSize);
+    /// Appends `card`, a control on the strip's content, as the next card; a tap on it glides
+    /// the carousel there (GoToButton with its index).
+    void AddCard(engine::Button& card);
     /// The strip's drag began: the nearest-card search runs from now on.
     void StartDrag();
     /// The strip's drag ended: it glides to the nearest card.

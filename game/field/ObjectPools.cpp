@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/automation/Events.h"
 #include "engine/core/Assert.h"
 
 void ObjectPools::Awake() {
@@ -33,6 +34,9 @@ engine::GameObject& ObjectPools::GetPooledObject(int index, engine::Vec3 positio
     engine::GameObject& copy = gameObject().world().Instantiate(
         theObjectPrefabs[static_cast<size_t>(index)].objectPool, position, rotation, &gameObject());
     list.push_back(&copy);
+    // Soak runs watch this: a pool that still grows once play is steady is sized wrong or leaks.
+    if (engine::Events::Enabled())
+        engine::Events::Emit("pool", {{"index", index}, {"size", list.size()}});
     return copy;
 }
 

@@ -206,7 +206,7 @@ std::vector<ObjectPrefabs> MakePoolTable(const PoolSettings& s) {
     table[PoolIndex::COIN] = {MakeCoinTemplate(s.coin), s.coinCount};
     table[PoolIndex::COIN_LABEL] = {MakeCoinLabelTemplate(s.coinLabel), s.coinCount / 2};
     for (int i = 0; i < 5; ++i)
-        table[static_cast<size_t>(PoolIndex::BALL_FIRST + i)] = {
+        table[static_cast<size_t>(PoolIndex::BALL_FIRST) + static_cast<size_t>(i)] = {
             MakeBallTemplate(s.balls[static_cast<size_t>(i)]), s.ballCount};
     table[PoolIndex::HIT_EFFECT] = {MakeEffectTemplate(s.hitEffect), s.effectCount};
     table[11] = {engine::Template{"Unused", [](GameObject&) {}}, 0};

@@ -19,8 +19,8 @@
 #include "game/core/SettingsPanel.h"
 #include "game/promo/DialogManager.h"
 #include "game/scenes/GameContent.h"
-#include "game/scenes/ScreenCues.h"
 #include "game/scenes/PromoScreens.h"
+#include "game/scenes/ScreenCues.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/UiMotion.h"
 
@@ -420,7 +420,7 @@ struct Builder {
     void DragHintPanel(GameObject& canvas) {
         GameObject& root = engine::UI::CreateObject(canvas, "DragHint");
         root.GetComponent<engine::RectTransform>()->Stretch();
-        GameObject& hint = Group(root, "Hint", false);
+        GameObject& hint = Group(root, "holdAndDragHint", false);
         // The fingertip on the path, at the car's middle; the hand hangs below it and stays on
         // screen.
         float pathY = std::max(150.0f, layout.reservedBottom * 0.45f);
@@ -578,8 +578,7 @@ struct Builder {
     }
 
     // One card: the car's picture and name, and a lock while the car is not owned.
-    GameObject& Card(GameObject& content, const ShopCard& c, size_t i,
-                     engine::Ref<Scrollview> view) {
+    engine::Button& Card(GameObject& content, const ShopCard& c, size_t i) {
         engine::Button& card = engine::UI::CreateButton(
             content, "card" + std::to_string(i + 1), "GoToButton", GameContent::Ui("ui/card"),
             {{0.5f, 0.5f}, {CARD_SPACING * static_cast<float>(i), 0}, {250, 330}});
@@ -595,8 +594,7 @@ struct Builder {
             PrefKeys::ImageCarKey(static_cast<int>(i) + 1), c.car);
         ic.imageLock = &lock.gameObject();
         ic.ShowLock();
-        BindGoTo(card, view, [i](const Scrollview&) { return static_cast<int>(i); });
-        return card.gameObject();
+        return card;
     }
 
     void Shop(GameObject& canvas, const std::vector<ShopCard>& cars) {
@@ -605,20 +603,10 @@ struct Builder {
         engine::DragStrip& strip =
             engine::UI::CreateDragStrip(win, "Scrollview", {{0.5f, 1}, {0, -86}, {560, 380}});
         strip.gameObject().AddComponent<engine::RectMask>();
-        auto& view = strip.gameObject().AddComponent<Scrollview>();
+        Scrollview& view = Scrollview::OnStrip(strip, 8);
         engine::Ref<Scrollview> carousel(&view);
-        strip.onBeginDrag.AddListener([carousel] {
-            if (auto* v = carousel.Get()) v->StartDrag();
-        });
-        strip.onEndDrag.AddListener([carousel] {
-            if (auto* v = carousel.Get()) v->EndDrag();
-        });
-        view.panel = strip.content;
-        view.centerObject = engine::UI::CreateObject(strip.gameObject(), "centerObject",
-                                                     {{0.5f, 0.5f}, {0, 0}, {8, 8}})
-                                .GetComponent<engine::RectTransform>();
         for (size_t i = 0; i < cars.size(); ++i)
-            view.bttn.push_back(&Card(strip.content->gameObject(), cars[i], i, carousel));
+            view.AddCard(Card(strip.content->gameObject(), cars[i], i));
 
         // The arrows flank the play / buy button, clear of the cards.
         float arrowX = 150 + 24 + 42, arrowY = 40 + 60;

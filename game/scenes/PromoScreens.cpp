@@ -1,10 +1,15 @@
 #include "game/scenes/PromoScreens.h"
 
+#include <cmath>
+
+#include "engine/render/Font.h"
+#include "engine/render/RenderContext.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DragStrip.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiDraw.h"
 #include "game/promo/ButtonGameOtherApp.h"
 #include "game/promo/DialogManager.h"
 #include "game/scenes/GameContent.h"
@@ -19,6 +24,36 @@ constexpr float APP_PICTURE = 110;  // an other-game button's picture, canvas un
 constexpr float APP_WIDTH = 124;    // one button with its name
 constexpr float ROW_CAPTION = 30;   // "MORE GAMES" above the strip
 
+// A wrapped message whose font shrinks, in steps down to half its size, until its lines fit
+// the rectangle's height: server texts come in any length.
+class FittedMessage : public engine::Text {
+  public:
+    float baseSize = 34;
+
+    void Draw(engine::UiDrawState& state) override {
+        if (text != fittedText_ || state.canvasScale != fittedScale_) Fit(state);
+        engine::Text::Draw(state);
+    }
+
+  private:
+    void Fit(engine::UiDrawState& state) {
+        fittedText_ = text;
+        fittedScale_ = state.canvasScale;
+        engine::Font* f = font ? font.get() : engine::Font::Default().get();
+        float k = state.canvasScale;
+        engine::UiRect r = rectTransform().rect();
+        if (!f || !state.context || k <= 0) return;
+        for (fontSize = baseSize; fontSize > baseSize * 0.5f; fontSize *= 0.9f) {
+            engine::TextTexture t =
+                state.context->Text(*f, static_cast<int>(std::lround(fontSize * k)), 0,
+                                    static_cast<int>(r.width * k), 1, text);
+            if (!t.texture || t.height / k <= r.height) return;
+        }
+    }
+    std::string fittedText_;
+    float fittedScale_ = 0;
+};
+
 template <auto Method>
 void BindDialog(engine::Button& button) {
     button.onClick.AddListener([] {
@@ -32,10 +67,13 @@ engine::Image& UpdateDialog(GameObject& owner, engine::Text*& message) {
     engine::Image& w =
         UiKit::Window(panel.gameObject(), "Window", {{0.5f, 0.5f}, {0, -25}, {560, 430}}, "UPDATE");
     w.rectTransform().pivot = {0.5f, 0.5f};
-    message = &UiKit::Label(w.gameObject(), "textDialogPBM", "", 34,
-                            {{0.5f, 1}, {0, -80}, {480, 190}}, TextStyle::Body);
-    message->gameObject().GetComponent<engine::RectTransform>()->pivot = {0.5f, 1};
-    message->wrap = true;
+    GameObject& box = engine::UI::CreateObject(w.gameObject(), "textDialogPBM",
+                                               {{0.5f, 1}, {0, -72}, {480, 206}});
+    auto& fitted = box.AddComponent<FittedMessage>();
+    fitted.font = GameContent::TextFont();
+    fitted.color = UiKit::Palette::INK;
+    fitted.wrap = true;
+    message = &fitted;
     engine::Button& ok = UiKit::TextButton(w.gameObject(), "buttonUpdate", "UpdatePBM", "green",
                                            {{0.5f, 0}, {-124, 30}, {228, 106}}, "UPDATE", 46);
     ok.gameObject().GetComponent<engine::RectTransform>()->pivot = {0.5f, 0};

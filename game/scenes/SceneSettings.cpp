@@ -294,6 +294,7 @@ std::vector<std::vector<std::string>> PlaySpriteGroups(const nlohmann::json& pla
             std::string prefix = look.is_object() ? str(look, "sprites") : "";
             if (prefix.empty()) continue;
             std::vector<std::string> g;
+            g.reserve(BALL_BANDS);
             for (int k = 0; k < BALL_BANDS; ++k) g.push_back(BallSprite(prefix, k));
             groups.push_back(std::move(g));
         }

@@ -30,8 +30,9 @@ void BuildPlayScene(engine::World& world);
 std::vector<std::function<void()>> PlaySceneLoadSteps();
 
 /// Creates the background, the audio manager and the image cache when they do not exist yet;
-/// each registers as persistent and survives later scene loads. A new audio manager gets every sound clip now when
-/// `withSounds` (otherwise the play scene's loading work hands them over one by one).
+/// each registers as persistent and survives later scene loads. A new audio manager gets every
+/// sound clip now when `withSounds` (otherwise the play scene's loading work hands them over one by
+/// one).
 void EnsurePersistentObjects(engine::World& world, const LoadingSceneSettings& settings,
                              bool withSounds);
 

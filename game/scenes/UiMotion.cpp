@@ -147,7 +147,8 @@ void Sparkle::Update() {
     size_t n = kids.size();
     for (size_t i = 0; i < n; ++i) {
         // Evenly staggered beats: one star peaks while the others wane.
-        float phase = std::fmod(time_ / period + static_cast<float>(i) / static_cast<float>(n), 1);
+        float phase =
+            std::fmod(time_ / period + static_cast<float>(i) / static_cast<float>(n), 1.0f);
         float s = std::sin(phase * PI);
         kids[i]->transform().SetLocalScale({s, s, 1});
         if (auto* img = kids[i]->GetComponent<engine::Image>()) img->color.a = s;

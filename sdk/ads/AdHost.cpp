@@ -254,8 +254,13 @@ int AdHost::CreateBanner(const std::string& network) {
     b.network = network;
     engine::Image& strip = engine::UI::CreateImage(
         *canvas_, "Banner", nullptr, {{0.5f, 0}, {0, 0}, {720, BANNER_HEIGHT}}, BANNER_COLOR);
+    engine::Image& badge = engine::UI::CreateImage(strip.gameObject(), "Badge", nullptr,
+                                                   {{0, 0.5f}, {24, 0}, {64, 40}}, ACCENT);
+    badge.raycastTarget = false;
+    engine::UI::CreateText(badge.gameObject(), "Text", "AD", 26, {{0.5f, 0.5f}, {0, 0}, {64, 40}},
+                           BANNER_INK);
     engine::UI::CreateText(strip.gameObject(), "Text", "Test banner · " + DisplayName(network), 40,
-                           {{0.5f, 0.5f}, {0, 0}, {680, BANNER_HEIGHT}}, BANNER_INK);
+                           {{0.5f, 0.5f}, {20, 0}, {600, BANNER_HEIGHT}}, BANNER_INK);
     b.strip = &strip.gameObject();
     LayoutBanner(b);
     // Banners lie under the full-screen layer.

@@ -19,6 +19,8 @@ class HostCallbacks : public engine::Component {
         queue_.push_back({std::move(alive), std::move(call)});
     }
     void Update() override {
+        // An empty deque still allocates, so nothing is built on the frames without callbacks.
+        if (queue_.empty()) return;
         std::deque<Pending> now;
         now.swap(queue_);
         for (Pending& p : now)

@@ -20,6 +20,7 @@ constexpr double TOAST_SECONDS = 2;
 constexpr engine::Color INK = engine::Color::Bytes(0x2B, 0x2D, 0x42);
 constexpr engine::Color CREAM = engine::Color::Bytes(0xFF, 0xF7, 0xE8);
 constexpr engine::Color GOLD = engine::Color::Bytes(0xFF, 0xC9, 0x3C);
+constexpr engine::Color NAVY = engine::Color::Bytes(0x3A, 0x3F, 0x78);
 
 }  // namespace
 
@@ -36,16 +37,28 @@ void NativeOverlay::Build() {
     engine::GameObject& root = gameObject();
     engine::Image& dim = engine::UI::CreatePanel(root, "Leaderboard", {0, 0, 0, 0.6f}, true);
     board_ = &dim.gameObject();
-    engine::GameObject& box = engine::UI::CreateImage(dim.gameObject(), "Window", nullptr,
-                                                      {{0.5f, 0.5f}, {0, 0}, {600, 860}}, CREAM)
-                                  .gameObject();
+    engine::GameObject& frame = engine::UI::CreateImage(dim.gameObject(), "Frame", nullptr,
+                                                        {{0.5f, 0.5f}, {0, 0}, {620, 880}}, NAVY)
+                                    .gameObject();
+    engine::GameObject& box =
+        engine::UI::CreateImage(frame, "Window", nullptr, {{0.5f, 0.5f}, {0, 0}, {600, 860}}, CREAM)
+            .gameObject();
     title_ = &engine::UI::CreateText(box, "Title", "", 48, {{0.5f, 1}, {0, -60}, {560, 70}}, INK);
-    for (int i = 0; i < ROWS; ++i) {
-        engine::Text& row = engine::UI::CreateText(
-            box, "Row", "", 34, {{0.5f, 1}, {0, -140.0f - 58.0f * i}, {520, 54}}, INK);
-        row.alignment = engine::TextAnchor::MiddleLeft;
-        rows_.push_back(&row);
-    }
+    // Rank, score and date in columns of their own, so the rows line up.
+    const struct {
+        float x, width;
+        engine::TextAnchor align;
+    } columns[] = {{-220, 80, engine::TextAnchor::MiddleLeft},
+                   {-10, 200, engine::TextAnchor::MiddleRight},
+                   {170, 220, engine::TextAnchor::MiddleRight}};
+    for (int i = 0; i < ROWS; ++i)
+        for (const auto& c : columns) {
+            engine::Text& cell = engine::UI::CreateText(
+                box, "Cell", "", 34,
+                {{0.5f, 1}, {c.x, -150.0f - 58.0f * static_cast<float>(i)}, {c.width, 54}}, INK);
+            cell.alignment = c.align;
+            rows_.push_back(&cell);
+        }
     engine::Button& close = engine::UI::CreateButton(box, "Close", "CloseLeaderboard", nullptr,
                                                      {{0.5f, 0}, {0, 50}, {260, 80}}, "Close", 38);
     close.gameObject().GetComponent<engine::Image>()->color = GOLD;
@@ -69,12 +82,13 @@ void NativeOverlay::Build() {
 void NativeOverlay::ShowLeaderboard(const std::string& title, const std::vector<Entry>& entries) {
     title_->text = title;
     for (int i = 0; i < ROWS; ++i) {
-        engine::Text* row = rows_[i].Get();
-        if (!row) continue;
-        row->text = i < static_cast<int>(entries.size())
-                        ? std::to_string(i + 1) + ".   " + std::to_string(entries[i].score) +
-                              "      " + entries[i].date
-                        : (i == 0 ? "No scores yet" : "");
+        bool filled = i < static_cast<int>(entries.size());
+        std::string cells[] = {filled ? std::to_string(i + 1) + "." : "",
+                               filled ? std::to_string(entries[i].score) : "",
+                               filled ? entries[i].date : ""};
+        if (i == 0 && !filled) cells[1] = "No scores yet";
+        for (int c = 0; c < 3; ++c)
+            if (engine::Text* cell = rows_[3 * i + c].Get()) cell->text = cells[c];
     }
     board_->SetActive(true);
 }

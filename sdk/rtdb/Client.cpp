@@ -115,6 +115,7 @@ struct Client::Impl {
         size_t cap = 0;
         std::function<void(const ReadResult&)> done;
     };
+    // NOLINTNEXTLINE(bugprone-exception-escape): json's destructor only asserts
     struct Stream {
         CURL* easy = nullptr;
         curl_slist* headers = nullptr;

@@ -23,6 +23,7 @@ struct ClientSettings {
 };
 
 /// The outcome of a one-time read: the node's value, or an error text.
+// NOLINTNEXTLINE(bugprone-exception-escape): json's destructor only asserts
 struct ReadResult {
     bool ok = false;
     nlohmann::json value;

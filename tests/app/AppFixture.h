@@ -40,6 +40,7 @@ inline app::AppSetup Scene(std::function<void(engine::World&)> build) {
 }
 
 /// What a finished in-process run left behind.
+// NOLINTNEXTLINE(bugprone-exception-escape): json's destructor only asserts
 struct RunResult {
     int initStatus = 0;
     int quitStatus = 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 #include "engine/files/FolderLock.h"
@@ -21,9 +22,9 @@ struct Exit {
 };
 
 // Runs the built program with `args`; with `stopOnceExists`, sends SIGTERM shortly after that
-// file appears (the program is then past its start-up).
+// file appears holding `holding` (the program is then past its start-up).
 Exit RunProgram(const fs::path& dir, std::vector<std::string> args,
-                const fs::path& stopOnceExists = {}) {
+                const fs::path& stopOnceExists = {}, std::string_view holding = {}) {
     std::string exe = std::string(VORMIX_BINARY_DIR) + "/vormix";
     std::vector<char*> argv{exe.data()};
     for (auto& a : args) argv.push_back(a.data());
@@ -39,7 +40,11 @@ Exit RunProgram(const fs::path& dir, std::vector<std::string> args,
     posix_spawn_file_actions_destroy(&files);
     if (!stopOnceExists.empty()) {
         auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!fs::exists(stopOnceExists) && std::chrono::steady_clock::now() < giveUp)
+        auto ready = [&] {
+            return fs::exists(stopOnceExists) &&
+                   ReadAll(stopOnceExists).find(holding) != std::string::npos;
+        };
+        while (!ready() && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(pid, SIGTERM);
@@ -74,8 +79,12 @@ TEST_F(AppTest, ProgramRejectsBadFlagsWithOneLine) {
 
 TEST_F(AppTest, ProgramStopsCleanlyOnSigterm) {
     // No frame limit: it runs until told to stop, then still writes its dump.
-    Exit e = RunProgram(dir, Args({"--realtime", "--dump-state", (dir / "dump.json").string()}),
-                        data / "prefs.sqlite");
+    // Stopped once frames run (the first state event), however slow the start-up.
+    const fs::path events = dir / "events.jsonl";
+    Exit e = RunProgram(dir,
+                        Args({"--realtime", "--events", events.string(), "--dump-state",
+                              (dir / "dump.json").string()}),
+                        events, "\"state\"");
     EXPECT_EQ(e.status, 0) << e.err;
     ASSERT_TRUE(fs::exists(dir / "dump.json"));
     EXPECT_GT(json::parse(ReadAll(dir / "dump.json")).at("run").at("frame"), 0);

@@ -1,6 +1,7 @@
 #include "tests/support/DevServer.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +19,11 @@ size_t Discard(char*, size_t size, size_t n, void*) {
     return size * n;
 }
 
+size_t Append(char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+}
+
 }  // namespace
 
 DevServer::DevServer(const nlohmann::json& state) {
@@ -26,7 +32,7 @@ DevServer::DevServer(const nlohmann::json& state) {
            ("vormix_devserver_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "state.json") << state.dump();
+    SetState(state);
     std::string script = std::string(VORMIX_SOURCE_DIR) + "/tools/devserver/devserver.py";
     std::string stateFile = (dir_ / "state.json").string();
     int out[2];
@@ -35,6 +41,10 @@ DevServer::DevServer(const nlohmann::json& state) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
+    // Connections a client drops on purpose (caps, cancels) make the server print tracebacks.
+    std::string errFile = (dir_ / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     const char* argv[] = {"python3", script.c_str(),    "--port",  "0",
                           "--state", stateFile.c_str(), "--quiet", nullptr};
     int rc = posix_spawnp(&pid_, "python3", &actions, nullptr, const_cast<char**>(argv), environ);
@@ -85,4 +95,29 @@ long DevServer::Write(const std::string& method, const std::string& path,
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(easy);
     return status;
+}
+
+void DevServer::SetState(const nlohmann::json& state) {
+    std::filesystem::path tmp = dir_ / "state.json.tmp";
+    std::ofstream(tmp, std::ios::binary | std::ios::trunc) << state.dump();
+    std::filesystem::rename(tmp, dir_ / "state.json");
+}
+
+std::vector<std::string> DevServer::Requests() const {
+    std::vector<std::string> out;
+    CURL* easy = curl_easy_init();
+    if (!easy) return out;
+    std::string body;
+    std::string url = base() + "/_devserver/requests";
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Append);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, 5L);
+    if (curl_easy_perform(easy) == CURLE_OK) {
+        auto j = nlohmann::json::parse(body, nullptr, false);
+        if (j.is_object() && j["requests"].is_array())
+            for (auto& r : j["requests"]) out.push_back(r.get<std::string>());
+    }
+    curl_easy_cleanup(easy);
+    return out;
 }

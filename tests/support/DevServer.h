@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,12 @@ class DevServer {
     long Write(const std::string& method, const std::string& path, const nlohmann::json& value);
     /// Sets the database's test controls (tools/devserver/rtdb.py).
     long Control(const nlohmann::json& controls) { return Write("PUT", ".control", controls); }
+    /// Replaces the whole state file (atomically); the next request sees it.
+    void SetState(const nlohmann::json& state);
+    /// The folder of the state file (relative picture files of the image host are found here).
+    const std::filesystem::path& folder() const { return dir_; }
+    /// Every web-service and image request so far, as "/path?query", oldest first.
+    std::vector<std::string> Requests() const;
 
   private:
     std::filesystem::path dir_;

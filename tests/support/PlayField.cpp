@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <atomic>
+#include <cmath>
 #include <fstream>
 
 #include "engine/audio/AudioClip.h"
@@ -317,18 +318,8 @@ void PlayField::BuildShop(GameObject& canvas, GameManager& gm) {
     engine::DragStrip& strip =
         UI::CreateDragStrip(shop, "Scrollview", {{0.5f, 0.5f}, {0, 100}, {600, 300}});
     strip_ = &strip;
-    auto& view = strip.gameObject().AddComponent<Scrollview>();
-    engine::Ref<Scrollview> carousel(&view);
-    strip.onBeginDrag.AddListener([carousel] {
-        if (auto* v = carousel.Get()) v->StartDrag();
-    });
-    strip.onEndDrag.AddListener([carousel] {
-        if (auto* v = carousel.Get()) v->EndDrag();
-    });
-    view.panel = strip.content;
-    view.centerObject =
-        UI::CreateObject(strip.gameObject(), "centerObject", {{0.5f, 0.5f}, {0, 0}, {10, 10}})
-            .GetComponent<engine::RectTransform>();
+    // The game's own carousel wiring, so the tests drive what the shop scene builds.
+    Scrollview& view = Scrollview::OnStrip(strip, 10);
     for (size_t i = 0; i < gm.carPrefabs.size(); ++i) {
         engine::Button& card = UI::CreateButton(
             strip.content->gameObject(), "card" + std::to_string(i + 1), "GoToButton", nullptr,
@@ -336,11 +327,7 @@ void PlayField::BuildShop(GameObject& canvas, GameManager& gm) {
         auto& ic = card.gameObject().AddComponent<ImageCar>();
         ic.strImageCar = PrefKeys::ImageCarKey(static_cast<int>(i) + 1);
         ic.car = gm.carPrefabs[i];
-        int index = static_cast<int>(i);
-        card.onClick.AddListener([carousel, index] {
-            if (auto* v = carousel.Get()) v->GoToButton(index);
-        });
-        view.bttn.push_back(&card.gameObject());
+        view.AddCard(card);
     }
     auto bind = [session](engine::Button& b, void (GameManager::*op)()) {
         b.onClick.AddListener([session, op] {
@@ -419,7 +406,7 @@ void PlayField::Frames(int n) {
 }
 
 void PlayField::Seconds(double seconds) {
-    Frames(static_cast<int>(seconds / FRAME + 0.5));
+    Frames(static_cast<int>(std::lround(seconds / FRAME)));
 }
 
 void PlayField::TouchDown(engine::Vec2 world) {

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/automation/AdAutomation.h"
-#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/time/Clock.h"
 #include "game/field/Templates.h"

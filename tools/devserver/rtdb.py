@@ -18,6 +18,8 @@ Test controls, `PUT /rtdb/.control.json` with a JSON object (members kept until 
     {"keepAliveSeconds": 30}  idle time before a keep-alive
     {"redirect": true}        every read answers 307 to the same path under /rtdb-moved
     {"garbageRest": true}     one-time reads answer a body that is not JSON
+    {"send": "cancel"}        every open stream gets that event now ("cancel", "auth_revoked",
+                              "keep-alive", ...) with null data
 """
 
 import json
@@ -38,6 +40,7 @@ _controls = {
     "garbageRest": False,
 }
 _drop_generation = [0]
+_sends = []  # (generation, event kind) asked for through the controls
 
 
 def _keys(path):
@@ -125,8 +128,12 @@ def _stream(request, state, keys):
             if _drop_generation[0] != dropped:
                 return
             fresh = [w for w in _writes if w[0] > seen]
+            sends = [kind for g, kind in _sends if g > seen]
             seen = _generation[0]
             keep_alive = _controls["keepAliveSeconds"]
+        for kind in sends:
+            _event(request, kind, None)
+            idle_since = time.monotonic()
         tree = state.section("rtdb")
         for _, kind, wkeys, data in fresh:
             event = _event_for(keys, kind, wkeys, data, tree)
@@ -185,6 +192,11 @@ def handle_write(request, state):
             with _changed:
                 if value.pop("drop", False):
                     _drop_generation[0] += 1
+                send = value.pop("send", None)
+                if isinstance(send, str):
+                    _generation[0] += 1
+                    _sends.append((_generation[0], send))
+                    del _sends[:-64]
                 _controls.update(value)
                 _changed.notify_all()
             request.send_json(200, dict(_controls))

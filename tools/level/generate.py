@@ -25,7 +25,7 @@ TENTH_BONUS = 4  # extra units of every tenth level, reached at level 40
 
 # The first levels teach: level 1 is a few smallest-ball bursts, so a newcomer at the starting
 # fire rate (2 bullets a second) nearly always wins it; the next two lead into the curve.
-EARLY_QUOTAS = {1: 4, 2: 6, 3: 8}
+EARLY_QUOTAS = {1: 3, 2: 6, 3: 8}
 
 
 def quota(level: int) -> int:

@@ -71,6 +71,17 @@ struct SdlPlatform::Impl {
     std::unique_ptr<RenderContext> context;
     RenderSystem system;
     std::chrono::steady_clock::time_point lastPresent{};
+    // What the window shows: the signature of the frame last presented and the area it filled.
+    bool shown = false;
+    uint64_t shownSignature = 0;
+    uint64_t presented = 0;
+    Letterbox shownArea;
+
+    // The window system may have lost what the window showed: the next frame is drawn in full.
+    static int OnWindowEvent(void* self, SDL_Event* e) {
+        if (e->type == SDL_WINDOWEVENT) static_cast<Impl*>(self)->shown = false;
+        return 0;
+    }
 
     // The display's frame interval (60 Hz when the display does not say).
     std::chrono::steady_clock::duration FrameInterval() const {
@@ -82,8 +93,9 @@ struct SdlPlatform::Impl {
             std::chrono::duration<double>(1.0 / hz));
     }
     // A driver that does not honour vsync returns from presenting at once; the loop would then
-    // spin. Sleeping out the rest of the display's interval keeps the frame rate (and the CPU
-    // use) where vsync would have put it; with vsync working nothing is left to sleep.
+    // spin (only when vsync was asked for: without it frames go as fast as they can). Sleeping out
+    // the rest of the display's interval keeps the frame rate (and the CPU use) where vsync would
+    // have put it; with vsync working nothing is left to sleep.
     void PaceAfterPresent() {
         auto now = std::chrono::steady_clock::now();
         auto due = lastPresent + FrameInterval();
@@ -94,6 +106,7 @@ struct SdlPlatform::Impl {
         lastPresent = now;
     }
     ~Impl() {
+        SDL_DelEventWatch(&Impl::OnWindowEvent, this);
         context.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -131,6 +144,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlSettings& settings) {
     }
     impl->context =
         std::make_unique<RenderContext>(impl->renderer, settings.width, settings.height);
+    SDL_AddEventWatch(&Impl::OnWindowEvent, impl.get());
     auto platform = std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl), settings));
     platform->accelerated_ = accelerated;
     return platform;
@@ -310,15 +324,34 @@ void SdlPlatform::WaitWhilePaused() {
 
 void SdlPlatform::Draw(World& world) {
     SDL_Renderer* r = impl_->renderer;
+    float alpha = settings_.interpolate ? Time::PhysicsAlpha() : 1.0f;
+    // A frame that would put on the screen exactly what it shows (an idle menu) is not drawn
+    // again: the signature pass costs a walk over the draw calls, drawing costs every pixel.
+    impl_->context->BeginSignature();
+    impl_->system.DrawFrame(*impl_->context, world, alpha);
+    uint64_t signature = impl_->context->EndSignature();
+    const Letterbox& was = impl_->shownArea;
+    if (impl_->shown && signature == impl_->shownSignature && was.x == area_.x &&
+        was.y == area_.y && was.width == area_.width && was.height == area_.height) {
+        if (settings_.vsync) impl_->PaceAfterPresent();
+        return;
+    }
     SDL_RenderSetViewport(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     SDL_Rect view{area_.x, area_.y, area_.width, area_.height};
     SDL_RenderSetViewport(r, &view);
-    float alpha = settings_.interpolate ? Time::PhysicsAlpha() : 1.0f;
     impl_->system.DrawFrame(*impl_->context, world, alpha);
     SDL_RenderPresent(r);
-    impl_->PaceAfterPresent();
+    ++impl_->presented;
+    impl_->shown = true;
+    impl_->shownSignature = signature;
+    impl_->shownArea = area_;
+    if (settings_.vsync) impl_->PaceAfterPresent();
+}
+
+uint64_t SdlPlatform::framesPresented() const {
+    return impl_->presented;
 }
 
 std::shared_ptr<Picture> SdlPlatform::CaptureFrame(World& world) {

@@ -15,7 +15,7 @@ struct SdlSettings {
     int width = 540;  ///< window size in window units; also the game's aspect (portrait)
     int height = 960;
     bool fullscreen = false;
-    bool vsync = true;
+    bool vsync = true;  ///< wait for the display: vsync, or pacing where the driver ignores it
     /// Draws physics bodies between their last two steps (smooth on displays faster than the
     /// step rate); screenshots still draw exact positions.
     bool interpolate = true;
@@ -68,6 +68,10 @@ class SdlPlatform : public Platform {
     bool accelerated() const { return accelerated_; }
     /// SDL's name of the renderer in use ("opengl", "software", ...).
     std::string rendererName() const;
+    /// Frames drawn and presented so far. A frame that would show exactly what the window
+    /// shows already is not drawn (nor counted); a window event (exposure, resize, ...) has the
+    /// next one drawn in full.
+    uint64_t framesPresented() const;
 
   private:
     struct Impl;

@@ -15,8 +15,8 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/automation/Events.h"
-#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "tests/support/WavFile.h"
 
 using namespace engine;

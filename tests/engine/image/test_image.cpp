@@ -4,10 +4,10 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Capture.h"
 #include "engine/image/Picture.h"
+#include "engine/loop/Engine.h"
+#include "engine/platform/Capture.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"

@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
-#include "tests/support/DevServerProcess.h"
+#include "tests/support/DevServer.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -35,14 +35,14 @@ json Image(json entry) {
 
 // A server on a port that nothing listens on any more.
 int ClosedPort() {
-    DevServerProcess gone;
+    DevServer gone;
     return gone.port();
 }
 
 }  // namespace
 
 TEST(HttpClient, SuccessAndFollowedRedirectGiveTheBody) {
-    DevServerProcess server(json{
+    DevServer server(json{
         {"images", {{"a.png", {{"text", "hello"}}}, {"b.png", {{"redirect", "/images/a.png"}}}}}});
     ASSERT_TRUE(server.ok());
     HttpClient client;
@@ -57,7 +57,7 @@ TEST(HttpClient, SuccessAndFollowedRedirectGiveTheBody) {
 
 // Each failure is a value with an error, no body, and exactly one log line.
 TEST(HttpClient, EveryFailureIsAValueWithOneLogLine) {
-    DevServerProcess server;
+    DevServer server;
     ASSERT_TRUE(server.ok());
     struct Case {
         const char* what;
@@ -93,9 +93,10 @@ TEST(HttpClient, EveryFailureIsAValueWithOneLogLine) {
 
 TEST(HttpClient, RefusedConnectionsAndOtherSchemesFail) {
     HttpClient client;
-    for (std::string url : {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x",
-                            std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/x"),
-                            std::string("gopher://127.0.0.1/"), std::string("")}) {
+    for (const std::string& url :
+         {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x",
+          std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/x"),
+          std::string("gopher://127.0.0.1/"), std::string("")}) {
         LogCapture log;
         HttpResult r = Fetch(client, url);
         EXPECT_FALSE(r.ok()) << url;
@@ -106,7 +107,7 @@ TEST(HttpClient, RefusedConnectionsAndOtherSchemesFail) {
 
 // https to a server that speaks no TLS: the handshake fails, and that is a value too.
 TEST(HttpClient, AFailedTlsHandshakeIsAFailure) {
-    DevServerProcess server(Image({{"text", "plain"}}));
+    DevServer server(Image({{"text", "plain"}}));
     ASSERT_TRUE(server.ok());
     HttpClient client;
     LogCapture log;
@@ -118,7 +119,7 @@ TEST(HttpClient, AFailedTlsHandshakeIsAFailure) {
 }
 
 TEST(HttpClient, ARedirectToAnotherSchemeIsNotFollowed) {
-    DevServerProcess server(Image({{"redirect", "file:///etc/passwd"}}));
+    DevServer server(Image({{"redirect", "file:///etc/passwd"}}));
     ASSERT_TRUE(server.ok());
     HttpClient client;
     LogCapture log;
@@ -128,7 +129,7 @@ TEST(HttpClient, ARedirectToAnotherSchemeIsNotFollowed) {
 }
 
 TEST(HttpClient, ReportsEachTransferAsAnHttpEvent) {
-    DevServerProcess server(Image({{"text", "hi"}}));
+    DevServer server(Image({{"text", "hi"}}));
     ASSERT_TRUE(server.ok());
     std::vector<json> events;
     Events::SetSink([&](const json& e) { events.push_back(e); });
@@ -162,7 +163,7 @@ struct Fetcher : Component {
 
 // A task awaits the reply frame by frame; frames never block on the network.
 TEST(HttpClient, TasksAwaitRepliesWhileFramesRunOn) {
-    DevServerProcess server(
+    DevServer server(
         json{{"images",
               {{"slow.png", {{"text", "late"}, {"delay", 0.3}}}, {"hang.png", {{"hang", true}}}}}});
     ASSERT_TRUE(server.ok());
@@ -187,7 +188,7 @@ TEST(HttpClient, TasksAwaitRepliesWhileFramesRunOn) {
 
 // Closing the game with a request to a server that never answers ends it at once.
 TEST(HttpClient, ClosingEndsTransfersInFlight) {
-    DevServerProcess server(Image({{"hang", true}}));
+    DevServer server(Image({{"hang", true}}));
     ASSERT_TRUE(server.ok());
     auto engine = std::make_unique<Engine>();
     auto& f = engine->world().CreateObject("f").AddComponent<Fetcher>();

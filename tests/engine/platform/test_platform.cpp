@@ -9,6 +9,9 @@
 #include "engine/loop/Engine.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 
 using namespace engine;
 
@@ -179,6 +182,27 @@ TEST_F(SdlPlatformTest, FramesArePacedToTheDisplayWhenPresentingReturnsAtOnce) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(seconds, 11.0 / 60) << "twelve frames at the display's 60 Hz or slower";
+}
+
+TEST_F(SdlPlatformTest, AFrameThatShowsNothingNewIsNotDrawnAgain) {
+    auto& dot = engine.world().CreateObject("dot");
+    auto& camera = engine.world().CreateObject("camera");
+    camera.transform().SetPosition({0, 0, -10});
+    camera.AddComponent<Camera>();
+    dot.AddComponent<SpriteRenderer>().sprite = Sprites::White();
+    engine.Frame(platform->FrameSeconds());
+    uint64_t drawn = platform->framesPresented();
+    EXPECT_GE(drawn, 1u);
+    for (int i = 0; i < 3; ++i) engine.Frame(platform->FrameSeconds());
+    EXPECT_EQ(platform->framesPresented(), drawn) << "nothing moved";
+    dot.transform().SetPosition({0.5f, 0, 0});
+    engine.Frame(platform->FrameSeconds());
+    EXPECT_EQ(platform->framesPresented(), drawn + 1) << "the dot moved";
+    Push(Window(SDL_WINDOWEVENT_EXPOSED));
+    engine.Frame(platform->FrameSeconds());
+    EXPECT_EQ(platform->framesPresented(), drawn + 2) << "the window system lost the picture";
+    engine.Frame(platform->FrameSeconds());
+    EXPECT_EQ(platform->framesPresented(), drawn + 2);
 }
 
 }  // namespace

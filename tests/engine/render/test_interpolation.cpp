@@ -134,9 +134,10 @@ TEST_F(InterpolationTest, DrawnFrameShiftsTheSpriteByTheInterpolatedDistance) {
             RenderContext context(sdl, 540, 960);
             system.DrawFrame(context, engine.world(), alpha);
         }
-        const auto* row = static_cast<const Uint8*>(surface->pixels) + 480 * surface->pitch;
+        const auto* row =
+            static_cast<const Uint8*>(surface->pixels) + ptrdiff_t{480} * surface->pitch;
         for (int x = 0; x < 540; ++x)
-            if (row[x * 4] > 128) return x;
+            if (row[ptrdiff_t{x} * 4] > 128) return x;
         return -1;
     };
     int exact = leftEdge(1);

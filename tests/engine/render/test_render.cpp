@@ -7,8 +7,8 @@
 #include <fstream>
 #include <set>
 
-#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/render/Camera.h"
@@ -113,8 +113,8 @@ TEST_F(RenderTest, HeadlessScreenshotIsAPngOfTheScreenWithSpritesAndLabels) {
     auto ball = Sprite::Create(picture, 64);  // one world unit across
     for (int i = 0; i < 3; ++i) {
         GameObject& o = engine.world().CreateObject("ball");
-        o.transform().SetPosition({-2.0f + 2.0f * i, 1, 0});
-        o.transform().SetLocalRotation(30.0f * i);
+        o.transform().SetPosition({-2.0f + 2.0f * static_cast<float>(i), 1, 0});
+        o.transform().SetLocalRotation(30.0f * static_cast<float>(i));
         o.AddComponent<SpriteRenderer>(ball);
         GameObject& n = engine.world().CreateObject("number", &o);
         n.AddComponent<TextMesh>(std::to_string(10 * i + 5), 0.6f, Color::White());
@@ -177,8 +177,9 @@ TEST_F(RenderTest, UnchangedLabelsAndChangingNumbersDoNotRenderTextEachFrame) {
     uint64_t rendered = target->context().textRenders();
     EXPECT_EQ(rendered, 1u);
     for (int i = 0; i < 50; ++i) {
-        number.text = std::to_string(100 + i * 37);      // digits come from the glyph cache
-        label.color = Color(1, 0, 0, 0.5f + i * 0.01f);  // a tint, not a new texture
+        number.text = std::to_string(100 + i * 37);  // digits come from the glyph cache
+        label.color =
+            Color(1, 0, 0, 0.5f + static_cast<float>(i) * 0.01f);  // a tint, not a new texture
         target->Draw(engine.world());
     }
     EXPECT_EQ(target->context().textRenders(), rendered);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/time/Time.h"
 
 using namespace engine;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/loop/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -40,7 +40,8 @@ class UiTest : public ::testing::Test {
         Input::FingerDown(0, from);
         Frame();
         for (int i = 1; i <= steps; ++i) {
-            Input::FingerMove(0, from + (to - from) * (static_cast<float>(i) / steps));
+            Input::FingerMove(
+                0, from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
             Frame();
         }
         Input::FingerUp(0, to);

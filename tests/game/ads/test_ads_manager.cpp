@@ -3,12 +3,19 @@
 // each network, the banner's hand-over, and the remote lists' parse.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/FirebaseManager.h"
 #include "sdk/ads/AdHost.h"
+#include "sdk/ads/ThirdNetwork.h"
+#include "sdk/social/Social.h"
+#include "tests/support/DevServer.h"
 #include "tests/support/PlayField.h"
 
 namespace {
@@ -295,14 +302,61 @@ TEST(Banner, HiddenBeforeItLoadsThenShownAndHandedOverOnFailure) {
     EXPECT_TRUE(a.Dump()["theAdsFacebook"]["adView"]);
 }
 
-TEST(Adapters, TestModeWithoutTestIdsLogsAndRegistersNothing) {
+TEST(Adapters, TestModeAsksForTestIdsAndLogsAndRegistersOnlyThoseItGets) {
+    auto asked = [](const Ads& a) {
+        int n = 0;
+        for (const json& e : a.f.events())
+            if (e["event"] == "native" && std::string(e["method"]).rfind("GetDeviceTest", 0) == 0)
+                ++n;
+        return n;
+    };
+    {
+        // Test mode off: no test id is ever asked for.
+        Ads a(Networks(json::object(), {{"DEVICE_TEST_ADMOB", "a1"}}));
+        a.f.ads().ShowInterstitialAds();
+        a.f.Frames(2);
+        EXPECT_EQ(asked(a), 0);
+        EXPECT_TRUE(sdk::ads::AdHost::Get().TestDevices("admob").empty());
+    }
+    {
+        // On, with no ids: asked, nothing logged or registered.
+        engine::LogCapture log;
+        Ads a(Networks(json::object(), {{"MODE_TEST", 1}}));
+        a.f.ads().ShowInterstitialAds();
+        a.f.Frames(2);
+        EXPECT_GT(asked(a), 0);
+        EXPECT_FALSE(log.Contains("====="));
+        EXPECT_TRUE(sdk::ads::AdHost::Get().TestDevices("admob").empty());
+        EXPECT_TRUE(sdk::ads::AdHost::Get().TestDevices("facebook").empty());
+    }
+    // On, with ids: every load names them, with its log line.
     engine::LogCapture log;
-    Ads a(Networks(json::object(), {{"MODE_TEST", 1}}));
-    a.f.ads().ShowInterstitialAds();
-    a.f.Frames(2);
-    EXPECT_FALSE(log.Contains("====="));
-    EXPECT_TRUE(sdk::ads::AdHost::Get().TestDevices("admob").empty());
-    EXPECT_TRUE(sdk::ads::AdHost::Get().TestDevices("facebook").empty());
+    Ads a(Networks(json::object(),
+                   {{"MODE_TEST", 1}, {"DEVICE_TEST_ADMOB", "a1"}, {"DEVICE_TEST_FB", "f1"}}));
+    EXPECT_TRUE(log.Contains("=====IdTest Admob: a1"));
+    EXPECT_TRUE(log.Contains("=====IdTest FacebookBanner: f1"));
+    EXPECT_TRUE(log.Contains("=====IdTest Facebook Full: f1"));
+    EXPECT_FALSE(sdk::ads::AdHost::Get().TestDevices("admob").empty());
+    EXPECT_EQ(sdk::ads::AdHost::Get().TestDevices("facebook").front(), "f1");
+}
+
+TEST(Mediation, StartUpInitialisesTheNetworksTheSocialSdkAndTheLeaderboard) {
+    sdk::social::Social::Reset();
+    {
+        Ads a(Networks(json::object()));
+        EXPECT_TRUE(sdk::social::Social::IsInitialized());
+        EXPECT_EQ(sdk::social::Social::Activations(), 1);
+        EXPECT_TRUE(sdk::ads::third::Advertisement::isInitialized());
+        EXPECT_TRUE(a.Dump()["isShowBanner"]);
+        EXPECT_EQ(a.BannerPlace("facebook"), "bottom");
+        int signIns = 0;
+        for (const json& e : a.f.events())
+            if (e["event"] == "native" && e["method"] == "authenLeaderboard") ++signIns;
+        EXPECT_EQ(signIns, 1);
+    }
+    // A second start (a new play scene) reports an activation to the initialised SDK.
+    Ads b(Networks(json::object()));
+    EXPECT_EQ(sdk::social::Social::Activations(), 2);
 }
 
 TEST(RemoteSettings, ValuesSplitAtCommasAndUnreadableOnesLeaveTheList) {
@@ -334,6 +388,84 @@ TEST(RemoteSettings, ValuesSplitAtCommasAndUnreadableOnesLeaveTheList) {
         // An array handed out is never changed: a new one replaces it.
         EXPECT_EQ(*before, F);
     }
+}
+
+}  // namespace
+
+namespace {
+
+int Threads() {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
+// Runs frames, ten milliseconds apart, until `done` holds (at most `tries` frames).
+template <class F>
+bool RunRealtime(PlayField& f, F done, int tries = 500) {
+    for (int i = 0; i < tries && !done(); ++i) {
+        f.Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+TEST(RemoteSettings, TheDatabaseOrderReachesTheNextRequestAndTheClientStopsWithTheGame) {
+    const json state = {
+        {"rtdb",
+         {{"game_config", {{"android", {{"step_show_ads", "0"}, {"step_show_gift", "0,2"}}}}}}}};
+    DevServer server(state);
+    ASSERT_TRUE(server.ok());
+    int before = Threads();
+    {
+        PlayFieldOptions o = Networks(
+            json::object(), {{"FIREBASE_URL", server.rtdbUrl() + "/"}, {"rtdbBackoffFirst", 0.05}});
+        Ads a(std::move(o));
+        a.fm =
+            &a.f.engine().world().CreateObject("FirebaseManager").AddComponent<FirebaseManager>();
+        FirebaseManager& fm = *a.fm;
+        ASSERT_TRUE(RunRealtime(a.f, [&] { return *fm.arrStringFull.load() == Slots{"0"}; }));
+        EXPECT_EQ(*fm.arrStringReward.load(), Slots({"0", "2"}));
+        a.Mark();
+        a.f.ads().ShowInterstitialAds();
+        a.f.Frames(2);
+        EXPECT_EQ(a.Tries(), Slots({"0+"}));
+        // Changed while the game runs: the next request walks the new order.
+        ASSERT_EQ(server.Write("PATCH", "game_config/android", {{"step_show_ads", "1"}}), 200);
+        ASSERT_TRUE(RunRealtime(a.f, [&] { return *fm.arrStringFull.load() == Slots{"1"}; }));
+        a.Mark();
+        a.f.ads().ShowInterstitialAds();
+        EXPECT_EQ(a.Tries(), Slots({"1+"}));
+        // A change to something unreadable leaves the list; other keys are ignored.
+        ASSERT_EQ(server.Write("PATCH", "game_config/android",
+                               {{"step_show_ads", {{"x", 1}}}, {"step_show_gift", "2"}}),
+                  200);
+        ASSERT_TRUE(RunRealtime(a.f, [&] { return *fm.arrStringReward.load() == Slots{"2"}; }));
+        EXPECT_EQ(*fm.arrStringFull.load(), Slots({"1"}));
+        json dump;
+        fm.DumpState(dump);
+        EXPECT_EQ(dump["arrStringFull"], json::array({"1"}));
+    }
+    // The client's thread ended with the game.
+    EXPECT_EQ(Threads(), before);
+}
+
+TEST(RemoteSettings, NoDatabaseKeepsTheDefaults) {
+    // Nothing listens on the port of a server already gone.
+    std::string url;
+    {
+        DevServer gone;
+        url = gone.rtdbUrl();
+    }
+    Ads a(Networks(json::object(), {{"FIREBASE_URL", url}}));
+    a.fm = &a.f.engine().world().CreateObject("FirebaseManager").AddComponent<FirebaseManager>();
+    RunRealtime(
+        a.f, [] { return false; }, 40);
+    EXPECT_EQ(*a.fm->arrStringFull.load(), Slots({"1", "0"}));
+    EXPECT_EQ(*a.fm->arrStringReward.load(), Slots({"2", "0"}));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/prefs/Prefs.h"
 #include "game/audio/AudioManager.h"
@@ -46,7 +48,7 @@ struct AudioManagerTest : ::testing::Test {
 
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
-              ("audiomanager-" +
+              ("audiomanager-" + std::to_string(::getpid()) + "-" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "sounds");

@@ -142,7 +142,7 @@ TEST(Gift, ClockSetBackWaitsAtMostOneGiftPeriod) {
     PlayField f(AtMorning());
     f.Frames(1);
     f.gm().Reward();
-    engine::Clock::Shift(-2 * 3600);
+    engine::Clock::Shift(int64_t{-2} * 3600);
     f.Frames(1);
     EXPECT_EQ(Countdown(f), "30:00");
     const int64_t due = engine::Clock::Now().Ticks() + GameManager::GIFT_WAIT_TICKS;

@@ -115,6 +115,7 @@ TEST(GameHelper, NativeCallsReachTheDesktopHelperInTheirNativeNames) {
     EXPECT_EQ(GameHelper::GetDeviceTestFb(), "");
     const auto& calls = GameHelper::Calls();
     std::vector<std::string> methods;
+    methods.reserve(calls.size());
     for (const auto& c : calls) methods.push_back(c.method);
     EXPECT_EQ(methods, std::vector<std::string>({"authenLeaderboard", "SubmitScore", "ShareText",
                                                  "ShowLeaderboard", "GetDeviceTestAdmob",

@@ -3,8 +3,8 @@
 #include <memory>
 #include <set>
 
-#include "engine/loop/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"

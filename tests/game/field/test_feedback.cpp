@@ -26,6 +26,7 @@ constexpr uint32_t RED = 0xE0302AFF;
 // Six band sprites of one flat colour, so a burst's colour can be told from the ball's.
 std::vector<std::shared_ptr<engine::Sprite>> SolidSprites(uint32_t rgba) {
     std::vector<std::shared_ptr<engine::Sprite>> out;
+    out.reserve(6);
     for (int i = 0; i < 6; ++i)
         out.push_back(engine::Sprite::Create(engine::Picture::Solid(16, 16, rgba), 16, {0.5f, 0.5f},
                                              "solid" + std::to_string(i)));

@@ -31,7 +31,7 @@
 #include "engine/ui/UI.h"
 #include "game/ads/AdsManager.h"
 #include "game/device/GameHelper.h"
-#include "tests/support/DevServerProcess.h"
+#include "tests/support/DevServer.h"
 
 /// Runs of the game's promotion parts against a devserver on a free port. The preference store
 /// and the data folder last for the whole test, so each StartRun is a later start of the same
@@ -40,7 +40,7 @@ class PromoTest : public ::testing::Test {
   protected:
     using json = nlohmann::json;
     static constexpr double FRAME = 1.0 / 60.0;
-    std::unique_ptr<DevServerProcess> server;
+    std::unique_ptr<DevServer> server;
     std::filesystem::path data;
     std::unique_ptr<engine::PrefStore> prefs;
     std::unique_ptr<engine::Engine> engine;
@@ -57,7 +57,7 @@ class PromoTest : public ::testing::Test {
         engine::Files::SetFolders(VORMIX_TEST_ASSETS, data);
         prefs = engine::PrefStore::OpenInMemory();
         engine::Prefs::SetCurrent(prefs.get());
-        server = std::make_unique<DevServerProcess>();
+        server = std::make_unique<DevServer>();
         ASSERT_TRUE(server->ok());
         UseServer();
         GameHelper::ClearCalls();

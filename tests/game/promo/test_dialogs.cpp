@@ -152,7 +152,7 @@ TEST_F(DialogTest, FailuresChangeNothing) {
     EXPECT_EQ(StoredName(), name);
     EXPECT_NEAR(PictureSize().x, 426.67f, 0.01f);
     EXPECT_FLOAT_EQ(PictureSize().y, 1280);
-    server = std::make_unique<DevServerProcess>();
+    server = std::make_unique<DevServer>();
 }
 
 // A picture that is no picture is never shown and stays on disk; a download that fails leaves

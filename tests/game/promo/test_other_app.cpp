@@ -139,7 +139,7 @@ TEST_F(OtherAppTest, BadListRepliesAddNothing) {
     server.reset();
     Fetch();
     EXPECT_TRUE(apps->listApp.empty());
-    server = std::make_unique<DevServerProcess>();
+    server = std::make_unique<DevServer>();
 }
 
 TEST_F(OtherAppTest, NoServiceHostMeansNoRequestAndNoKey) {

@@ -24,16 +24,16 @@ std::vector<json> ReadLines(const std::filesystem::path& file) {
 
 }  // namespace
 
-// The program as a player starts it against the devserver's demo state: the list and the
-// update dialog at the first start, the promotion from the second; the dump carries them.
-TEST(PromoRun, TheDemoStateShowsEveryFeatureThroughTheProgram) {
-    std::filesystem::path demo = std::filesystem::path(VORMIX_SOURCE_DIR) / "tools" / "devserver";
-    std::ifstream in(demo / "demo_state.json");
+// The program as a player starts it against the state scripts/play --services serves: the list and
+// the update dialog at the first start, the promotion from the second; the dump carries them.
+TEST(PromoRun, TheServedStateShowsEveryFeatureThroughTheProgram) {
+    std::filesystem::path tools = std::filesystem::path(VORMIX_SOURCE_DIR) / "tools" / "devserver";
+    std::ifstream in(tools / "state.json");
     std::stringstream text;
     text << in.rdbuf();
-    DevServerProcess server(json::parse(text.str()));
+    DevServer server(json::parse(text.str()));
     ASSERT_TRUE(server.ok());
-    std::filesystem::copy(demo / "pictures", server.folder() / "pictures");
+    std::filesystem::copy(tools / "pictures", server.folder() / "pictures");
     std::filesystem::path dir = FreshTempFolder("vormix_promo_run_");
     std::ofstream(dir / "config.json") << json{
         {"PAYMENT_HOST", "127.0.0.1"},

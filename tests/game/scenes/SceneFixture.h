@@ -16,10 +16,10 @@
 
 #include "app/App.h"
 #include "engine/automation/Events.h"
-#include "engine/loop/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/files/Files.h"
 #include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"

@@ -110,9 +110,8 @@ TEST(Autopilot, AnotherFingerTakesOverAndTheBotComesBackAfterItLifts) {
     fs::remove_all(dir);
 }
 
-// An assets folder like the shipped one whose cars are `width` wide and very tall: every ball
-// that turns solid touches them.
-fs::path AssetsWithWideCars(const fs::path& dir, float width) {
+// An assets folder like the shipped one with the cars changed by `edit`.
+fs::path AssetsWithCars(const fs::path& dir, const std::function<void(json&)>& edit) {
     fs::path assets = dir / "assets";
     fs::create_directories(assets / "scene");
     fs::path shipped = VORMIX_TEST_ASSETS;
@@ -123,9 +122,35 @@ fs::path AssetsWithWideCars(const fs::path& dir, float width) {
         if (entry.path().filename() != "cars.json")
             fs::create_symlink(entry.path(), assets / "scene" / entry.path().filename());
     json cars = SceneFile("cars");
-    for (auto& c : cars["cars"]) c["colliderSize"] = {width, 12};
+    edit(cars);
     std::ofstream(assets / "scene" / "cars.json") << cars.dump();
     return assets;
+}
+
+// Cars `width` wide and very tall: every ball that turns solid touches them.
+fs::path AssetsWithWideCars(const fs::path& dir, float width) {
+    return AssetsWithCars(dir, [width](json& cars) {
+        for (auto& c : cars["cars"]) c["colliderSize"] = {width, 12};
+    });
+}
+
+TEST(Autopilot, BuysACarItCanAffordThroughTheShopAndDrivesIt) {
+    fs::path dir = FreshTempFolder("vormix_autopilot_shop_");
+    fs::path assets = AssetsWithCars(dir, [](json& cars) { cars["cars"][2]["coinBuy"] = 30; });
+    auto events = RunBot(dir,
+                         {"--autoplay", "--seed", "2", "--seconds", "7", "--dump-state",
+                          (dir / "dump.json").string()},
+                         {}, assets.string());
+    std::ifstream in(dir / "dump.json");
+    json dump = json::parse(in);
+    EXPECT_EQ(dump["prefs"].value("ImageCar3", 0), 1);      // bought with the gift's coins
+    EXPECT_EQ(dump["prefs"].value("ImageSelecter", 0), 2);  // and driven
+    std::vector<std::string> ops;
+    for (const auto& t : Decisions(events, "tap")) ops.push_back(t["operation"]);
+    auto buy = std::find(ops.begin(), ops.end(), "BuyCoin");
+    ASSERT_NE(buy, ops.end());
+    EXPECT_NE(std::find(buy, ops.end(), "SelectCar_Play"), ops.end());
+    fs::remove_all(dir);
 }
 
 TEST(Autopilot, DemoContinuesByVideoThenReturnsToTheMenuAndPlaysAgain) {
@@ -171,7 +196,10 @@ TEST(Autopilot, NewcomerDeclinesTheContinueAndOpensTheFireRateUpgradeToLeaveItsF
     std::vector<std::string> expected{"StarGame", "HideGameOver2", "ClickButtonImageUpgradeSpeed"};
     ASSERT_GE(ops.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + 3), expected);
-    EXPECT_NE(std::find(ops.begin(), ops.end(), "ContinueGame_Over"), ops.end());
+    auto menu = std::find(ops.begin(), ops.end(), "ContinueGame_Over");
+    ASSERT_NE(menu, ops.end());
+    // Back to the menu comes with an interstitial: the newcomer closes it as a player would.
+    EXPECT_NE(std::find(menu, ops.end(), "CloseAd"), ops.end());
     EXPECT_EQ(std::find(ops.begin(), ops.end(), "ShowRewardVideoPlayOver"), ops.end());
     EXPECT_EQ(Decisions(events, "decline-continue").size(), Decisions(events, "round").size());
     fs::remove_all(dir);
@@ -188,14 +216,15 @@ LevelAttempts Measure(uint64_t seed, int levels, double seconds) {
     fs::path dir = FreshTempFolder("vormix_balance_" + std::to_string(seed) + "_");
     // The run stops once the bot is past `levels`, or, measuring level 1 only, once its first
     // round is over (the level was cleared, or a ball touched the car).
-    bool firstCleared = false;
+    // The run stops in the frame the last level is cleared, before the bot reports that round.
+    bool lastCleared = false;
     auto stop = [&] {
         auto* gm = GameManager::Instance();
         auto* level = LevelController::Instance();
         if (!gm || !level) return false;
-        if (levels == 1 && level->level >= 2) firstCleared = true;
-        if (levels == 1) return firstCleared || gm->gameState == GameState::GameOver;
-        return level->level > levels;
+        if (level->level > levels) lastCleared = true;
+        if (levels == 1) return lastCleared || gm->gameState == GameState::GameOver;
+        return lastCleared;
     };
     auto events = RunBot(
         dir,
@@ -210,7 +239,10 @@ LevelAttempts Measure(uint64_t seed, int levels, double seconds) {
     }
     if (levels == 1) {
         out.tries[1] = 1;
-        out.cleared[1] = firstCleared;
+        out.cleared[1] = lastCleared;
+    } else if (lastCleared && !out.cleared[levels]) {
+        ++out.tries[levels];
+        out.cleared[levels] = true;
     }
     fs::remove_all(dir);
     return out;

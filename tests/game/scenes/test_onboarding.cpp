@@ -65,7 +65,7 @@ class Onboarding : public SceneTest {
 
 TEST_F(Onboarding, TheHoldAndDragHintShowsOnTheFirstRoundOfAnInstallUntilTheFirstTouch) {
     OpenPlay();
-    engine::GameObject* hint = Find("DragHint/Hint");
+    engine::GameObject* hint = Find("DragHint/holdAndDragHint");
     ASSERT_NE(hint, nullptr);
     EXPECT_FALSE(hint->activeSelf());  // not on the menu
     ASSERT_TRUE(Tap("StarGame").clicked);
@@ -97,7 +97,7 @@ TEST_F(Onboarding, TheHintIsNotShownOnceAnEarlierGameOfTheInstallEnded) {
     OpenPlay({{"BestScore", 0}, {"Hand", 1}});
     ASSERT_TRUE(Tap("StarGame").clicked);
     Frames(10);
-    EXPECT_FALSE(Find("DragHint/Hint")->activeSelf());
+    EXPECT_FALSE(Find("DragHint/holdAndDragHint")->activeSelf());
 }
 
 TEST_F(Onboarding, TheRefusedMenuBouncesTheHandAndMakesTheFireRateCardGlow) {

@@ -95,7 +95,8 @@ void Shots::Moments() {
         OpenPlay({{"Hand", 1}, {"BestScore", 3}});
         Field();
         ItemController& big = Ball({0, 0.8f, 0}, 0, 36);
-        for (int i = 0; i < 4; ++i) Bullet({0.1f * static_cast<float>(i % 2), -1.0f - 0.7f * i, 0});
+        for (int i = 0; i < 4; ++i)
+            Bullet({0.1f * static_cast<float>(i % 2), -1.0f - 0.7f * static_cast<float>(i), 0});
         auto* look = big.gameObject().GetComponent<BallLook>();
         for (int i = 0; i < 60 && look->FlashAlpha() == 0; ++i) Frames(1);
         Shot("hit");

@@ -135,6 +135,25 @@ TEST(RtdbClient, DroppedOrSilentStreamsReconnectAndCatchUp) {
     EXPECT_TRUE(heard.WaitValue({{"step_show_ads", "0"}, {"step_show_gift", "2,0"}}));
 }
 
+TEST(RtdbClient, CancelAndRevokedAuthAreErrorsAndKeepAliveIsNot) {
+    DevServer server(STATE);
+    ASSERT_TRUE(server.ok());
+    sdk::rtdb::Client client(Quick(server));
+    Heard heard;
+    client.Listen("game_config/android", [&](const sdk::rtdb::ValueEvent& e) { heard.Add(e); });
+    ASSERT_TRUE(heard.WaitValue(STATE["rtdb"]["game_config"]["android"]));
+    heard.Clear();
+    server.Control({{"send", "keep-alive"}});
+    server.Control({{"send", "cancel"}});
+    server.Control({{"send", "auth_revoked"}});
+    EXPECT_TRUE(heard.WaitFor([](const auto& e) { return e.error == "stream auth_revoked"; }));
+    EXPECT_TRUE(heard.WaitFor([](const auto& e) { return e.error == "stream cancel"; }));
+    // The keep-alive said nothing; the stream is still the first one, and still follows.
+    ASSERT_EQ(server.Write("PUT", "game_config/android/step_show_ads", "2"), 200);
+    EXPECT_TRUE(heard.WaitValue({{"step_show_ads", "2"}, {"step_show_gift", "2,0"}}));
+    EXPECT_EQ(client.streamConnections(), 1);
+}
+
 TEST(RtdbClient, RedirectsAreFollowed) {
     DevServer server(STATE);
     ASSERT_TRUE(server.ok());
@@ -166,7 +185,8 @@ TEST(RtdbClient, GarbageAndOversizeBodiesAreErrorsAndTheClientGoesOn) {
     server.Control({{"garbageRest", false}});
     // A node past 1 MiB, by a one-time read and by the stream.
     heard.Clear();
-    ASSERT_EQ(server.Write("PUT", "game_config/android/big", std::string(1100 * 1024, 'x')), 200);
+    ASSERT_EQ(server.Write("PUT", "game_config/android/big", std::string(size_t{1100} * 1024, 'x')),
+              200);
     sdk::rtdb::ReadResult big = ReadOnce(client, "game_config/android");
     EXPECT_FALSE(big.ok);
     EXPECT_EQ(big.error, "reply larger than the limit");

@@ -1,8 +1,8 @@
 // The skeletal-animation runtime: sampling, tracks, and bones posed on child scene objects.
 #include <gtest/gtest.h>
 
-#include "engine/loop/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
 #include "sdk/skeleton/SkeletonAnimation.h"
 
 using namespace sdk::skeleton;

@@ -13,6 +13,7 @@ set(web_test_excluded
   ${CMAKE_SOURCE_DIR}/tests/engine/audio/test_audio.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/audio/test_audio_manager.cpp
   ${CMAKE_SOURCE_DIR}/tests/engine/net/test_http_client.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/ads/test_ads_manager.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/promo/test_dialogs.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/promo/test_image_loader.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/promo/test_other_app.cpp

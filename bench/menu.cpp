@@ -68,6 +68,7 @@ void BM_StartToFirstMenuFrame(benchmark::State& state) {
                                   "--assets",
                                   VORMIX_BENCH_ASSETS};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;

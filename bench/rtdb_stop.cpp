@@ -24,10 +24,11 @@ struct SilentServer {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(fd, 64);
         socklen_t len = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        // A port of 0 tells the benchmark the loopback listener could not be set up.
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 64) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
         port = ntohs(a.sin_port);
     }
     ~SilentServer() { close(fd); }
@@ -35,6 +36,10 @@ struct SilentServer {
 
 void BM_StopWithOpenStream(benchmark::State& state) {
     SilentServer server;
+    if (server.port == 0) {
+        state.SkipWithError("no loopback listener");
+        return;
+    }
     sdk::rtdb::ClientSettings s;
     s.url = "http://127.0.0.1:" + std::to_string(server.port);
     for (auto _ : state) {

@@ -97,7 +97,8 @@ class RenderContext {
     void Sign(const void* data, size_t size);
     template <class T>
     void Sign(const T& value) {
-        Sign(&value, sizeof value);
+        // For a pointer it is the pointer's own value that is signed, not what it points to.
+        Sign(&value, sizeof value);  // NOLINT(bugprone-sizeof-expression)
     }
 
     SDL_Renderer* renderer_;

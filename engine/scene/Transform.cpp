@@ -12,17 +12,36 @@ Vec2 Rotate(Vec2 v, float degrees) {
 }
 }  // namespace
 
+// The world placement of a transform: one walk up the parent chain yields all three parts
+// (walking once per part and level made deep objects cost the square of their depth).
+struct Transform::Pose {
+    Vec3 position;
+    float rotation;
+    Vec3 scale;
+    Vec3 Apply(Vec3 local) const {
+        Vec2 p = Rotate({local.x * scale.x, local.y * scale.y}, rotation);
+        return {position.x + p.x, position.y + p.y, position.z + local.z * scale.z};
+    }
+};
+
+Transform::Pose Transform::WorldPose() const {
+    GameObject* parent = owner_.parent();
+    if (!parent) return {localPosition_, localRotation_, localScale_};
+    Pose p = parent->transform().WorldPose();
+    return {p.Apply(localPosition_),
+            p.rotation + localRotation_,
+            {p.scale.x * localScale_.x, p.scale.y * localScale_.y, p.scale.z * localScale_.z}};
+}
+
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 s = LossyScale();
-    Vec2 p = Rotate({local.x * s.x, local.y * s.y}, Rotation());
-    Vec3 origin = Position();
-    return {origin.x + p.x, origin.y + p.y, origin.z + local.z * s.z};
+    return WorldPose().Apply(local);
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    Vec3 origin = Position();
-    Vec3 s = LossyScale();
-    Vec2 p = Rotate({world.x - origin.x, world.y - origin.y}, -Rotation());
+    Pose w = WorldPose();
+    Vec3 origin = w.position;
+    Vec3 s = w.scale;
+    Vec2 p = Rotate({world.x - origin.x, world.y - origin.y}, -w.rotation);
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     return {div(p.x, s.x), div(p.y, s.y), div(world.z - origin.z, s.z)};
 }

@@ -36,6 +36,8 @@ class Transform {
     GameObject& gameObject() const { return owner_; }
 
   private:
+    struct Pose;
+    Pose WorldPose() const;
     GameObject& owner_;
     Vec3 localPosition_{};
     Vec3 localScale_{1, 1, 1};

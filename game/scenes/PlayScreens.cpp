@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/Platform.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DragStrip.h"
@@ -43,6 +44,10 @@ constexpr float HUD_HEIGHT = ScreenLayout::HUD_HEIGHT;
 constexpr float RIBBON = 50;  // a window's title ribbon stands this far above it
 // A window shrinks to fit below the HUD down to this scale; smaller still, it covers the HUD.
 constexpr float MIN_PANEL_SCALE = 0.7f;
+constexpr float MIN_ROW_PANEL_SCALE = 0.6f;  // the game-over window with its other-games row
+// The game-over window without the other-games row, and the row's height.
+constexpr float OVER_COMPACT = 640;
+constexpr float OVER_ROW = 180;
 constexpr float SIDE_BUTTON = 84;  // the menu's small round buttons
 constexpr float SIDE_GAP = 16;
 constexpr float TIMER_ROOM = 30;  // under the gift, for its countdown
@@ -59,9 +64,38 @@ constexpr float OFFER_BELOW_CENTRE = 384;
 constexpr float OFFER_ABOVE_CENTRE = 240;
 constexpr float OFFER_ABOVE_CAR = 110;
 
-// Where a window may go: above the menu's button row, above the upgrade bar (below the whole
-// HUD, or only below its top row with the coin counter), or anywhere.
-enum class Band { AboveRow, AboveBar, AboveBarBelowCoins, Screen };
+// Where a window may go: above the menu's button row, above the upgrade bar (both below the
+// HUD), or anywhere.
+enum class Band { AboveRow, AboveBar, Screen };
+
+// A window's height, the height of its centre above the screen's lower edge and its scale.
+struct WindowPose {
+    float height = 0, centreY = 0, scale = 1;
+
+    void ApplyTo(engine::RectTransform& window) const {
+        window.sizeDelta.y = height;
+        window.SetAnchoredPosition({0, centreY});
+        window.transform().SetLocalScale({scale, scale, 1});
+    }
+};
+
+// Sizes a window to what it holds: `tall` while the object this sits on (an optional row of the
+// window) is shown, `compact` without it, so the buttons under the row close up when it is
+// absent.
+class FitWindowToRow : public engine::Component {
+  public:
+    engine::Ref<engine::RectTransform> window;
+    WindowPose compact, tall;
+
+    void OnEnable() override { Apply(tall); }
+    void OnDisable() override { Apply(compact); }
+
+  private:
+    void Apply(const WindowPose& pose) {
+        if (auto* w = window.Get()) pose.ApplyTo(*w);
+        engine::UI::MarkLayoutStale();
+    }
+};
 
 // Calls GameManager::Method on the session of the loaded scene (looked up at click time, so a
 // button never holds the session itself).
@@ -124,21 +158,23 @@ struct Builder {
     float RowTop() const { return BarBottom() + BAR_HEIGHT + ROW_GAP + ROW_HEIGHT + ROW_GAP; }
     float BarTop() const { return BarBottom() + BAR_HEIGHT + ROW_GAP; }
 
-    // A window centred in its band below the HUD, shrunk as a whole when the band is short; on a
-    // screen too short for that it may cover the HUD (and still shrinks if it must).
+    // Where a window `windowHeight` tall goes: centred in its band below the HUD, shrunk as a
+    // whole when the band is short; on a screen too short to keep `minScale` it may cover the
+    // HUD (and still shrinks if it must).
+    WindowPose Fit(float windowHeight, Band band, float minScale = MIN_PANEL_SCALE) const {
+        float lo = band == Band::AboveRow ? RowTop() : band == Band::Screen ? MARGIN : BarTop();
+        float hi = band == Band::Screen ? height - MARGIN : height - HUD_HEIGHT;
+        if ((hi - lo - RIBBON) / windowHeight < minScale) hi = height - MARGIN;
+        return {windowHeight, (lo + hi - RIBBON) * 0.5f,
+                std::min(1.0f, (hi - lo - RIBBON) / windowHeight)};
+    }
+
     engine::Image& PanelWindow(GameObject& parent, std::string name, Vec2 size, std::string title,
                                engine::Text** titleLabel = nullptr, Band band = Band::AboveRow) {
-        float lo = band == Band::AboveRow ? RowTop() : band == Band::Screen ? MARGIN : BarTop();
-        float hi = band == Band::Screen               ? height - MARGIN
-                   : band == Band::AboveBarBelowCoins ? height - HUD_TOP - HUD_ROW - ROW_GAP
-                                                      : height - HUD_HEIGHT;
-        if ((hi - lo - RIBBON) / size.y < MIN_PANEL_SCALE) hi = height - MARGIN;
-        float scale = std::min(1.0f, (hi - lo - RIBBON) / size.y);
-        float centreY = (lo + hi - RIBBON) * 0.5f;
-        engine::Image& w = UiKit::Window(parent, std::move(name), {{0.5f, 0}, {0, centreY}, size},
+        engine::Image& w = UiKit::Window(parent, std::move(name), {{0.5f, 0}, {0, 0}, size},
                                          std::move(title), titleLabel);
         w.rectTransform().pivot = {0.5f, 0.5f};
-        w.transform().SetLocalScale({scale, scale, 1});
+        Fit(size.y, band).ApplyTo(w.rectTransform());
         return w;
     }
 
@@ -515,8 +551,9 @@ struct Builder {
     }
 
     void GameOverPanel(GameObject& canvas) {
-        auto [panel, w] = DimmedWindow(canvas, "panelGameOver", {540, 820}, "GAME OVER",
-                                       Band::AboveBarBelowCoins);
+        // Below the level bar, which stays shown behind the panel; compact without the row.
+        auto [panel, w] =
+            DimmedWindow(canvas, "panelGameOver", {540, OVER_COMPACT}, "GAME OVER", Band::AboveBar);
         GameObject& win = w.gameObject();
         UiKit::Label(win, "ProgressCaption", "LEVEL PROGRESS", 30, {{0.5f, 1}, {0, -76}, {400, 38}},
                      TextStyle::Body);
@@ -552,7 +589,12 @@ struct Builder {
         Pivot(board, {0.5f, 0});
         Bind<&GameManager::Leadboard>(board);
         // The other-games row, between the coin video and the bottom buttons.
-        OtherAppsRow apps = BuildOtherAppsRow(win, {{0.5f, 0}, {0, 150}, {500, 180}});
+        OtherAppsRow apps = BuildOtherAppsRow(win, {{0.5f, 0}, {0, 150}, {500, OVER_ROW}});
+        auto& fit = apps.ScrowviewOtherApp->AddComponent<FitWindowToRow>();
+        fit.window = &w.rectTransform();
+        fit.compact = Fit(OVER_COMPACT, Band::AboveBar);
+        // With the row the window rather shrinks than covers the level bar and coin counter.
+        fit.tall = Fit(OVER_COMPACT + OVER_ROW, Band::AboveBar, MIN_ROW_PANEL_SCALE);
         out.ScrowviewOtherApp = apps.ScrowviewOtherApp;
         out.GeneratorOtherApp = apps.GeneratorOtherApp;
         out.panelGameOver = &panel;

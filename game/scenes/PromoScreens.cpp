@@ -47,7 +47,7 @@ class FittedMessage : public engine::Text {
             engine::TextTexture t =
                 state.context->Text(*f, static_cast<int>(std::lround(fontSize * k)), 0,
                                     static_cast<int>(r.width * k), 1, text);
-            if (!t.texture || t.height / k <= r.height) return;
+            if (!t.texture || static_cast<float>(t.height) / k <= r.height) return;
         }
     }
     std::string fittedText_;

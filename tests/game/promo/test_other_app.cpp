@@ -1,4 +1,8 @@
+#include <algorithm>
+
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
 #include "game/core/GameManager.h"
 #include "game/promo/ButtonGameOtherApp.h"
 #include "game/promo/OtherApp.h"
@@ -170,6 +174,44 @@ class OtherAppSceneTest : public OtherAppTest {
     }
 };
 
+// The screen rectangle of `o` (pixels, y up).
+engine::UiRect ScreenRect(engine::GameObject& o) {
+    engine::Vec2 c[4];
+    o.GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+    return {c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+}
+engine::UiRect ScreenRect(engine::GameObject& root, std::string_view path) {
+    engine::GameObject* o = root.Find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? ScreenRect(*o) : engine::UiRect{};
+}
+
+// The game-over window fits what it holds: with the other-games row the row lies between the
+// coin video and the bottom buttons, without it the bottom buttons close up under the coin
+// video. Either way the window with its ribbon stays below the level bar's discs, which stay
+// shown behind it, and above the upgrade bar.
+void ExpectGameOverFits(GameManager& gm, bool withRow) {
+    engine::UI::LayoutAll();
+    ASSERT_TRUE(gm.sliderGameLevel->activeInHierarchy());
+    engine::GameObject& win = *gm.panelGameOver->Find("Window");
+    engine::UiRect coins = ScreenRect(win, "buttonCoinVideo");
+    engine::UiRect home = ScreenRect(win, "buttonHome");
+    engine::UiRect ribbon = ScreenRect(win, "Header");
+    engine::UiRect window = ScreenRect(*gm.panelGameOver, "Window");
+    float discs = std::min(ScreenRect(*gm.sliderGameLevel, "textLevelDisc").y,
+                           ScreenRect(*gm.sliderGameLevel, "textNextLevelDisc").y);
+    EXPECT_LT(std::max(ribbon.yMax(), window.yMax()), discs);
+    EXPECT_GT(window.y, ScreenRect(*gm.Upgrade).yMax());
+    if (withRow) {
+        engine::UiRect row = ScreenRect(win, "ScrowviewOtherApp");
+        EXPECT_LE(row.yMax(), coins.y);
+        EXPECT_LE(home.yMax(), row.y);
+    } else {
+        EXPECT_GT(coins.y, home.yMax());
+        EXPECT_LT(coins.y - home.yMax(), home.height * 0.5f);
+    }
+}
+
 TEST_F(OtherAppSceneTest, GameOverShowsOneButtonPerGameOnce) {
     prefs->SetInt(OtherApp::KEYSHOWAPP, 1);
     prefs->SetInt("Hand", 1);  // the return to the menu is open
@@ -182,6 +224,7 @@ TEST_F(OtherAppSceneTest, GameOverShowsOneButtonPerGameOnce) {
     StartPlay();
     LoseGame();
     ASSERT_TRUE(gm->ScrowviewOtherApp->activeInHierarchy());
+    ExpectGameOverFits(*gm, true);
     std::vector<engine::GameObject*> buttons = gm->GeneratorOtherApp->children();
     ASSERT_EQ(buttons.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -212,6 +255,7 @@ TEST_F(OtherAppSceneTest, GameOverShowsOneButtonPerGameOnce) {
     LoseGame();
     EXPECT_EQ(gm->numberGameOver, 2);
     EXPECT_EQ(gm->GeneratorOtherApp->children().size(), 3u);
+    ExpectGameOverFits(*gm, true);  // the row came back with the panel
 
     // The next start serves the pictures from the cache.
     StartPlay();
@@ -228,6 +272,7 @@ TEST_F(OtherAppSceneTest, AnEmptyListOrAFailedOneKeepsTheRowHidden) {
     LoseGame();
     EXPECT_FALSE(gm->ScrowviewOtherApp->activeInHierarchy());
     EXPECT_TRUE(gm->GeneratorOtherApp->children().empty());
+    ExpectGameOverFits(*gm, false);
     Serve({{"getfreecoin", Games(3)}, {"faults", {{"getfreecoin", {{"status", 500}}}}}});
     engine::LogCapture quiet;
     StartPlay();

@@ -67,6 +67,8 @@ find_package(Threads REQUIRED)
 add_compile_options(-mtail-call -fno-optimize-sibling-calls -fwasm-exceptions)
 # FETCH: the HTTP layer goes through the browser (emscripten_fetch).
 add_link_options(-mtail-call -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sFETCH=1)
+# The page is optimised for size at link time (the .wasm stays under 4 MB); the code keeps -O3.
+add_link_options($<$<CONFIG:Release>:-Os>)
 
 # vormix_web_page(TARGET): the game as vormix.js + vormix.wasm + vormix.data (the assets
 # folder packed, mounted at /assets). The page itself (index.html, manifest, service worker)

@@ -1,7 +1,8 @@
 # The engine and game suites compiled to WebAssembly, run under node by scripts/test (through
 # tests/web/run-wasm-tests). Google Test comes from Debian's sources (/usr/src/googletest).
-# Left out: the window and sound device tests (no display or audio device under node) and the
-# store tests that fork a process.
+# Left out: the window and sound device tests (no display or audio device under node), the
+# store tests that fork a process, and the tests that start the local services as a process
+# and talk to them (HTTP client, promotion runs) with their support code.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
@@ -10,9 +11,16 @@ set(web_test_excluded
   ${CMAKE_SOURCE_DIR}/tests/engine/prefs/PrefStoreTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/core/test_atomic_progress.cpp
   ${CMAKE_SOURCE_DIR}/tests/engine/audio/test_audio.cpp
-  ${CMAKE_SOURCE_DIR}/tests/game/audio/test_audio_manager.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/game/audio/test_audio_manager.cpp
+  ${CMAKE_SOURCE_DIR}/tests/engine/net/test_http_client.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/ads/test_ads_manager.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/promo/test_dialogs.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/promo/test_image_loader.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/promo/test_other_app.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/promo/test_promo_run.cpp)
 
 file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+list(FILTER support_srcs EXCLUDE REGEX "/DevServer[^/]*\\.cpp$")
 add_library(web_test_support STATIC EXCLUDE_FROM_ALL ${support_srcs})
 target_include_directories(web_test_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(web_test_support PUBLIC app gtest gmock)

@@ -8,25 +8,20 @@
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/World.h"
-#include "game/ads/AdsManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/ScreenNavigator.h"
 #include "game/core/SettingsPanel.h"
 #include "game/field/BackGround.h"
-#include "game/field/CameraController.h"
-#include "game/field/LevelController.h"
-#include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/Templates.h"
 #include "game/promo/DialogManager.h"
 #include "game/promo/OtherApp.h"
+#include "game/scenes/FieldWiring.h"
 #include "game/scenes/GameContent.h"
 #include "game/scenes/PlayScreens.h"
-#include "game/scenes/PromoScreens.h"
 #include "game/scenes/SceneSettings.h"
 #include "game/scenes/Scenes.h"
 #include "game/scenes/UiKit.h"
@@ -134,51 +129,6 @@ std::vector<ObjectPrefabs> PoolTable(const PlaySceneSettings& s) {
     return table;
 }
 
-void WireSession(GameManager& gm, const PlayScreens& ui) {
-    gm.panelGameMenu = ui.panelGameMenu;
-    gm.imageButtonMenu = ui.imageButtonMenu;
-    gm.Upgrade = ui.Upgrade;
-    gm.sliderGameLevel = ui.sliderGameLevel;
-    gm.textScore = ui.textScore;
-    gm.textBestScoreMenu = ui.textBestScoreMenu;
-    gm.textCoin = ui.textCoin;
-    gm.imageCoin = ui.imageCoin;
-    gm.buttonShop = ui.buttonShop;
-    gm.panelComplete = ui.panelComplete;
-    gm.textScoreComplete = ui.textScoreComplete;
-    gm.textLevelComplete = ui.textLevelComplete;
-    gm.panelGameOver2 = ui.panelGameOver2;
-    gm.textDelayGameOver2 = ui.textDelayGameOver2;
-    gm.imageDelayGameOver2 = ui.imageDelayGameOver2;
-    gm.panelGameOver = ui.panelGameOver;
-    gm.textPercentScoreOver = ui.textPercentScoreOver;
-    gm.textScoreOver = ui.textScoreOver;
-    gm.textBestScoreOver = ui.textBestScoreOver;
-    gm.panelBestScore = ui.panelBestScore;
-    gm.ButtonOtherApp = MakeOtherAppButton();
-    gm.GeneratorOtherApp = ui.GeneratorOtherApp;
-    gm.ScrowviewOtherApp = ui.ScrowviewOtherApp;
-    gm.textBestScore_BestScore = ui.textBestScore_BestScore;
-    gm.panelHand = ui.panelHand;
-    gm.panelPause = ui.panelPause;
-    gm.imageUpgradeSpeed = ui.imageUpgradeSpeed;
-    gm.imageUpgradeDamage = ui.imageUpgradeDamage;
-    gm.textParamUpgradeSpeed = ui.textParamUpgradeSpeed;
-    gm.textParamUpgradeDamage = ui.textParamUpgradeDamage;
-    gm.textCoinUpgradeSpeed = ui.textCoinUpgradeSpeed;
-    gm.textCoinUpgradeDamage = ui.textCoinUpgradeDamage;
-    gm.buttonReward = ui.buttonReward;
-    gm.imageRewardHide = ui.imageRewardHide;
-    gm.textTimeReward = ui.textTimeReward;
-    gm.positionGeneratorCoinHopQua = ui.positionGeneratorCoinHopQua;
-    gm.positionGeneratorCoinBaseVideo = ui.positionGeneratorCoinBaseVideo;
-    gm.panelRate = ui.panelRate;
-    gm.textRate = ui.textRate;
-    gm.panelShop = ui.panelShop;
-    gm.buttonPlay = ui.buttonPlay;
-    gm.buttonBuyCoin = ui.buttonBuyCoin;
-}
-
 void WireNavigator(ScreenNavigator& nav, const PlayScreens& ui) {
     nav.buttonPause = ui.buttonPause;
     // Bottom to top, as drawn: the back key closes the topmost one shown.
@@ -216,55 +166,14 @@ void WireNavigator(ScreenNavigator& nav, const PlayScreens& ui) {
                           ui.panelPause,    ui.panelSettings,  ui.panelShop,     ui.panelRate};
 }
 
-struct FieldParts {
-    PlaySceneSettings settings;
-    std::vector<ObjectPrefabs> table;
-    std::vector<CarPrefab> cars;
-    PlayScreens ui;
-};
-
-void BuildField(GameObject& root, const FieldParts& p) {
+// What the scene adds to the field: the settings panel and the back key.
+void BuildSceneExtras(GameObject& root, const PlayScreens& ui) {
     engine::World& world = root.world();
-    const PlaySceneSettings& s = p.settings;
-    GameObject& cam = world.CreateObject("Main Camera", &root);
-    cam.transform().SetPosition(s.camera.position);
-    cam.AddComponent<engine::Camera>().backgroundColor = s.camera.backgroundColor;
-    cam.AddComponent<CameraController>();
-    MakeGround(world, s.field, &root);
-    GameObject& q1 = MakeWall(world, s.field, "quad1", -5, &root);
-    GameObject& q2 = MakeWall(world, s.field, "quad2", 5, &root);
-    MakeBulletBound(world, s.field, &root);
-    GameObject& start = world.CreateObject("pointCarStart", &root);
-    start.transform().SetPosition({s.field.carStart, 0});
-    world.CreateObject("ObjectPools", &root).AddComponent<ObjectPools>().theObjectPrefabs = p.table;
-    auto& gen = world.CreateObject("ObjectGenerator", &root).AddComponent<ObjectGenerator>();
-    gen.delayGenerator = s.generator.delayGenerator;
-    gen.pointX1 = s.generator.pointX1;
-    gen.pointX2 = s.generator.pointX2;
-    gen.pointYmin = s.generator.pointYmin;
-    gen.pointYmax = s.generator.pointYmax;
-    auto& lc = world.CreateObject("LevelController", &root).AddComponent<LevelController>();
-    lc.textLevel = p.ui.textLevel;
-    lc.textNextLevel = p.ui.textNextLevel;
-    lc.sliderLevel = p.ui.sliderLevel;
-    world.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
-    world.CreateObject("OtherApp", &root).AddComponent<OtherApp>();
-    auto& gm = world.CreateObject("GameManager", &root).AddComponent<GameManager>();
-    gm.carPrefabs = p.cars;
-    gm.pointCarStart = &start;
-    gm.quad1 = &q1;
-    gm.quad2 = &q2;
-    gm.timeDelayGameOverDefault = s.timeDelayGameOverDefault;
-    gm.numberCoinHopQua = s.rewards.numberCoinHopQua;
-    gm.numberCoinBaseVideo = s.rewards.numberCoinBaseVideo;
-    gm.objectCoin = MakeImageCoinTemplate(s.rewards.imageCoinSpeed);
-    WireSession(gm, p.ui);
     auto& settings = world.CreateObject("SettingsPanel", &root).AddComponent<SettingsPanel>();
-    settings.panelSettings = p.ui.panelSettings;
-    settings.sliderMusic = p.ui.sliderMusic;
-    settings.sliderEffect = p.ui.sliderEffect;
-    WireNavigator(world.CreateObject("ScreenNavigator", &root).AddComponent<ScreenNavigator>(),
-                  p.ui);
+    settings.panelSettings = ui.panelSettings;
+    settings.sliderMusic = ui.sliderMusic;
+    settings.sliderEffect = ui.sliderEffect;
+    WireNavigator(world.CreateObject("ScreenNavigator", &root).AddComponent<ScreenNavigator>(), ui);
 }
 
 }  // namespace
@@ -315,8 +224,14 @@ void BuildPlayScene(engine::World& world) {
     for (size_t i = 0; i < s.cars.size(); ++i)
         cards.push_back({parts.cars[i], s.cars[i].car.name, s.cars[i].preview});
     parts.ui = BuildPlayScreens(world, {ReservedBottom(s, s.camera.position.y, camHalf)}, cards);
+    parts.beforeSession = [](GameObject& root) {
+        root.world().CreateObject("OtherApp", &root).AddComponent<OtherApp>();
+    };
     // One template, so every component wakes once all the scene references are set.
-    engine::Template scene{"PlayScene", [&parts](GameObject& root) { BuildField(root, parts); }};
+    engine::Template scene{"PlayScene", [&parts](GameObject& root) {
+                               BuildField(root, parts);
+                               BuildSceneExtras(root, parts.ui);
+                           }};
     world.Instantiate(scene);
 }
 

@@ -43,6 +43,7 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
+#include "game/scenes/FieldWiring.h"
 
 using engine::GameObject;
 
@@ -179,7 +180,6 @@ void PlayField::Build(const PlayFieldOptions& o) {
     engine::Text& textCoinSpeed = label("textCoinUpgradeSpeed", upgrade);
     engine::Text& textCoinDamage = label("textCoinUpgradeDamage", upgrade);
 
-    std::vector<ObjectPrefabs> table = MakePoolTable(o.pools);
     std::vector<CarPrefab> cars;
     int carCount = o.carPrices.empty() ? o.cars : static_cast<int>(o.carPrices.size());
     for (int k = 0; k < carCount; ++k) {
@@ -189,73 +189,64 @@ void PlayField::Build(const PlayFieldOptions& o) {
                                          : o.carPrices[static_cast<size_t>(k)];
         cars.push_back(MakeCarTemplate(cs));
     }
+    GameScenes::FieldParts parts;
+    PlaySceneSettings& s = parts.settings;
+    s.field = o.field;
+    s.generator.delayGenerator = o.delayGenerator;
+    s.rewards.numberCoinHopQua = o.numberCoinHopQua;
+    s.rewards.numberCoinBaseVideo = o.numberCoinBaseVideo;
+    parts.table = MakePoolTable(o.pools);
+    parts.cars = std::move(cars);
+    PlayScreens& ui = parts.ui;
+    ui.panelGameMenu = &menu;
+    ui.imageButtonMenu = &buttons;
+    ui.Upgrade = &upgrade;
+    ui.sliderGameLevel = &sliderObj;
+    ui.sliderLevel = &slider;
+    ui.textLevel = &textLevel;
+    ui.textNextLevel = &textNextLevel;
+    ui.textScore = &textScore;
+    ui.textBestScoreMenu = &textBest;
+    ui.textCoin = &textCoin;
+    ui.buttonShop = &shop;
+    ui.panelComplete = &complete;
+    ui.textScoreComplete = &textScoreComplete;
+    ui.textLevelComplete = &textLevelComplete;
+    ui.panelGameOver2 = &offer;
+    ui.textDelayGameOver2 = &textDelay;
+    ui.imageDelayGameOver2 = &ring;
+    ui.panelGameOver = &over;
+    ui.textPercentScoreOver = &textPercent;
+    ui.textScoreOver = &textScoreOver;
+    ui.textBestScoreOver = &textBestOver;
+    ui.panelBestScore = &best;
+    ui.textBestScore_BestScore = &textBestBest;
+    ui.panelHand = &hand;
+    ui.panelPause = &pause;
+    ui.imageUpgradeSpeed = &speedDetail;
+    ui.imageUpgradeDamage = &damageDetail;
+    ui.textParamUpgradeSpeed = &textParamSpeed;
+    ui.textParamUpgradeDamage = &textParamDamage;
+    ui.textCoinUpgradeSpeed = &textCoinSpeed;
+    ui.textCoinUpgradeDamage = &textCoinDamage;
+    // No other-games service (it goes to the network); silent clips on an audio manager of
+    // the field's own, in the session's place in the wake order.
+    parts.beforeSession = [](GameObject& root) {
+        GameObject& audioObj = root.world().CreateObject("AudioManager", &root);
+        auto& shared = audioObj.AddComponent<engine::AudioSource>();
+        auto& audio = audioObj.AddComponent<AudioManager>();
+        for (const char* clip :
+             {"ClickButton", "HitItem", "ItemNo", "ItemNo1", "ItemNo2", "ItemNo3", "ItemNo4",
+              "Coin", "GameOver", "GameComplete", "BestScore"})
+            audio.audioClips.push_back(engine::AudioClip::Silent(clip));
+        audio.audioSources = {&shared};
+    };
     // Built as one template so every component wakes after all scene references are set.
-    engine::Template scene{
-        "PlayScene", [&](GameObject& root) {
-            GameObject& cam = world.CreateObject("Main Camera", &root);
-            cam.transform().SetPosition({0, 0, -10});
-            cam.AddComponent<engine::Camera>();
-            cam.AddComponent<CameraController>();
-            MakeGround(world, o.field, &root);
-            GameObject& q1 = MakeWall(world, o.field, "quad1", -5, &root);
-            GameObject& q2 = MakeWall(world, o.field, "quad2", 5, &root);
-            MakeBulletBound(world, o.field, &root);
-            GameObject& start = world.CreateObject("pointCarStart", &root);
-            start.transform().SetPosition({o.field.carStart, 0});
-            world.CreateObject("ObjectPools", &root).AddComponent<ObjectPools>().theObjectPrefabs =
-                table;
-            auto& gen =
-                world.CreateObject("ObjectGenerator", &root).AddComponent<ObjectGenerator>();
-            gen.delayGenerator = o.delayGenerator;
-            auto& lc = world.CreateObject("LevelController", &root).AddComponent<LevelController>();
-            lc.textLevel = &textLevel;
-            lc.textNextLevel = &textNextLevel;
-            lc.sliderLevel = &slider;
-            world.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
-            GameObject& audioObj = world.CreateObject("AudioManager", &root);
-            auto& shared = audioObj.AddComponent<engine::AudioSource>();
-            auto& audio = audioObj.AddComponent<AudioManager>();
-            for (const char* clip :
-                 {"ClickButton", "HitItem", "ItemNo", "ItemNo1", "ItemNo2", "ItemNo3", "ItemNo4",
-                  "Coin", "GameOver", "GameComplete", "BestScore"})
-                audio.audioClips.push_back(engine::AudioClip::Silent(clip));
-            audio.audioSources = {&shared};
-            auto& gm = world.CreateObject("GameManager", &root).AddComponent<GameManager>();
-            gm.carPrefabs = cars;
-            gm.pointCarStart = &start;
-            gm.quad1 = &q1;
-            gm.quad2 = &q2;
-            gm.panelGameMenu = &menu;
-            gm.imageButtonMenu = &buttons;
-            gm.Upgrade = &upgrade;
-            gm.sliderGameLevel = &sliderObj;
-            gm.textScore = &textScore;
-            gm.textBestScoreMenu = &textBest;
-            gm.textCoin = &textCoin;
-            gm.buttonShop = &shop;
-            gm.panelComplete = &complete;
-            gm.textScoreComplete = &textScoreComplete;
-            gm.textLevelComplete = &textLevelComplete;
-            gm.panelGameOver2 = &offer;
-            gm.textDelayGameOver2 = &textDelay;
-            gm.imageDelayGameOver2 = &ring;
-            gm.panelGameOver = &over;
-            gm.textPercentScoreOver = &textPercent;
-            gm.textScoreOver = &textScoreOver;
-            gm.textBestScoreOver = &textBestOver;
-            gm.panelBestScore = &best;
-            gm.textBestScore_BestScore = &textBestBest;
-            gm.panelHand = &hand;
-            gm.panelPause = &pause;
-            gm.imageUpgradeSpeed = &speedDetail;
-            gm.imageUpgradeDamage = &damageDetail;
-            gm.textParamUpgradeSpeed = &textParamSpeed;
-            gm.textParamUpgradeDamage = &textParamDamage;
-            gm.textCoinUpgradeSpeed = &textCoinSpeed;
-            gm.textCoinUpgradeDamage = &textCoinDamage;
-            BuildMenuExtras(canvas, gm, o);
-            BuildShop(canvas, gm);
-        }};
+    engine::Template scene{"PlayScene", [&](GameObject& root) {
+                               GameManager& gm = GameScenes::BuildField(root, parts);
+                               BuildMenuExtras(canvas, gm, o);
+                               BuildShop(canvas, gm);
+                           }};
     world.Instantiate(scene);
 }
 
@@ -286,8 +277,6 @@ void PlayField::BuildMenuExtras(GameObject& canvas, GameManager& gm, const PlayF
         &UI::CreateObject(canvas, "positionGeneratorCoinHopQua", {{0.5f, 0.5f}, {0, 0}, {10, 10}});
     gm.positionGeneratorCoinBaseVideo = &UI::CreateObject(canvas, "positionGeneratorCoinBaseVideo",
                                                           {{0.5f, 0.5f}, {0, -200}, {10, 10}});
-    gm.numberCoinHopQua = o.numberCoinHopQua;
-    gm.numberCoinBaseVideo = o.numberCoinBaseVideo;
     float speed = o.imageCoinSpeed;
     gm.objectCoin = {
         "ImageCoin", [speed](GameObject& root) {

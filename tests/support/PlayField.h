@@ -75,9 +75,9 @@ struct PlayFieldOptions {
     static nlohmann::json EmptyAdNetworks();
 };
 
-/// A minimal play scene built from code, headless, on the real engine loop and Box2D: camera,
-/// ground, walls, bullet boundary, pools from the game's templates, the session with its
-/// screens and labels, the level controller, the spawner, the ad stand-in and a car. Frames
+/// A play scene built from code, headless, on the real engine loop and Box2D: the game's own
+/// field wiring (camera, ground, walls, bullet boundary, pools, spawner, level controller, ads
+/// manager, session) over a minimal set of screens and labels, silent clips and a car. Frames
 /// run at a fixed 1/60 s; the random source is seeded; touches are fed to engine::Input.
 class PlayField {
   public:

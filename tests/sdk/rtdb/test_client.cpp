@@ -28,9 +28,10 @@ class Heard {
         events_.push_back(e);
         changed_.notify_all();
     }
-    // Waits until some event satisfies `match`; true when one did within `timeout`.
+    // Waits until some event satisfies `match`; true when one did within `timeout` (generous:
+    // only a failure waits it out, and a loaded machine can be slow to deliver).
     template <class F>
-    bool WaitFor(F match, std::chrono::milliseconds timeout = 5000ms) {
+    bool WaitFor(F match, std::chrono::milliseconds timeout = 20000ms) {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] {
             for (const auto& e : events_)

@@ -4,29 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Base64.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 
 namespace {
-
-std::string Base64(std::string_view bytes) {
-    static constexpr char ABC[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
-        out += ABC[(n >> 18) & 63];
-        out += ABC[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? ABC[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? ABC[n & 63] : '=';
-    }
-    return out;
-}
 
 // FNV-1a over the bytes from `basis`; two runs with different bases give 128 bits.
 uint64_t Fnv1a(std::string_view bytes, uint64_t basis) {
@@ -48,7 +32,7 @@ void ImageLoaderModel::CallCallback(const std::string& file) const {
 }
 
 std::string ImageLoader::CacheFileName(std::string_view url) {
-    std::string name = Base64(url);
+    std::string name = engine::Base64(url);
     for (char& c : name)
         if (c == '/') c = '_';
     if (name.size() <= MAX_NAME) return name;

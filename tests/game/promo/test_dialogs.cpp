@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "engine/core/Base64.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -166,27 +167,14 @@ TEST_F(DialogTest, BadPromotionPicturesAreNotShown) {
         png += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
         return png;
     };
-    auto b64 = [](const std::string& bytes) {
-        static const char* ABC = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        std::string out;
-        for (size_t i = 0; i < bytes.size(); i += 3) {
-            uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-            if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-            if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
-            out += ABC[(n >> 18) & 63];
-            out += ABC[(n >> 12) & 63];
-            out += i + 1 < bytes.size() ? ABC[(n >> 6) & 63] : '=';
-            out += i + 2 < bytes.size() ? ABC[n & 63] : '=';
-        }
-        return out;
-    };
     auto real = Png(64, 64, "real.png");
     std::ifstream in(server->folder() / "real.png", std::ios::binary);
     std::string pngBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    json images = {{"text.png", {{"text", "not a picture"}}},
-                   {"half.png", {{"base64", b64(pngBytes.substr(0, pngBytes.size() / 2))}}},
-                   {"zero.png", {{"base64", b64(header(0))}}},
-                   {"huge.png", {{"base64", b64(header(20000))}}}};
+    json images = {
+        {"text.png", {{"text", "not a picture"}}},
+        {"half.png", {{"base64", engine::Base64(pngBytes.substr(0, pngBytes.size() / 2))}}},
+        {"zero.png", {{"base64", engine::Base64(header(0))}}},
+        {"huge.png", {{"base64", engine::Base64(header(20000))}}}};
     engine::LogCapture quiet;
     for (const char* pic : {"text.png", "half.png", "zero.png", "huge.png"}) {
         Serve({{"getverupdate", Promotion(pic)}}, images);

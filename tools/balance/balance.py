@@ -34,16 +34,8 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 FPS = 60
 COIN_VALUES = [1, 2, 4, 8]  # coin index -> worth
 
-
-def parse_seeds(text):
-    seeds = []
-    for part in text.split(","):
-        if "-" in part:
-            lo, hi = part.split("-")
-            seeds.extend(range(int(lo), int(hi) + 1))
-        else:
-            seeds.append(int(part))
-    return seeds
+sys.path.insert(0, str(ROOT / "tools" / "level"))
+from measure import parse_seeds  # noqa: E402  (the seed-list syntax both tools take)
 
 
 def read_table(path):

@@ -26,6 +26,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/time/Time.h"
 #include "game/ads/AdsManager.h"
+#include "game/core/GameManager.h"
 #include "game/scenes/Scenes.h"
 
 /// A shipped scene settings file (assets/scene/<name>.json), parsed.
@@ -51,6 +52,8 @@ class SceneTest : public ::testing::Test {
     std::unique_ptr<engine::PrefStore> prefs;
     std::unique_ptr<engine::Engine> engine;
     std::vector<nlohmann::json> events;
+    /// The play scene's session, once OpenPlay has run.
+    GameManager* gm = nullptr;
 
     /// Opens `scene` ("SceneLoading" or "ScenePlay") on a screen of `width` × `height`, with
     /// `stored` integers in the preference store.
@@ -72,6 +75,15 @@ class SceneTest : public ::testing::Test {
         GameScenes::Register(engine->world());
         engine->world().LoadScene(scene);
         engine->world().EndFrame();
+    }
+
+    /// Opens the play scene with `stored` integers, runs its first frame and finds the session.
+    void OpenPlay(std::vector<std::pair<std::string, int>> stored = {}, int width = 540,
+                  int height = 960) {
+        Open(GameScenes::SCENE_PLAY, width, height, std::move(stored));
+        Frames(1);
+        gm = GameManager::Instance();
+        ASSERT_NE(gm, nullptr);
     }
 
     void TearDown() override {

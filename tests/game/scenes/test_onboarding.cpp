@@ -26,14 +26,6 @@ namespace {
 
 class Onboarding : public SceneTest {
   protected:
-    GameManager* gm = nullptr;
-
-    void OpenPlay(std::vector<std::pair<std::string, int>> stored = {}, int w = 540, int h = 960) {
-        Open(GameScenes::SCENE_PLAY, w, h, std::move(stored));
-        Frames(1);
-        gm = GameManager::Instance();
-        ASSERT_NE(gm, nullptr);
-    }
     engine::GameObject& Canvas() const { return *gm->panelGameMenu->parent(); }
     engine::GameObject* Find(std::string_view path) const { return Canvas().Find(path); }
     // A finger on the field low on the screen, clear of every control.

@@ -25,17 +25,7 @@
 
 namespace {
 
-class PlayScene : public SceneTest {
-  protected:
-    GameManager* gm = nullptr;
-
-    void OpenPlay(std::vector<std::pair<std::string, int>> stored = {}, int w = 540, int h = 960) {
-        Open(GameScenes::SCENE_PLAY, w, h, std::move(stored));
-        Frames(1);
-        gm = GameManager::Instance();
-        ASSERT_NE(gm, nullptr);
-    }
-};
+class PlayScene : public SceneTest {};
 
 TEST_F(PlayScene, AssemblesFromTheSceneFilesWithEveryReferenceWired) {
     OpenPlay();

@@ -34,14 +34,10 @@ size_t FrameColours(engine::World& world, int w, int h) {
 
 class ShopScene : public SceneTest {
   protected:
-    GameManager* gm = nullptr;
-
+    // The play scene on a fixed local clock, with no native calls recorded yet.
     void OpenPlay(std::vector<std::pair<std::string, int>> stored = {}) {
         engine::Clock::SetStart({2025, 3, 5, 9, 30, 0}, FRAME);
-        Open(GameScenes::SCENE_PLAY, 540, 960, std::move(stored));
-        Frames(1);
-        gm = GameManager::Instance();
-        ASSERT_NE(gm, nullptr);
+        SceneTest::OpenPlay(std::move(stored));
         GameHelper::ClearCalls();
     }
     void TearDown() override {

@@ -24,7 +24,6 @@ class Shots : public SceneTest {
   protected:
     std::filesystem::path dir;
     int w = 540, h = 960;
-    GameManager* gm = nullptr;
 
     void SetUp() override {
         const char* d = std::getenv("VORMIX_SHOTS");
@@ -33,9 +32,7 @@ class Shots : public SceneTest {
         std::filesystem::create_directories(dir);
     }
     void OpenPlay(std::vector<std::pair<std::string, int>> stored) {
-        Open(GameScenes::SCENE_PLAY, w, h, std::move(stored));
-        Frames(1);
-        gm = GameManager::Instance();
+        SceneTest::OpenPlay(std::move(stored), w, h);
     }
     void Shot(const std::string& name) {
         auto file = dir / (name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png");

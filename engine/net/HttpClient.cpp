@@ -113,6 +113,16 @@ void HttpRequest::await_suspend(TaskHandle h) noexcept {
 
 // ---- HttpClient ----
 
+std::shared_ptr<HttpTransfer> HttpClient::Track(std::string url, size_t maxBody) {
+    auto t = std::make_shared<HttpTransfer>();
+    t->url = std::move(url);
+    t->maxBody = maxBody;
+    t->owner = this;
+    active_.push_back(t);
+    if (!IsWebUrl(t->url)) End(*t, "not an http or https URL");
+    return t;
+}
+
 #ifndef __EMSCRIPTEN__
 HttpClient::HttpClient() {
     GlobalInit();
@@ -130,14 +140,9 @@ HttpClient::~HttpClient() {
 }
 
 HttpRequest HttpClient::Get(std::string url, size_t maxBody) {
-    auto t = std::make_shared<HttpTransfer>();
-    t->url = std::move(url);
-    t->maxBody = maxBody;
-    t->owner = this;
-    active_.push_back(t);
-    if (!IsWebUrl(t->url)) {
-        End(*t, "not an http or https URL");
-    } else if (!multi_ || !(t->easy = curl_easy_init())) {
+    std::shared_ptr<HttpTransfer> t = Track(std::move(url), maxBody);
+    if (t->done) return HttpRequest(std::move(t));
+    if (!multi_ || !(t->easy = curl_easy_init())) {
         End(*t, "libcurl is not available");
     } else {
         Configure(*t);
@@ -232,15 +237,8 @@ HttpClient::~HttpClient() {
 }
 
 HttpRequest HttpClient::Get(std::string url, size_t maxBody) {
-    auto t = std::make_shared<HttpTransfer>();
-    t->url = std::move(url);
-    t->maxBody = maxBody;
-    t->owner = this;
-    active_.push_back(t);
-    if (!IsWebUrl(t->url)) {
-        End(*t, "not an http or https URL");
-        return HttpRequest(std::move(t));
-    }
+    std::shared_ptr<HttpTransfer> t = Track(std::move(url), maxBody);
+    if (t->done) return HttpRequest(std::move(t));
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "GET");

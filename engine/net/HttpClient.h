@@ -81,6 +81,8 @@ class HttpClient {
     friend class HttpRequest;
     void Cancel(HttpTransfer& t);
     void Finish(HttpTransfer& t, int curlCode);
+    // A new transfer of `url`, kept in the active list; already ended when `url` is not web.
+    std::shared_ptr<HttpTransfer> Track(std::string url, size_t maxBody);
     // Ends a transfer with `error` (empty: success): frees its handle, logs a failure, reports it.
     void End(HttpTransfer& t, std::string error);
     // Frees the transfer's handle and marks it ended (no result, no report).

@@ -374,6 +374,10 @@ std::shared_ptr<Picture> SdlPlatform::CaptureFrame(World& world) {
     return Picture::FromSurface(s);
 }
 
+const RenderContext* SdlPlatform::context() const {
+    return impl_->context.get();
+}
+
 std::string SdlPlatform::rendererName() const {
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(impl_->renderer, &info) == 0 && info.name ? info.name : "";

@@ -23,9 +23,10 @@ RenderContext::RenderContext(SDL_Renderer* renderer, int width, int height, bool
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (pack) {
         // Each in the format its images come in: pictures are RGBA, SDL_ttf draws ARGB.
-        pictureAtlas_ =
-            std::make_unique<TextureAtlas>(renderer_, PICTURE_PAGE, SDL_PIXELFORMAT_RGBA32);
-        textAtlas_ = std::make_unique<TextureAtlas>(renderer_, TEXT_PAGE, SDL_PIXELFORMAT_ARGB8888);
+        pictureAtlas_ = std::make_unique<TextureAtlas>(renderer_, PICTURE_PAGE, PICTURE_MOST,
+                                                       SDL_PIXELFORMAT_RGBA32);
+        textAtlas_ = std::make_unique<TextureAtlas>(renderer_, TEXT_PAGE, TEXT_MOST,
+                                                    SDL_PIXELFORMAT_ARGB8888);
     }
 }
 
@@ -36,7 +37,7 @@ RenderContext::~RenderContext() {
     };
     for (auto& [id, t] : pictures_) own(t.slice);
     for (auto& [key, t] : texts_) own(t.tex);
-    for (auto& [key, g] : glyphs_) own(g);
+    for (auto& [key, g] : glyphs_) own(g.tex);
 }
 
 void RenderContext::SetSize(int width, int height) {
@@ -90,6 +91,7 @@ TextTexture RenderContext::Text(Font& font, int pixelSize, int outline, int wrap
     keyScratch_.append(text);
     if (auto it = texts_.find(keyScratch_); it != texts_.end()) {
         textLru_.splice(textLru_.begin(), textLru_, it->second.lru);
+        it->second.used = frames_;
         return it->second.tex;
     }
     TTF_Font* f = font.AtSize(pixelSize);
@@ -119,17 +121,20 @@ TextTexture RenderContext::Text(Font& font, int pixelSize, int outline, int wrap
         textLru_.pop_back();
     }
     textLru_.push_front(keyScratch_);
-    texts_.emplace(keyScratch_, TextEntry{tex, textLru_.begin()});
+    texts_.emplace(keyScratch_, TextEntry{tex, textLru_.begin(), frames_});
     return tex;
 }
 
 GlyphTexture RenderContext::Glyph(Font& font, int pixelSize, uint32_t codepoint) {
     uint64_t key =
         (uint64_t(font.id()) << 40) | (uint64_t(pixelSize & 0xffff) << 24) | (codepoint & 0xffffff);
-    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) {
+        it->second.used = frames_;
+        return it->second.tex;
+    }
     if (glyphs_.size() >= GLYPH_CACHE_LIMIT) {
         // Many sizes seen (a scaling animation): start over rather than grow without bound.
-        for (auto& [k, old] : glyphs_) Free(old, textAtlas_.get());
+        for (auto& [k, old] : glyphs_) Free(old.tex, textAtlas_.get());
         glyphs_.clear();
     }
     GlyphTexture g;
@@ -140,7 +145,7 @@ GlyphTexture RenderContext::Glyph(Font& font, int pixelSize, uint32_t codepoint)
             SDL_FreeSurface(s);
         }
     }
-    glyphs_.emplace(key, g);  // a failed glyph is remembered as empty
+    glyphs_.emplace(key, GlyphEntry{g, frames_});  // a failed glyph is remembered as empty
     return g;
 }
 
@@ -226,14 +231,35 @@ void RenderContext::CountDraw(SDL_Texture* texture) {
 
 void RenderContext::BeginFrame() {
     lastDrawn_ = nullptr;
-    if (!textAtlas_ || textAtlas_->Pages() <= TEXT_PAGES) return;
+    ++frames_;
+    if (!textAtlas_ || textAtlas_->Pages() <= textPageLimit_) return;
+    if (textPageLimit_ < TEXT_PAGES_MOST && TextsInUseFillPages()) {
+        // Starting over would only render the same texts again: keep them, allow more pages.
+        textPageLimit_ *= 2;
+        return;
+    }
     // Nothing of this frame is drawn yet, so no slice handed out is in use.
     DropTexts();
 }
 
+bool RenderContext::TextsInUseFillPages() const {
+    // Drawn in the last two frames (a window signs each frame before drawing it: two passes).
+    const uint64_t recent = frames_ > 4 ? frames_ - 4 : 0;
+    auto area = [](const TextureSlice& t) {
+        return t.page >= 0 ? static_cast<double>(t.width + 2) * (t.height + 2) : 0.0;
+    };
+    double inUse = 0;
+    for (auto& [key, t] : texts_)
+        if (t.used >= recent) inUse += area(t.tex);
+    for (auto& [key, g] : glyphs_)
+        if (g.used >= recent) inUse += area(g.tex);
+    double page = static_cast<double>(TEXT_PAGE) * TEXT_PAGE;
+    return inUse > 0.5 * page * static_cast<double>(textPageLimit_);
+}
+
 void RenderContext::DropTexts() {
     for (auto& [key, t] : texts_) Free(t.tex, textAtlas_.get());
-    for (auto& [key, g] : glyphs_) Free(g, textAtlas_.get());
+    for (auto& [key, g] : glyphs_) Free(g.tex, textAtlas_.get());
     texts_.clear();
     textLru_.clear();
     glyphs_.clear();

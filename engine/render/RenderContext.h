@@ -34,11 +34,17 @@ class RenderContext {
   public:
     static constexpr size_t TEXT_CACHE_LIMIT = 512;
     static constexpr size_t GLYPH_CACHE_LIMIT = 4096;
-    static constexpr int PICTURE_PAGE = 1024;  ///< side of a picture atlas page, pixels
-    static constexpr int TEXT_PAGE = 1024;     ///< side of a text atlas page
-    /// Text pages kept; past this, every text and glyph is dropped at the next frame's start
-    /// (the pages cannot give back the space of texts that went out of use).
-    static constexpr size_t TEXT_PAGES = 2;
+    /// Side of a picture atlas page and of the largest picture packed, pixels: bullets, coins,
+    /// effects and the small UI pictures; a page costs its full size in texture memory, so
+    /// larger pictures keep textures of their own.
+    static constexpr int PICTURE_PAGE = 512, PICTURE_MOST = 128;
+    /// The same for texts and glyphs (labels are short; a longer one has its own texture).
+    static constexpr int TEXT_PAGE = 512, TEXT_MOST = 510;
+    /// Text pages kept at first; past this, every text and glyph is dropped at the next
+    /// frame's start (the pages cannot give back the space of texts that went out of use),
+    /// unless the texts drawn in the last frames fill half the pages: then the limit doubles,
+    /// up to TEXT_PAGES_MOST.
+    static constexpr size_t TEXT_PAGES = 2, TEXT_PAGES_MOST = 32;
 
     /// Draws with `renderer` (not owned) on an area of `width` × `height` pixels; with
     /// `pack`, uploads go into atlas pages where they fit.
@@ -95,6 +101,8 @@ class RenderContext {
     /// Atlas pages in use (pictures, texts); 0 without packing.
     size_t PicturePages() const { return pictureAtlas_ ? pictureAtlas_->Pages() : 0; }
     size_t TextPages() const { return textAtlas_ ? textAtlas_->Pages() : 0; }
+    /// Text pages kept now (see TEXT_PAGES).
+    size_t textPageLimit() const { return textPageLimit_; }
 
   private:
     struct PictureTexture {
@@ -104,6 +112,11 @@ class RenderContext {
     struct TextEntry {
         TextTexture tex;
         std::list<std::string>::iterator lru;
+        uint64_t used = 0;  // the frame it was last drawn in
+    };
+    struct GlyphEntry {
+        GlyphTexture tex;
+        uint64_t used = 0;
     };
     // Into `atlas` when there is one and the surface fits, else a texture of its own.
     TextureSlice Upload(SDL_Surface* surface, TextureAtlas* atlas);
@@ -123,11 +136,14 @@ class RenderContext {
     std::unordered_map<uint64_t, PictureTexture> pictures_;
     std::unordered_map<std::string, TextEntry> texts_;
     std::list<std::string> textLru_;  // front: most recently used
-    std::unordered_map<uint64_t, GlyphTexture> glyphs_;
+    std::unordered_map<uint64_t, GlyphEntry> glyphs_;
     std::string keyScratch_;
     uint64_t textRenders_ = 0;
     uint64_t batches_ = 0;
     SDL_Texture* lastDrawn_ = nullptr;  // the texture of the run being sent; null after a break
+    size_t textPageLimit_ = TEXT_PAGES;
+    uint64_t frames_ = 0;
+    bool TextsInUseFillPages() const;
     bool signing_ = false;
     uint64_t signature_ = 0;
 };

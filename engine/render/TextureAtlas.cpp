@@ -10,17 +10,18 @@ namespace {
 constexpr int PAD = 1;  // edge pixels repeated on each side
 }  // namespace
 
-TextureAtlas::TextureAtlas(SDL_Renderer* renderer, int pageSize, Uint32 format)
-    : renderer_(renderer), pageSize_(pageSize), format_(format) {}
+TextureAtlas::TextureAtlas(SDL_Renderer* renderer, int pageSize, int maxSide, Uint32 format)
+    : renderer_(renderer),
+      pageSize_(pageSize),
+      maxSide_(std::min(maxSide, pageSize - 2 * PAD)),
+      format_(format) {}
 
 TextureAtlas::~TextureAtlas() {
     Clear();
 }
 
 bool TextureAtlas::Fits(int width, int height) const {
-    // At most half a page a side, so a page holds several.
-    int most = pageSize_ / 2;
-    return width > 0 && height > 0 && width + 2 * PAD <= most && height + 2 * PAD <= most;
+    return width > 0 && height > 0 && width <= maxSide_ && height <= maxSide_;
 }
 
 bool TextureAtlas::Place(Page& page, int w, int h, int* x, int* y) {

@@ -27,10 +27,11 @@ struct TextureSlice {
 /// samples what it would sample from a texture of its own (clamped at the edge).
 class TextureAtlas {
   public:
-    /// Pages of `pageSize` × `pageSize` pixels in `format` made with `renderer` (not owned).
-    /// The format should be that of the images added: it is the one a texture of their own
-    /// would have, and renderers (SDL's software one) may blend differently by format.
-    TextureAtlas(SDL_Renderer* renderer, int pageSize, Uint32 format);
+    /// Pages of `pageSize` × `pageSize` pixels in `format` made with `renderer` (not owned),
+    /// for images of at most `maxSide` pixels a side. The format should be that of the images
+    /// added: it is the one a texture of their own would have, and renderers (SDL's software
+    /// one) may blend differently by format.
+    TextureAtlas(SDL_Renderer* renderer, int pageSize, int maxSide, Uint32 format);
     ~TextureAtlas();
     TextureAtlas(const TextureAtlas&) = delete;
     TextureAtlas& operator=(const TextureAtlas&) = delete;
@@ -64,6 +65,7 @@ class TextureAtlas {
 
     SDL_Renderer* renderer_;
     int pageSize_;
+    int maxSide_;
     Uint32 format_;
     std::vector<Page> pages_;  // a freed page keeps its place with a null texture
     std::vector<Uint32> scratch_;

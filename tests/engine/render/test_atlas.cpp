@@ -54,6 +54,23 @@ TEST_F(AtlasTest, TextPagesThatOverflowStartOverAtTheNextFrameAndStillDrawTheSam
     EXPECT_LE(packed->context().TextPages(), RenderContext::TEXT_PAGES + 1);
 }
 
+TEST_F(AtlasTest, MoreTextsShownAtOnceThanThePagesHoldAreKeptNotRenderedEachFrame) {
+    Canvas& canvas = UI::CreateCanvas(world());
+    for (int i = 0; i < 80; ++i)
+        UI::CreateText(canvas.gameObject(), "label", "Label number " + std::to_string(i * 37), 100,
+                       {{0.5f, 0.5f}, {0, -800.0f + 20.0f * static_cast<float>(i)}, {1000, 200}},
+                       Color(1, 1, 1, 0.7f));
+    auto plain = OffscreenTarget::Create(W, H);
+    auto packed = OffscreenTarget::Create(W, H, true);
+    ASSERT_TRUE(plain && packed);
+    for (int i = 0; i < 5; ++i) packed->Draw(world());
+    EXPECT_GT(packed->context().TextPages(), RenderContext::TEXT_PAGES);
+    uint64_t rendered = packed->context().textRenders();
+    for (int i = 0; i < 20; ++i) packed->Draw(world());
+    EXPECT_EQ(packed->context().textRenders(), rendered) << "the texts in use stay";
+    EXPECT_EQ(DifferingPixels(*plain, *packed), 0);
+}
+
 TEST_F(AtlasTest, APageGoesWhenNoneOfItsPicturesIsLeft) {
     auto plain = OffscreenTarget::Create(W, H);
     auto packed = OffscreenTarget::Create(W, H, true);

@@ -89,28 +89,34 @@ TextTexture RenderContext::Text(Font& font, int pixelSize, int outline, int wrap
     AppendNumber(keyScratch_, wrapWidth);
     AppendNumber(keyScratch_, wrapWidth > 0 ? wrapAlign : 0);
     keyScratch_.append(text);
+    auto render = [&]() -> SDL_Surface* {
+        TTF_Font* f = font.AtSize(pixelSize);
+        if (!f) return nullptr;
+        std::string zText(text);
+        SDL_Color white{255, 255, 255, 255};
+        TTF_SetFontOutline(f, outline);
+        if (wrapWidth > 0)
+            TTF_SetFontWrappedAlign(f, wrapAlign == 1   ? TTF_WRAPPED_ALIGN_CENTER
+                                       : wrapAlign == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                        : TTF_WRAPPED_ALIGN_LEFT);
+        SDL_Surface* s = wrapWidth > 0
+                             ? TTF_RenderUTF8_Blended_Wrapped(f, zText.c_str(), white,
+                                                              static_cast<Uint32>(wrapWidth))
+                             : TTF_RenderUTF8_Blended(f, zText.c_str(), white);
+        TTF_SetFontOutline(f, 0);
+        return s;
+    };
     if (auto it = texts_.find(keyScratch_); it != texts_.end()) {
-        textLru_.splice(textLru_.begin(), textLru_, it->second.lru);
-        it->second.used = frames_;
-        return it->second.tex;
+        TextEntry& e = it->second;
+        textLru_.splice(textLru_.begin(), textLru_, e.lru);
+        if (Settled(e.tex, e.used, e.since)) Repack(e.tex, e.since, render);
+        return e.tex;
     }
-    TTF_Font* f = font.AtSize(pixelSize);
-    if (!f) return {};
     ++textRenders_;
-    std::string zText(text);
-    SDL_Color white{255, 255, 255, 255};
-    TTF_SetFontOutline(f, outline);
-    if (wrapWidth > 0)
-        TTF_SetFontWrappedAlign(f, wrapAlign == 1   ? TTF_WRAPPED_ALIGN_CENTER
-                                   : wrapAlign == 2 ? TTF_WRAPPED_ALIGN_RIGHT
-                                                    : TTF_WRAPPED_ALIGN_LEFT);
-    SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, zText.c_str(), white,
-                                                                    static_cast<Uint32>(wrapWidth))
-                                   : TTF_RenderUTF8_Blended(f, zText.c_str(), white);
-    TTF_SetFontOutline(f, 0);
+    SDL_Surface* s = render();
     TextTexture tex;
     if (s) {
-        tex = Upload(s, textAtlas_.get());
+        tex = Upload(s, nullptr);  // packed once it has stayed a while (see Settled)
         SDL_FreeSurface(s);
     }
     if (!tex.texture) return {};
@@ -121,16 +127,42 @@ TextTexture RenderContext::Text(Font& font, int pixelSize, int outline, int wrap
         textLru_.pop_back();
     }
     textLru_.push_front(keyScratch_);
-    texts_.emplace(keyScratch_, TextEntry{tex, textLru_.begin(), frames_});
+    texts_.emplace(keyScratch_, TextEntry{tex, textLru_.begin(), frames_, frames_});
     return tex;
+}
+
+bool RenderContext::Settled(const TextureSlice& tex, uint64_t& used, uint64_t& since) const {
+    // A long enough pause without it starts the count again.
+    if (frames_ - used > PACK_GAP_FRAMES) since = frames_;
+    used = frames_;
+    return textAtlas_ && tex.texture && tex.page < 0 && frames_ - since >= PACK_AFTER_FRAMES &&
+           textAtlas_->Fits(tex.width, tex.height);
+}
+
+template <class Render>
+void RenderContext::Repack(TextureSlice& tex, uint64_t& since, Render&& render) {
+    since = frames_;  // a failure tries again later, not every frame
+    SDL_Surface* s = render();
+    if (!s) return;
+    TextureSlice packed = textAtlas_->Add(s);
+    SDL_FreeSurface(s);
+    if (!packed) return;
+    // Draws already queued with the old texture are sent before it goes (SDL flushes them).
+    Free(tex, nullptr);
+    tex = packed;
 }
 
 GlyphTexture RenderContext::Glyph(Font& font, int pixelSize, uint32_t codepoint) {
     uint64_t key =
         (uint64_t(font.id()) << 40) | (uint64_t(pixelSize & 0xffff) << 24) | (codepoint & 0xffffff);
+    auto render = [&]() -> SDL_Surface* {
+        TTF_Font* f = font.AtSize(pixelSize);
+        return f ? TTF_RenderGlyph32_Blended(f, codepoint, SDL_Color{255, 255, 255, 255}) : nullptr;
+    };
     if (auto it = glyphs_.find(key); it != glyphs_.end()) {
-        it->second.used = frames_;
-        return it->second.tex;
+        GlyphEntry& e = it->second;
+        if (Settled(e.tex, e.used, e.since)) Repack(e.tex, e.since, render);
+        return e.tex;
     }
     if (glyphs_.size() >= GLYPH_CACHE_LIMIT) {
         // Many sizes seen (a scaling animation): start over rather than grow without bound.
@@ -138,14 +170,11 @@ GlyphTexture RenderContext::Glyph(Font& font, int pixelSize, uint32_t codepoint)
         glyphs_.clear();
     }
     GlyphTexture g;
-    if (TTF_Font* f = font.AtSize(pixelSize)) {
-        SDL_Surface* s = TTF_RenderGlyph32_Blended(f, codepoint, SDL_Color{255, 255, 255, 255});
-        if (s) {
-            g = Upload(s, textAtlas_.get());
-            SDL_FreeSurface(s);
-        }
+    if (SDL_Surface* s = render()) {
+        g = Upload(s, nullptr);
+        SDL_FreeSurface(s);
     }
-    glyphs_.emplace(key, GlyphEntry{g, frames_});  // a failed glyph is remembered as empty
+    glyphs_.emplace(key, GlyphEntry{g, frames_, frames_});  // a failure is remembered as empty
     return g;
 }
 

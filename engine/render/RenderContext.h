@@ -45,6 +45,13 @@ class RenderContext {
     /// unless the texts drawn in the last frames fill half the pages: then the limit doubles,
     /// up to TEXT_PAGES_MOST.
     static constexpr size_t TEXT_PAGES = 2, TEXT_PAGES_MOST = 32;
+    /// A text or glyph starts in a texture of its own and moves to a text page once it has
+    /// been drawn in every frame (draw pass) for this many. Writing into a page that frames still
+    /// being drawn use makes OpenGL wait for them, so the texts of a moment (a score that changes
+    /// on every hit, a number popping through sizes) never go there.
+    static constexpr uint64_t PACK_AFTER_FRAMES = 60;
+    /// Frames without a text or glyph that start its count again.
+    static constexpr uint64_t PACK_GAP_FRAMES = 20;
 
     /// Draws with `renderer` (not owned) on an area of `width` × `height` pixels; with
     /// `pack`, uploads go into atlas pages where they fit.
@@ -112,12 +119,19 @@ class RenderContext {
     struct TextEntry {
         TextTexture tex;
         std::list<std::string>::iterator lru;
-        uint64_t used = 0;  // the frame it was last drawn in
+        uint64_t used = 0;   // the frame it was last drawn in
+        uint64_t since = 0;  // the first frame of its run of frames in use
     };
     struct GlyphEntry {
         GlyphTexture tex;
-        uint64_t used = 0;
+        uint64_t used = 0, since = 0;
     };
+    // Notes a use of a text or glyph; true when it is still in a texture of its own and has
+    // been drawn in every frame for long enough to pack.
+    bool Settled(const TextureSlice& tex, uint64_t& used, uint64_t& since) const;
+    // Draws it again into a text page (`render` gives the surface) and drops its own texture.
+    template <class Render>
+    void Repack(TextureSlice& tex, uint64_t& since, Render&& render);
     // Into `atlas` when there is one and the surface fits, else a texture of its own.
     TextureSlice Upload(SDL_Surface* surface, TextureAtlas* atlas);
     void Free(const TextureSlice& slice, TextureAtlas* atlas);

@@ -196,7 +196,8 @@ def plot(out, runs, levels, table):
     plt.close(fig)
 
     fig, ax = plt.subplots(figsize=(10, 5))
-    ax.plot(played, [mean(levels[lv]["coins"]) for lv in played], "o-", label="coins earned")
+    ax.plot(played, [mean(levels[lv]["coins"]) for lv in played], "o-",
+            label="coins earned at the level, all attempts (mean over seeds)")
     ax.plot(played, [mean(levels[lv]["price"]) for lv in played], "s--",
             label="cheapest upgrade at the level's start")
     ax.set_xlabel("level")
@@ -218,7 +219,7 @@ def plot(out, runs, levels, table):
     ax.set_ylabel("level")
     if len(runs) <= 12:
         ax.legend(fontsize=7)
-    ax.set_title("Level reached over play time")
+    ax.set_title(f"Level reached over play time ({len(runs)} seeds, one line each)")
     fig.tight_layout()
     fig.savefig(out / "progress.png", dpi=100)
     plt.close(fig)

@@ -214,6 +214,17 @@ def follow_database(browser, devserver, check):
     open_now = browser.evaluate("Object.values(Module.vormixStreams).map(s => s.readyState)")
     check(len(before) == 1 and len(after) == 1 and before != after and open_now == [1],
           "one open stream at a time, a new one after the drop: %s -> %s" % (before, after))
+    # A stream that goes silent (not even keep-alive) is given up after rtdbSilentSeconds and
+    # opened again, with back-off, until one talks; that one brings the change made meanwhile.
+    devserver.request("PUT", "/rtdb/.control.json", {"silent": True, "drop": True})
+    devserver.request("PATCH", "/rtdb/game_config/android.json", {"step_show_ads": "0"})
+    silent_from = int(after[0])
+    browser.wait_for("Math.max(...Object.keys(Module.vormixStreams).map(Number), 0) >= %d"
+                     % (silent_from + 3), 20, "reconnects of silent streams")
+    devserver.request("PUT", "/rtdb/.control.json", {"silent": False, "drop": True})
+    check(wait_ad_order(browser, ["0"], ["1"], "silent streams"),
+          "silent streams are given up and opened again until one talks: %s" %
+          (ad_order(browser),))
 
 
 def settled_coins(browser):
@@ -242,7 +253,9 @@ def main():
     # The page's own settings point it at the database; a quick first reconnect.
     site["/config.json"] = json.dumps({
         "FIREBASE_URL": "http://127.0.0.1:%d/rtdb" % devserver.port,
-        "rtdbBackoffFirst": 0.1}).encode("utf-8")
+        "rtdbBackoffFirst": 0.1, "rtdbBackoffMax": 0.5, "rtdbSilentSeconds": 1}).encode("utf-8")
+    # Keep-alives well inside the silence limit, so only a silenced stream is given up.
+    devserver.request("PUT", "/rtdb/.control.json", {"keepAliveSeconds": 0.3})
     # A fixed seed: the same balls come at the same moments of every run.
     url = "%s/?seed=%s" % (origin, os.environ.get("VORMIX_WEB_SEED", "3"))
     browser = Browser(VIEW_W, VIEW_H, SCALE)

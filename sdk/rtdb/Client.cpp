@@ -530,6 +530,7 @@ struct BrowserClient {
 
     void ScheduleReconnect() {
         CloseStream();
+        if (reconnectTimer) emscripten_clear_timeout(reconnectTimer);
         double wait = BackoffSeconds(settings, attempt, jitter);
         ++attempt;
         reconnectTimer = emscripten_set_timeout(

@@ -22,11 +22,9 @@ RenderContext::RenderContext(SDL_Renderer* renderer, int width, int height, bool
     keyScratch_.reserve(256);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (pack) {
-        // Each in the format its images come in: pictures are RGBA, SDL_ttf draws ARGB.
+        // In the pictures' own format (RGBA), as a texture of their own would be.
         pictureAtlas_ = std::make_unique<TextureAtlas>(renderer_, PICTURE_PAGE, PICTURE_MOST,
                                                        SDL_PIXELFORMAT_RGBA32);
-        textAtlas_ = std::make_unique<TextureAtlas>(renderer_, TEXT_PAGE, TEXT_MOST,
-                                                    SDL_PIXELFORMAT_ARGB8888);
     }
 }
 
@@ -37,7 +35,7 @@ RenderContext::~RenderContext() {
     };
     for (auto& [id, t] : pictures_) own(t.slice);
     for (auto& [key, t] : texts_) own(t.tex);
-    for (auto& [key, g] : glyphs_) own(g.tex);
+    for (auto& [key, g] : glyphs_) own(g);
 }
 
 void RenderContext::SetSize(int width, int height) {
@@ -89,92 +87,59 @@ TextTexture RenderContext::Text(Font& font, int pixelSize, int outline, int wrap
     AppendNumber(keyScratch_, wrapWidth);
     AppendNumber(keyScratch_, wrapWidth > 0 ? wrapAlign : 0);
     keyScratch_.append(text);
-    auto render = [&]() -> SDL_Surface* {
-        TTF_Font* f = font.AtSize(pixelSize);
-        if (!f) return nullptr;
-        std::string zText(text);
-        SDL_Color white{255, 255, 255, 255};
-        TTF_SetFontOutline(f, outline);
-        if (wrapWidth > 0)
-            TTF_SetFontWrappedAlign(f, wrapAlign == 1   ? TTF_WRAPPED_ALIGN_CENTER
-                                       : wrapAlign == 2 ? TTF_WRAPPED_ALIGN_RIGHT
-                                                        : TTF_WRAPPED_ALIGN_LEFT);
-        SDL_Surface* s = wrapWidth > 0
-                             ? TTF_RenderUTF8_Blended_Wrapped(f, zText.c_str(), white,
-                                                              static_cast<Uint32>(wrapWidth))
-                             : TTF_RenderUTF8_Blended(f, zText.c_str(), white);
-        TTF_SetFontOutline(f, 0);
-        return s;
-    };
     if (auto it = texts_.find(keyScratch_); it != texts_.end()) {
-        TextEntry& e = it->second;
-        textLru_.splice(textLru_.begin(), textLru_, e.lru);
-        if (Settled(e.tex, e.used, e.since)) Repack(e.tex, e.since, render);
-        return e.tex;
+        textLru_.splice(textLru_.begin(), textLru_, it->second.lru);
+        return it->second.tex;
     }
+    TTF_Font* f = font.AtSize(pixelSize);
+    if (!f) return {};
     ++textRenders_;
-    SDL_Surface* s = render();
+    std::string zText(text);
+    SDL_Color white{255, 255, 255, 255};
+    TTF_SetFontOutline(f, outline);
+    if (wrapWidth > 0)
+        TTF_SetFontWrappedAlign(f, wrapAlign == 1   ? TTF_WRAPPED_ALIGN_CENTER
+                                   : wrapAlign == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                    : TTF_WRAPPED_ALIGN_LEFT);
+    SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, zText.c_str(), white,
+                                                                    static_cast<Uint32>(wrapWidth))
+                                   : TTF_RenderUTF8_Blended(f, zText.c_str(), white);
+    TTF_SetFontOutline(f, 0);
     TextTexture tex;
     if (s) {
-        tex = Upload(s, nullptr);  // packed once it has stayed a while (see Settled)
+        tex = Upload(s, nullptr);
         SDL_FreeSurface(s);
     }
     if (!tex.texture) return {};
     if (texts_.size() >= TEXT_CACHE_LIMIT) {
         auto last = texts_.find(textLru_.back());
-        Free(last->second.tex, textAtlas_.get());
+        Free(last->second.tex, nullptr);
         texts_.erase(last);
         textLru_.pop_back();
     }
     textLru_.push_front(keyScratch_);
-    texts_.emplace(keyScratch_, TextEntry{tex, textLru_.begin(), frames_, frames_});
+    texts_.emplace(keyScratch_, TextEntry{tex, textLru_.begin()});
     return tex;
-}
-
-bool RenderContext::Settled(const TextureSlice& tex, uint64_t& used, uint64_t& since) const {
-    // A long enough pause without it starts the count again.
-    if (frames_ - used > PACK_GAP_FRAMES) since = frames_;
-    used = frames_;
-    return textAtlas_ && tex.texture && tex.page < 0 && frames_ - since >= PACK_AFTER_FRAMES &&
-           textAtlas_->Fits(tex.width, tex.height);
-}
-
-template <class Render>
-void RenderContext::Repack(TextureSlice& tex, uint64_t& since, Render&& render) {
-    since = frames_;  // a failure tries again later, not every frame
-    SDL_Surface* s = render();
-    if (!s) return;
-    TextureSlice packed = textAtlas_->Add(s);
-    SDL_FreeSurface(s);
-    if (!packed) return;
-    // Draws already queued with the old texture are sent before it goes (SDL flushes them).
-    Free(tex, nullptr);
-    tex = packed;
 }
 
 GlyphTexture RenderContext::Glyph(Font& font, int pixelSize, uint32_t codepoint) {
     uint64_t key =
         (uint64_t(font.id()) << 40) | (uint64_t(pixelSize & 0xffff) << 24) | (codepoint & 0xffffff);
-    auto render = [&]() -> SDL_Surface* {
-        TTF_Font* f = font.AtSize(pixelSize);
-        return f ? TTF_RenderGlyph32_Blended(f, codepoint, SDL_Color{255, 255, 255, 255}) : nullptr;
-    };
-    if (auto it = glyphs_.find(key); it != glyphs_.end()) {
-        GlyphEntry& e = it->second;
-        if (Settled(e.tex, e.used, e.since)) Repack(e.tex, e.since, render);
-        return e.tex;
-    }
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
     if (glyphs_.size() >= GLYPH_CACHE_LIMIT) {
         // Many sizes seen (a scaling animation): start over rather than grow without bound.
-        for (auto& [k, old] : glyphs_) Free(old.tex, textAtlas_.get());
+        for (auto& [k, old] : glyphs_) Free(old, nullptr);
         glyphs_.clear();
     }
     GlyphTexture g;
-    if (SDL_Surface* s = render()) {
-        g = Upload(s, nullptr);
-        SDL_FreeSurface(s);
+    if (TTF_Font* f = font.AtSize(pixelSize)) {
+        SDL_Surface* s = TTF_RenderGlyph32_Blended(f, codepoint, SDL_Color{255, 255, 255, 255});
+        if (s) {
+            g = Upload(s, nullptr);
+            SDL_FreeSurface(s);
+        }
     }
-    glyphs_.emplace(key, GlyphEntry{g, frames_, frames_});  // a failure is remembered as empty
+    glyphs_.emplace(key, g);  // a failed glyph is remembered as empty
     return g;
 }
 
@@ -260,39 +225,6 @@ void RenderContext::CountDraw(SDL_Texture* texture) {
 
 void RenderContext::BeginFrame() {
     lastDrawn_ = nullptr;
-    ++frames_;
-    if (!textAtlas_ || textAtlas_->Pages() <= textPageLimit_) return;
-    if (textPageLimit_ < TEXT_PAGES_MOST && TextsInUseFillPages()) {
-        // Starting over would only render the same texts again: keep them, allow more pages.
-        textPageLimit_ *= 2;
-        return;
-    }
-    // Nothing of this frame is drawn yet, so no slice handed out is in use.
-    DropTexts();
-}
-
-bool RenderContext::TextsInUseFillPages() const {
-    // Drawn in the last two frames (a window signs each frame before drawing it: two passes).
-    const uint64_t recent = frames_ > 4 ? frames_ - 4 : 0;
-    auto area = [](const TextureSlice& t) {
-        return t.page >= 0 ? static_cast<double>(t.width + 2) * (t.height + 2) : 0.0;
-    };
-    double inUse = 0;
-    for (auto& [key, t] : texts_)
-        if (t.used >= recent) inUse += area(t.tex);
-    for (auto& [key, g] : glyphs_)
-        if (g.used >= recent) inUse += area(g.tex);
-    double page = static_cast<double>(TEXT_PAGE) * TEXT_PAGE;
-    return inUse > 0.5 * page * static_cast<double>(textPageLimit_);
-}
-
-void RenderContext::DropTexts() {
-    for (auto& [key, t] : texts_) Free(t.tex, textAtlas_.get());
-    for (auto& [key, g] : glyphs_) Free(g.tex, textAtlas_.get());
-    texts_.clear();
-    textLru_.clear();
-    glyphs_.clear();
-    if (textAtlas_) textAtlas_->Clear();
 }
 
 void RenderContext::BeginSignature() {

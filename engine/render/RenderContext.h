@@ -26,10 +26,12 @@ using GlyphTexture = TextureSlice;
 /// (picture textures, rendered texts, glyphs). Owned by a platform or an offscreen target;
 /// coordinates passed in are SDL pixels of the game area (origin top left). Not for game code.
 ///
-/// With packing on, small pictures share atlas pages, and texts and glyphs share pages of their
-/// own, so a run of draws from one page is one batch for the renderer (SDL joins consecutive
-/// draws of one texture). Worth it where each draw call costs (OpenGL); the pixels drawn are
-/// the same either way.
+/// With packing on, small pictures share atlas pages, so a run of draws from one page is one
+/// batch for the renderer (SDL joins consecutive draws of one texture). Worth it where each
+/// draw call costs (OpenGL); the pixels drawn are the same either way. Texts and glyphs keep
+/// textures of their own: new ones come every frame (a score, a number popping through sizes),
+/// and writing into a page that frames still being drawn use makes OpenGL wait for them (on
+/// Mesa's llvmpipe, packing them more than doubled the heaviest field's frame).
 class RenderContext {
   public:
     static constexpr size_t TEXT_CACHE_LIMIT = 512;
@@ -38,20 +40,6 @@ class RenderContext {
     /// effects and the small UI pictures; a page costs its full size in texture memory, so
     /// larger pictures keep textures of their own.
     static constexpr int PICTURE_PAGE = 512, PICTURE_MOST = 128;
-    /// The same for texts and glyphs (labels are short; a longer one has its own texture).
-    static constexpr int TEXT_PAGE = 512, TEXT_MOST = 510;
-    /// Text pages kept at first; past this, every text and glyph is dropped at the next
-    /// frame's start (the pages cannot give back the space of texts that went out of use),
-    /// unless the texts drawn in the last frames fill half the pages: then the limit doubles,
-    /// up to TEXT_PAGES_MOST.
-    static constexpr size_t TEXT_PAGES = 2, TEXT_PAGES_MOST = 32;
-    /// A text or glyph starts in a texture of its own and moves to a text page once it has
-    /// been drawn in every frame (draw pass) for this many. Writing into a page that frames still
-    /// being drawn use makes OpenGL wait for them, so the texts of a moment (a score that changes
-    /// on every hit, a number popping through sizes) never go there.
-    static constexpr uint64_t PACK_AFTER_FRAMES = 60;
-    /// Frames without a text or glyph that start its count again.
-    static constexpr uint64_t PACK_GAP_FRAMES = 20;
 
     /// Draws with `renderer` (not owned) on an area of `width` × `height` pixels; with
     /// `pack`, uploads go into atlas pages where they fit.
@@ -83,7 +71,7 @@ class RenderContext {
     /// Draws textured triangles (vertex colours already set); indices may be empty.
     void Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
                   const std::vector<int>& indices);
-    /// Starts a frame (before its first draw call): drops the text pages when they overflowed.
+    /// Starts a frame (before its first draw call).
     void BeginFrame();
     /// Restricts drawing to `rect` (game-area pixels, top left origin); nullptr lifts it.
     void SetClip(const SDL_Rect* rect);
@@ -105,11 +93,8 @@ class RenderContext {
     /// Counts batches sent so far: draws whose texture differs from the draw before, or that
     /// follow a clip change or a fill (each of which ends SDL's run). For tests and benchmarks.
     uint64_t batches() const { return batches_; }
-    /// Atlas pages in use (pictures, texts); 0 without packing.
+    /// Atlas pages in use; 0 without packing.
     size_t PicturePages() const { return pictureAtlas_ ? pictureAtlas_->Pages() : 0; }
-    size_t TextPages() const { return textAtlas_ ? textAtlas_->Pages() : 0; }
-    /// Text pages kept now (see TEXT_PAGES).
-    size_t textPageLimit() const { return textPageLimit_; }
 
   private:
     struct PictureTexture {
@@ -119,23 +104,10 @@ class RenderContext {
     struct TextEntry {
         TextTexture tex;
         std::list<std::string>::iterator lru;
-        uint64_t used = 0;   // the frame it was last drawn in
-        uint64_t since = 0;  // the first frame of its run of frames in use
     };
-    struct GlyphEntry {
-        GlyphTexture tex;
-        uint64_t used = 0, since = 0;
-    };
-    // Notes a use of a text or glyph; true when it is still in a texture of its own and has
-    // been drawn in every frame for long enough to pack.
-    bool Settled(const TextureSlice& tex, uint64_t& used, uint64_t& since) const;
-    // Draws it again into a text page (`render` gives the surface) and drops its own texture.
-    template <class Render>
-    void Repack(TextureSlice& tex, uint64_t& since, Render&& render);
     // Into `atlas` when there is one and the surface fits, else a texture of its own.
     TextureSlice Upload(SDL_Surface* surface, TextureAtlas* atlas);
     void Free(const TextureSlice& slice, TextureAtlas* atlas);
-    void DropTexts();
     void CountDraw(SDL_Texture* texture);
     void Sign(const void* data, size_t size);
     template <class T>
@@ -146,18 +118,15 @@ class RenderContext {
 
     SDL_Renderer* renderer_;
     int width_, height_;
-    std::unique_ptr<TextureAtlas> pictureAtlas_, textAtlas_;  // null without packing
+    std::unique_ptr<TextureAtlas> pictureAtlas_;  // null without packing
     std::unordered_map<uint64_t, PictureTexture> pictures_;
     std::unordered_map<std::string, TextEntry> texts_;
     std::list<std::string> textLru_;  // front: most recently used
-    std::unordered_map<uint64_t, GlyphEntry> glyphs_;
+    std::unordered_map<uint64_t, GlyphTexture> glyphs_;
     std::string keyScratch_;
     uint64_t textRenders_ = 0;
     uint64_t batches_ = 0;
     SDL_Texture* lastDrawn_ = nullptr;  // the texture of the run being sent; null after a break
-    size_t textPageLimit_ = TEXT_PAGES;
-    uint64_t frames_ = 0;
-    bool TextsInUseFillPages() const;
     bool signing_ = false;
     uint64_t signature_ = 0;
 };

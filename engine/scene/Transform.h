@@ -6,18 +6,29 @@ namespace engine {
 class GameObject;
 
 /// Position, scale and rotation about z of a scene object, relative to its parent.
-/// World-space accessors combine the parent chain (translation, rotation, scale).
+/// World-space accessors combine the parent chain (translation, rotation, scale). The combined
+/// placement is kept until this transform, an ancestor or the parent changes, so reading the
+/// world position of an object that did not move costs no walk up the chain.
 class Transform {
   public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Changed();
+    }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Changed();
+    }
     /// Rotation about z in degrees, relative to the parent.
     float LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+    void SetLocalRotation(float degrees) {
+        localRotation_ = degrees;
+        Changed();
+    }
 
     /// World position (z is the depth used for drawing order).
     Vec3 Position() const;
@@ -36,12 +47,28 @@ class Transform {
     GameObject& gameObject() const { return owner_; }
 
   private:
-    struct Pose;
-    Pose WorldPose() const;
+    friend class GameObject;  // reparenting
+    friend class World;
+
+    // The world placement: position, rotation about z (degrees) and scale.
+    struct Pose {
+        Vec3 position;
+        float rotation = 0;
+        Vec3 scale{1, 1, 1};
+        Vec3 Apply(Vec3 local) const;
+    };
+    const Pose& WorldPose() const;
+    /// Marks the kept placement of this transform and of every descendant as out of date.
+    void Changed();
+
     GameObject& owner_;
     Vec3 localPosition_{};
     Vec3 localScale_{1, 1, 1};
     float localRotation_ = 0;
+    // Out of date here means out of date in every descendant too, so marking stops at the
+    // first transform already marked.
+    mutable Pose world_;
+    mutable bool stale_ = true;
 };
 
 }  // namespace engine

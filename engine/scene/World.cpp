@@ -270,6 +270,7 @@ void World::FlushDestroyed() {
         auto& siblings = o->parent_ ? o->parent_->children_ : roots_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
         o->parent_ = nullptr;
+        o->transform_.Changed();
         auto collect = [&](GameObject& x, auto& self) -> void {
             for (auto* ch : x.children_) self(*ch, self);
             // Children attached after the mark must also leave the component lists below.

@@ -174,6 +174,63 @@ TEST(Scene, DeactivatingAParentStopsChildHooksAndTransformsCompose) {
     EXPECT_EQ(j.lines, (std::vector<std::string>{"c:OnEnable"}));
 }
 
+// World placements are kept between reads: every change above a transform that was read must
+// still reach it, whichever way the change is made.
+TEST(Scene, AWorldPlacementReadOnceFollowsEveryLaterChangeAboveIt) {
+    Engine engine;
+    World& w = engine.world();
+    auto& root = w.CreateObject("root");
+    auto& mid = w.CreateObject("mid", &root);
+    auto& leaf = w.CreateObject("leaf", &mid);
+    auto& other = w.CreateObject("other");
+    other.transform().SetLocalPosition({10, 0, 0});
+    leaf.transform().SetLocalPosition({1, 0, 0});
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        Vec3 position;
+        float rotation;
+        Vec3 scale;
+    };
+    const Case cases[] = {
+        {"root moved",
+         [&] {
+             root.transform().SetPosition({0, 5, 0});
+         },
+         {1, 5, 0},
+         0,
+         {1, 1, 1}},
+        {"mid rotated", [&] { mid.transform().SetRotation(90); }, {0, 6, 0}, 90, {1, 1, 1}},
+        {"root scaled",
+         [&] {
+             root.transform().SetLocalScale({2, 2, 1});
+         },
+         {0, 7, 0},
+         90,
+         {2, 2, 1}},
+        {"mid moved to another parent",
+         [&] { mid.SetParent(&other, false); },
+         {10, 1, 0},
+         90,
+         {1, 1, 1}},
+        {"leaf moved to the top",
+         [&] { leaf.SetParent(nullptr, true); },
+         {10, 1, 0},
+         90,
+         {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        (void)leaf.transform().Position();  // read (and kept) before the change
+        c.apply();
+        Vec3 p = leaf.transform().Position();
+        EXPECT_NEAR(p.x, c.position.x, 1e-5);
+        EXPECT_NEAR(p.y, c.position.y, 1e-5);
+        EXPECT_NEAR(leaf.transform().Rotation(), c.rotation, 1e-5);
+        EXPECT_NEAR(leaf.transform().LossyScale().x, c.scale.x, 1e-5);
+    }
+}
+
 TEST(Scene, InstantiateRunsAwakeAfterTheWholeTreeIsBuilt) {
     Engine engine;
     struct FindsChild : Component {

@@ -241,26 +241,35 @@ void PhysicsImpl::Dispatch() {
 
 void PhysicsImpl::Deliver(const ContactEvent& e) {
     auto live = [&] { return Live(e.a, e.serialA) && Live(e.b, e.serialB); };
-    // Every enabled component of the receiver, re-checking after each hook: a hook may retire
-    // either object.
-    auto toObject = [&](Collider2D& receiver, auto&& hook) {
+    // Every enabled component of the receiver whose class has the hook, re-checking after each
+    // hook: a hook may retire either object. (Those without it would run the empty default.)
+    auto toObject = [&](Collider2D& receiver, bool (ComponentType::*has)() const, auto&& hook) {
         const auto& comps = receiver.gameObject().components();
         for (size_t i = 0; i < comps.size(); ++i) {
-            if (!live()) return;
             Component& c = *comps[i];
+            if (!(c.componentType().*has)()) continue;
+            if (!live()) return;
             if (c.enabled()) hook(c);
         }
     };
     if (!live()) return;
     if (e.kind == ContactEvent::Kind::TriggerEnter) {
-        toObject(*e.a, [&](Component& c) { c.OnTriggerEnter2D(*e.b); });
-        toObject(*e.b, [&](Component& c) { c.OnTriggerEnter2D(*e.a); });
+        toObject(*e.a, &ComponentType::triggerEnters,
+                 [&](Component& c) { c.OnTriggerEnter2D(*e.b); });
+        toObject(*e.b, &ComponentType::triggerEnters,
+                 [&](Component& c) { c.OnTriggerEnter2D(*e.a); });
         return;
     }
     bool enter = e.kind == ContactEvent::Kind::CollisionEnter;
+    auto has = enter ? &ComponentType::collisionEnters : &ComponentType::collisionStays;
     for (bool receiverIsA : {true, false}) {
+        Collider2D& receiver = receiverIsA ? *e.a : *e.b;
+        const auto& comps = receiver.gameObject().components();
+        if (std::none_of(comps.begin(), comps.end(),
+                         [&](const auto& c) { return (c->componentType().*has)(); }))
+            continue;
         Collision2D col = MakeCollision(e, receiverIsA);
-        toObject(receiverIsA ? *e.a : *e.b, [&](Component& c) {
+        toObject(receiver, has, [&](Component& c) {
             if (enter)
                 c.OnCollisionEnter2D(col);
             else

@@ -128,6 +128,8 @@ void FieldFrames(benchmark::State& state, HeavyField& f) {
     state.counters["families"] = f.Families();
     state.counters["family_limit"] = LevelController::Instance()->NumberItemDisplayMax();
     state.counters["gm_state"] = static_cast<int>(GameManager::Instance()->gameState);
+    // Bodies Box2D holds (pooled ones included, disabled while retired).
+    state.counters["box2d_bodies"] = engine::PhysicsWorld::Current().native().GetBodyCount();
     // Simulated seconds per real second on one core (each frame covers 1/60 s).
     state.counters["times_real_time"] = benchmark::Counter(n / 60, benchmark::Counter::kIsRate);
 }

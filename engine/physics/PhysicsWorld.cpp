@@ -94,6 +94,7 @@ PhysicsImpl::PhysicsImpl() {
     world.SetAllowSleeping(false);
     events.reserve(256);
     begun.reserve(64);
+    live.reserve(64);
 }
 
 void PhysicsImpl::Register(Rigidbody2D& rb) {
@@ -102,10 +103,26 @@ void PhysicsImpl::Register(Rigidbody2D& rb) {
 }
 
 void PhysicsImpl::Unregister(Rigidbody2D& rb) {
+    SetLive(rb, false);
     Rigidbody2D* last = bodies.back();
+    // The last body takes the freed place: its place in the live list moves with it.
+    bool moveLive = last != &rb && last->live_;
+    if (moveLive) SetLive(*last, false);
     bodies[rb.registry_] = last;
     last->registry_ = rb.registry_;
     bodies.pop_back();
+    if (moveLive) SetLive(*last, true);
+}
+
+void PhysicsImpl::SetLive(Rigidbody2D& rb, bool on) {
+    auto at = std::lower_bound(
+        live.begin(), live.end(), &rb,
+        [](const Rigidbody2D* a, const Rigidbody2D* b) { return a->registry_ < b->registry_; });
+    bool listed = at != live.end() && *at == &rb;
+    if (on && !listed)
+        live.insert(at, &rb);
+    else if (!on && listed)
+        live.erase(at);
 }
 
 void PhysicsImpl::Register(Collider2D& c) {
@@ -129,13 +146,12 @@ void PhysicsImpl::Step(float dt) {
     stepSeconds = dt;
     events.clear();
     begun.clear();
-    for (Rigidbody2D* rb : bodies)
-        if (rb->live_) rb->BeforeStep(dt);
+    for (Rigidbody2D* rb : live) rb->BeforeStep(dt);
     for (Collider2D* c : statics)
         if (c->isActiveAndEnabled()) c->SyncStatic();
     world.Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
-    for (Rigidbody2D* rb : bodies) {
-        if (!rb->live_ || rb->type_ == BodyType::Static) continue;
+    for (Rigidbody2D* rb : live) {
+        if (rb->type_ == BodyType::Static) continue;
         rb->AfterStep(dt);
         if (rb->query_) QueryTriggers(*rb);
     }

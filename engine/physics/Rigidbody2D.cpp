@@ -41,6 +41,7 @@ void Rigidbody2D::EnsureBody() {
     queryAngle_ = lastRot_ * kDeg2Rad;
     stepFrom_ = stepTo_ = lastPos_;
     live_ = isActiveAndEnabled();
+    world_->SetLive(*this, live_);
     CreateBody(lastPos_, queryAngle_, queryVelocity_);  // a velocity set before Awake counts
     // Colliders awoken before this component sit on static bodies of their own: take them over.
     for (auto& comp : gameObject().components()) {
@@ -88,6 +89,7 @@ void Rigidbody2D::OnDestroy() {
 void Rigidbody2D::OnEnable() {
     if (!world_) return;
     live_ = true;
+    world_->SetLive(*this, true);
     Teleport(transform().Position().xy(), transform().Rotation());
     if (body_) body_->SetEnabled(true);
     RefreshMode();
@@ -97,6 +99,7 @@ void Rigidbody2D::OnEnable() {
 void Rigidbody2D::OnDisable() {
     if (!world_) return;
     live_ = false;
+    world_->SetLive(*this, false);
     hasMove_ = false;
     if (body_) body_->SetEnabled(false);
     for (Collider2D* c : colliders_) c->overlaps_.clear();

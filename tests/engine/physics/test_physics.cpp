@@ -175,6 +175,39 @@ TEST(PhysicsTriggers, KinematicTriggerMovedIntoABodyEntersOncePerOverlap) {
     }
 }
 
+// The step walks only live bodies, yet in the order of the body list, whatever order objects
+// were retired and taken again in; a destroyed body's place goes to the last one.
+TEST_F(Physics, LiveBodiesStepInBodyListOrderThroughRetireTakeAndDestroy) {
+    auto& target = Box({0, 0}, {2, 1});
+    GameObject* shots[4];
+    for (int i = 0; i < 4; ++i) {
+        shots[i] =
+            &Ball({-0.6f + 0.4f * static_cast<float>(i), -2}, 0.1f, BodyType::Kinematic, true);
+        shots[i]->AddComponent<Mover>().perStep = {0, 0.25f};
+    }
+    auto order = [&] {
+        std::vector<GameObject*> got;
+        for (Collider2D* c : H(target).triggers) got.push_back(&c->gameObject());
+        return got;
+    };
+    shots[1]->SetActive(false);
+    shots[1]->SetActive(true);  // taken again last: still steps second
+    Frames(6);
+    EXPECT_EQ(order(), (std::vector<GameObject*>{shots[0], shots[1], shots[2], shots[3]}));
+
+    world.Destroy(*shots[0]);
+    Frames(1);
+    H(target).triggers.clear();
+    for (GameObject* s : {shots[1], shots[2], shots[3]}) s->transform().SetPosition({0, -2, 0});
+    shots[2]->SetActive(false);
+    Frames(6);
+    EXPECT_EQ(order(), (std::vector<GameObject*>{shots[3], shots[1]}));
+    EXPECT_FLOAT_EQ(shots[2]->transform().Position().y, -2);  // placed, not stepped
+    shots[2]->SetActive(true);
+    Frames(1);
+    EXPECT_NEAR(shots[2]->transform().Position().y, -1.75f, 1e-4);
+}
+
 TEST_F(Physics, TemplateCopiesGetTheirBodyAtTheCopysPlaceWithTheirSettings) {
     Template recipe{"ball", [](GameObject& root) {
                         // Collider first, settings before Awake: as a template may be written.

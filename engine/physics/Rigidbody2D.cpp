@@ -90,6 +90,7 @@ void Rigidbody2D::OnEnable() {
     if (!world_) return;
     live_ = true;
     world_->SetLive(*this, true);
+    seenVersion_ = NO_VERSION;
     Teleport(transform().Position().xy(), transform().Rotation());
     if (body_) body_->SetEnabled(true);
     RefreshMode();
@@ -132,6 +133,7 @@ bool Rigidbody2D::WantsQuery() const {
 
 void Rigidbody2D::RefreshMode() {
     if (!world_) return;
+    seenVersion_ = NO_VERSION;
     bool want = WantsQuery();
     if (want && !query_) {
         queryPos_ = FromB2(body_->GetPosition());
@@ -269,27 +271,35 @@ void Rigidbody2D::Teleport(Vec2 pos, float degrees) {
 
 void Rigidbody2D::SyncFromTransform() {
     const Transform& t = transform();
+    int layer = gameObject().layer();
+    if (t.version() == seenVersion_) {  // nothing moved it since: only the layer may differ
+        for (Collider2D* c : colliders_) SyncLayer(*c, layer);
+        return;
+    }
     Vec2 p = t.Position().xy();
     float r = t.Rotation();
     if (p != lastPos_ || r != lastRot_) Teleport(p, r);
     Vec3 s3 = t.LossyScale();
+    seenVersion_ = t.version();
     Vec2 s{s3.x, s3.y};
-    int layer = gameObject().layer();
     bool reshaped = false;
     for (Collider2D* c : colliders_) {
         if (c->scale_ != s) {
             c->RebuildShapeInPlace(s);
             reshaped = true;
         }
-        if (c->layer_ != layer) {
-            c->layer_ = layer;
-            if (c->fixture_) c->fixture_->Refilter();
-        }
+        SyncLayer(*c, layer);
     }
     if (reshaped && body_) {
         body_->SetTransform(body_->GetPosition(), body_->GetAngle());  // refits the proxies
         ApplyMass();
     }
+}
+
+void Rigidbody2D::SyncLayer(Collider2D& c, int layer) {
+    if (c.layer_ == layer) return;
+    c.layer_ = layer;
+    if (c.fixture_) c.fixture_->Refilter();
 }
 
 void Rigidbody2D::BeforeStep(float dt) {
@@ -343,6 +353,10 @@ void Rigidbody2D::WriteBack(Vec2 pos, float degrees) {
         t.SetRotation(degrees);
         lastRot_ = t.Rotation();
     }
+    // The body and the transform agree now: the next step need not compare them unless game
+    // code moves, turns or scales the object (a world read first, so later changes count).
+    (void)t.Position();
+    if (seenVersion_ != NO_VERSION) seenVersion_ = t.version();
 }
 
 }  // namespace engine

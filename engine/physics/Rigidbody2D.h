@@ -94,6 +94,7 @@ class Rigidbody2D : public Component {
     void ApplyMass();
     void Teleport(Vec2 pos, float degrees);
     void SyncFromTransform();
+    static void SyncLayer(Collider2D& c, int layer);
     void BeforeStep(float dt);
     void AfterStep(float dt);
     void WriteBack(Vec2 pos, float degrees);
@@ -121,6 +122,10 @@ class Rigidbody2D : public Component {
     // code moved the object.
     Vec2 lastPos_;
     float lastRot_ = 0;
+    // The transform's version when the body last compared itself with it; a match skips the
+    // comparison (NO_VERSION forces it).
+    static constexpr uint64_t NO_VERSION = ~uint64_t{0};
+    uint64_t seenVersion_ = NO_VERSION;
     // The body's place before and after the last step, for drawing between steps; a teleport
     // sets both so the body is never drawn sliding from where it was.
     Vec2 stepFrom_;

@@ -38,6 +38,7 @@ const Transform::Pose& Transform::WorldPose() const {
 void Transform::Changed() {
     if (stale_) return;
     stale_ = true;
+    ++version_;
     for (GameObject* child : owner_.children()) child->transform().Changed();
 }
 

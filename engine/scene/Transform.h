@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/scene/Math.h"
 
 namespace engine {
@@ -46,6 +48,11 @@ class Transform {
 
     GameObject& gameObject() const { return owner_; }
 
+    /// A number that changes whenever this transform, an ancestor or the parent changes after
+    /// a world read (Position, Rotation, LossyScale, ...): equal before and after, with a world
+    /// read just before the first, means the world placement is still the same.
+    uint32_t version() const { return version_; }
+
   private:
     friend class GameObject;  // reparenting
     friend class World;
@@ -69,6 +76,7 @@ class Transform {
     // first transform already marked.
     mutable Pose world_;
     mutable bool stale_ = true;
+    uint32_t version_ = 0;
 };
 
 }  // namespace engine

@@ -351,6 +351,22 @@ TEST(PhysicsShapes, CircleFollowsTheObjectsScaleAtRunTime) {
     }
 }
 
+// A resting body under a parent: moving or scaling only the parent still reaches the body at
+// the next step (the body's own transform is never written by game code here).
+TEST_F(Physics, ABodyFollowsItsParentsMoveAndScaleAtRunTime) {
+    Box();
+    auto& pool = world.CreateObject("pool");
+    auto& ball = Ball({0, 1.5f}, 0.5f, BodyType::Dynamic, false, 1, &pool);
+    Frames(90);
+    ASSERT_NEAR(ball.transform().Position().y, 0.5f, 0.02f);
+    pool.transform().SetPosition({3, 0, 0});
+    Frames(1);
+    EXPECT_NEAR(ball.transform().Position().x, 3, 1e-4);
+    pool.transform().SetLocalScale({2, 2, 1});  // the ball's centre goes up to y = 1 with it
+    Frames(120);
+    EXPECT_NEAR(ball.transform().Position().y, 1.0f, 0.03f);  // radius 1 now
+}
+
 TEST(PhysicsForces, AOneStepForceChangesVelocityByForceTimesStepOverMassOnce) {
     struct Case {
         float setMass;  // 0: from density

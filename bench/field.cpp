@@ -139,7 +139,9 @@ void BM_HeaviestFieldFrame(benchmark::State& state) {
     HeavyField f;
     FieldFrames(state, f);
 }
-BENCHMARK(BM_HeaviestFieldFrame)->Unit(benchmark::kMicrosecond);
+// A fixed minute of play after the warm-up, so runs under callgrind and natively measure the
+// same frames (and the same field: see the balls and bullets counters).
+BENCHMARK(BM_HeaviestFieldFrame)->Iterations(3600)->Unit(benchmark::kMicrosecond);
 
 // A typical field: level 40 with about the upgrades the autopilot has bought by then (fire rate
 // 16, damage 240; see tools/balance).

@@ -92,7 +92,12 @@ void Rigidbody2D::OnEnable() {
     world_->SetLive(*this, true);
     seenVersion_ = NO_VERSION;
     Teleport(transform().Position().xy(), transform().Rotation());
-    if (body_) body_->SetEnabled(true);
+    if (body_) {
+        body_->SetEnabled(true);
+    } else if (!query_) {
+        CreateBody(queryPos_, queryAngle_, queryVelocity_);
+        body_->SetAngularVelocity(keptSpin_);
+    }
     RefreshMode();
     for (Collider2D* c : colliders_) c->overlaps_.clear();
 }
@@ -102,8 +107,23 @@ void Rigidbody2D::OnDisable() {
     live_ = false;
     world_->SetLive(*this, false);
     hasMove_ = false;
-    if (body_) body_->SetEnabled(false);
+    Retire();
     for (Collider2D* c : colliders_) c->overlaps_.clear();
+}
+
+// Box2D walks every body it holds in each step, enabled or not, and the pools keep far more
+// retired objects than live ones: a retired body leaves the world, its state kept here, and is
+// made again at its transform's place when the object is shown.
+void Rigidbody2D::Retire() {
+    if (!body_) return;
+    queryPos_ = FromB2(body_->GetPosition());
+    queryAngle_ = body_->GetAngle();
+    queryVelocity_ = FromB2(body_->GetLinearVelocity());
+    keptSpin_ = body_->GetAngularVelocity();
+    keptMass_ = mass();
+    for (Collider2D* c : colliders_) c->fixture_ = nullptr;  // they go with the body
+    world_->world.DestroyBody(body_);
+    body_ = nullptr;
 }
 
 void Rigidbody2D::Attach(Collider2D& c) {
@@ -134,6 +154,7 @@ bool Rigidbody2D::WantsQuery() const {
 void Rigidbody2D::RefreshMode() {
     if (!world_) return;
     seenVersion_ = NO_VERSION;
+    if (!body_ && !query_) return;  // retired: rebuilt as it is now when shown again
     bool want = WantsQuery();
     if (want && !query_) {
         queryPos_ = FromB2(body_->GetPosition());
@@ -239,7 +260,8 @@ void Rigidbody2D::MovePosition(Vec2 target) {
 }
 
 float Rigidbody2D::mass() const {
-    return body_ && type_ == BodyType::Dynamic ? body_->GetMass() : 0.0f;
+    if (type_ != BodyType::Dynamic) return 0;
+    return body_ ? body_->GetMass() : keptMass_;
 }
 
 void Rigidbody2D::SetMass(float kg) {

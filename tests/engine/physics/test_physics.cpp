@@ -321,6 +321,25 @@ TEST_F(Physics, InactiveObjectsBodyIsOffAndResumesAtItsTransform) {
     EXPECT_NEAR(Rb(ball).velocity().y, v.y - 9.81f * STEP, 1e-4);
     EXPECT_NEAR(ball.transform().Position().y, 4 + Rb(ball).velocity().y * STEP, 1e-4);
     EXPECT_EQ(ball.transform().Position().z, 0.5f);  // depth kept
+
+    // Retired while falling: out of Box2D (whose step walks every body it holds), then back at
+    // its transform's place with the velocity, mass and settings it had.
+    Rb(ball).SetMass(2);
+    Rb(ball).SetGravityScale(0.5f);
+    Frames(1);
+    Vec2 falling = Rb(ball).velocity();
+    int bodies = engine.physics().native().GetBodyCount();
+    ball.SetActive(false);
+    EXPECT_EQ(engine.physics().native().GetBodyCount(), bodies - 1);
+    EXPECT_EQ(Rb(ball).velocity(), falling);
+    EXPECT_EQ(Rb(ball).mass(), 2);
+    ball.transform().SetPosition({-1, 5, 0});
+    ball.SetActive(true);
+    EXPECT_EQ(engine.physics().native().GetBodyCount(), bodies);
+    EXPECT_EQ(Rb(ball).mass(), 2);
+    Frames(1);
+    EXPECT_NEAR(Rb(ball).velocity().y, falling.y - 0.5f * 9.81f * STEP, 1e-4);
+    EXPECT_NEAR(ball.transform().Position().x, -1, 1e-5);
 }
 
 TEST(PhysicsShapes, CircleFollowsTheObjectsScaleAtRunTime) {

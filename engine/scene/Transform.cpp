@@ -61,7 +61,12 @@ Vec3 Transform::Position() const {
 
 void Transform::SetPosition(Vec3 world) {
     GameObject* parent = owner_.parent();
-    SetLocalPosition(parent ? parent->transform().InverseTransformPoint(world) : world);
+    if (!parent) return SetLocalPosition(world);
+    // Under a parent at the origin, unturned and unscaled (the pools), local is world: the same
+    // numbers the inverse mapping gives, without its work.
+    const Pose& p = parent->transform().WorldPose();
+    bool identity = p.position == Vec3{} && p.rotation == 0 && p.scale == Vec3{1, 1, 1};
+    SetLocalPosition(identity ? world : parent->transform().InverseTransformPoint(world));
 }
 
 float Transform::Rotation() const {

@@ -108,8 +108,8 @@ struct HeavyField {
     }
 };
 
-void FieldFrames(benchmark::State& state, HeavyField& f) {
-    for (int i = 0; i < 60 * 60; ++i) f.Frame();  // the pools grow to what the field uses
+void FieldFrames(benchmark::State& state, HeavyField& f, int warmSeconds = 60) {
+    for (int i = 0; i < 60 * warmSeconds; ++i) f.Frame();  // the pools grow to what it uses
     uint64_t before = benchheap::NewCalls();
     int bullets = 0, balls = 0;
     {
@@ -148,9 +148,11 @@ BENCHMARK(BM_HeaviestFieldFrame)->Iterations(3600)->Unit(benchmark::kMicrosecond
 void BM_TypicalFieldFrame(benchmark::State& state) {
     engine::LogCapture quiet;
     HeavyField f(40, 16, 240);
-    FieldFrames(state, f);
+    FieldFrames(state, f, 5);
 }
-BENCHMARK(BM_TypicalFieldFrame)->Unit(benchmark::kMicrosecond);
+// Level 40 is won within a minute or so: a short warm-up and 20 s of play, so every measured
+// frame is one of play (counter gm_state 1).
+BENCHMARK(BM_TypicalFieldFrame)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 // ---- The bare Box2D program holding the same field ----
 //

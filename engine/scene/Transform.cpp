@@ -19,20 +19,23 @@ Vec3 Transform::Pose::Apply(Vec3 local) const {
 
 // One walk up the parent chain yields all three parts, and only up to the first ancestor whose
 // placement is still known.
-const Transform::Pose& Transform::WorldPose() const {
-    if (!stale_) return world_;
+const Transform::Pose& Transform::Recompute() const {
     GameObject* parent = owner_.parent();
+    Place(parent ? &parent->transform().WorldPose() : nullptr);
+    return world_;
+}
+
+void Transform::Place(const Pose* parent) const {
     if (!parent) {
         world_ = {localPosition_, localRotation_, localScale_};
     } else {
-        const Pose& p = parent->transform().WorldPose();
+        const Pose& p = *parent;
         world_ = {
             p.Apply(localPosition_),
             p.rotation + localRotation_,
             {p.scale.x * localScale_.x, p.scale.y * localScale_.y, p.scale.z * localScale_.z}};
     }
     stale_ = false;
-    return world_;
 }
 
 void Transform::Changed() {
@@ -55,31 +58,24 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     return {div(p.x, s.x), div(p.y, s.y), div(world.z - origin.z, s.z)};
 }
 
-Vec3 Transform::Position() const {
-    return WorldPose().position;
-}
-
 void Transform::SetPosition(Vec3 world) {
     GameObject* parent = owner_.parent();
-    if (!parent) return SetLocalPosition(world);
+    if (!parent) {
+        SetLocalPosition(world);
+        Place(nullptr);
+        return;
+    }
     // Under a parent at the origin, unturned and unscaled (the pools), local is world: the same
     // numbers the inverse mapping gives, without its work.
     const Pose& p = parent->transform().WorldPose();
     bool identity = p.position == Vec3{} && p.rotation == 0 && p.scale == Vec3{1, 1, 1};
     SetLocalPosition(identity ? world : parent->transform().InverseTransformPoint(world));
-}
-
-float Transform::Rotation() const {
-    return WorldPose().rotation;
+    Place(&p);  // the parent's placement is known: this one's follows at once
 }
 
 void Transform::SetRotation(float degrees) {
     GameObject* parent = owner_.parent();
     SetLocalRotation(parent ? degrees - parent->transform().Rotation() : degrees);
-}
-
-Vec3 Transform::LossyScale() const {
-    return WorldPose().scale;
 }
 
 }  // namespace engine

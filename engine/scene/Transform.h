@@ -33,13 +33,13 @@ class Transform {
     }
 
     /// World position (z is the depth used for drawing order).
-    Vec3 Position() const;
+    Vec3 Position() const { return WorldPose().position; }
     void SetPosition(Vec3 world);
     /// World rotation about z in degrees.
-    float Rotation() const;
+    float Rotation() const { return WorldPose().rotation; }
     void SetRotation(float degrees);
     /// World scale: the product of the local scales up the parent chain (rotation ignored).
-    Vec3 LossyScale() const;
+    Vec3 LossyScale() const { return WorldPose().scale; }
 
     /// Maps a point from this transform's local space to world space.
     Vec3 TransformPoint(Vec3 local) const;
@@ -64,7 +64,10 @@ class Transform {
         Vec3 scale{1, 1, 1};
         Vec3 Apply(Vec3 local) const;
     };
-    const Pose& WorldPose() const;
+    const Pose& WorldPose() const { return stale_ ? Recompute() : world_; }
+    const Pose& Recompute() const;
+    /// Sets the kept placement from the parent's (nullptr: at the top).
+    void Place(const Pose* parent) const;
     /// Marks the kept placement of this transform and of every descendant as out of date.
     void Changed();
 

@@ -8,29 +8,18 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <new>
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/files/Files.h"
-#include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/platform/Platform.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/render/Camera.h"
-#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/field/Bullet.h"
-#include "game/field/CameraController.h"
 #include "game/field/Gun.h"
 #include "game/field/ItemController.h"
 #include "game/field/LevelController.h"
@@ -38,75 +27,15 @@
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
 #include "game/field/Templates.h"
-#include "game/scenes/Scenes.h"
 
 #include "bench/support/Callgrind.h"
 #include "bench/support/HeapCounter.h"
+#include "bench/support/HeavyField.h"
 
 namespace {
 
-constexpr double FRAME = 1.0 / 60;
 constexpr float STEP = 1.0f / 60;
-
-// The heaviest field: the play scene as the game builds it, with the shipped level table.
-struct HeavyField {
-    std::filesystem::path data;
-    std::unique_ptr<engine::PrefStore> prefs;
-    std::unique_ptr<engine::Engine> engine;
-    int frame = 0;
-
-    explicit HeavyField(int level = 400, int paramSpeed = 200, int paramDamage = 500) {
-        data = std::filesystem::temp_directory_path() / "vormix_bench_field";
-        std::filesystem::create_directories(data);
-        engine::Files::SetFolders(VORMIX_BENCH_ASSETS, data);
-        prefs = engine::PrefStore::OpenInMemory();
-        engine::Prefs::SetCurrent(prefs.get());
-        prefs->SetInt("Level", level);
-        prefs->SetInt("ParamSpeed", paramSpeed);
-        prefs->SetInt("ParamDamage", paramDamage);
-        engine::Random::Seed(7);
-        engine::Screen::SetSize(1080, 1920);
-        // As a headless run of the game: no sound card, the plays only recorded.
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        engine = std::make_unique<engine::Engine>();
-        GameScenes::BuildPlayScene(engine->world());
-        // The car must outlive the run: balls pass through it here.
-        engine::Physics2D::IgnoreLayerCollision(FieldLayers::CAR, FieldLayers::BALL, true);
-        engine->Frame(FRAME);
-        GameManager::Instance()->StarGame();
-        engine::Input::FingerDown(0, ScreenX(0));
-    }
-    ~HeavyField() {
-        engine::Input::CancelAll();
-        engine.reset();
-        AdsManager::OnRewardBasedVideo = nullptr;
-        AdsManager::OnStartBasedVideo = nullptr;
-        engine::Prefs::SetCurrent(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(data, ec);
-    }
-
-    static engine::Vec2 ScreenX(float worldX) {
-        return engine::Camera::main()->WorldToScreenPoint({worldX, -2, 0}).xy();
-    }
-
-    // The finger sweeps the car across the field, so the volleys meet every ball.
-    void Frame() {
-        float x = 2.2f * std::sin(static_cast<float>(frame++) * 0.02f);
-        engine::Input::FingerMove(0, ScreenX(x));
-        engine->Frame(FRAME);
-    }
-
-    int Families() {
-        return ObjectGenerator::Instance()->NumberListItemDisPlayOtherIndexItemLevel();
-    }
-    int ActiveBullets() {
-        int n = 0;
-        for (auto* o : ObjectPools::Instance()->listPool[PoolIndex::BULLET])
-            n += o->activeSelf() ? 1 : 0;
-        return n;
-    }
-};
+using benchfield::HeavyField;
 
 void FieldFrames(benchmark::State& state, HeavyField& f, int warmSeconds = 60) {
     for (int i = 0; i < 60 * warmSeconds; ++i) f.Frame();  // the pools grow to what it uses

@@ -81,7 +81,8 @@ function(vormix_web_page target)
     -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
     # SDL's audio calls these library helpers from its own JS.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/app/web/library-funcs.json
-    -sEXPORTED_FUNCTIONS=_main,_vormix_persist_data,_vormix_state_json
+    # The realtime database's stream hands the browser's events in through the last four.
+    -sEXPORTED_FUNCTIONS=_main,_vormix_persist_data,_vormix_state_json,_vormix_rtdb_event,_vormix_rtdb_state,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/pre.js)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)

@@ -34,7 +34,10 @@ foreach(layer engine game)
   add_executable(${layer}_tests EXCLUDE_FROM_ALL ${srcs})
   target_link_libraries(${layer}_tests PRIVATE web_test_support gtest_main)
   # The real file system (assets, temporary folders) through node.
-  target_link_options(${layer}_tests PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node)
+  target_link_options(${layer}_tests PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node
+    --pre-js ${CMAKE_SOURCE_DIR}/tests/web/node-temp.js)
+  set_property(TARGET ${layer}_tests APPEND PROPERTY LINK_DEPENDS
+    ${CMAKE_SOURCE_DIR}/tests/web/node-temp.js)
   vormix_warnings(${layer}_tests)
 endforeach()
 add_custom_target(web_tests DEPENDS engine_tests game_tests)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +29,7 @@
 #include "game/field/ItemController.h"
 #include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
+#include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
 #include "sdk/ads/AdHost.h"
 
@@ -49,6 +52,8 @@ bool Shown(const engine::Ref<engine::GameObject>& o) {
     return o && o->activeInHierarchy();
 }
 
+}  // namespace
+
 // One ball as the bot sees it, and where it will be.
 struct BallView {
     Vec2 p, v;
@@ -60,7 +65,9 @@ struct BallView {
     int family = 0;
     int index = 0;
     int scale = 0;
-    std::vector<Vec2> path;  // predicted centre at each STEP from now
+    std::span<const Vec2> path;      // predicted centre at each STEP from now (in FieldView::paths)
+    std::span<const int> watch;      // the steps of `path` that can matter to the car (see Watch)
+    float watchLo = 0, watchHi = 0;  // the least and greatest x of the watched steps
 };
 
 struct FieldView {
@@ -74,15 +81,50 @@ struct FieldView {
     float bulletSpeed = 12;
     std::vector<BallView> balls;
     std::vector<Vec2> coins;
+    // Storage kept from look to look: every ball's path and watched steps, end to end.
+    std::vector<Vec2> paths;
+    std::vector<int> watched;
+    std::vector<std::pair<size_t, size_t>> spans;  // per ball: where its path and watch begin
+    // The ground and a bullet, found by a scan of the whole world once rather than every look.
+    engine::Ref<engine::BoxCollider2D> ground;
+    engine::Ref<Bullet> bullet;
+    std::vector<engine::BoxCollider2D*> boxScratch;
+    std::vector<Bullet*> bulletScratch;
+    std::vector<Coin*> coinScratch;
 };
 
-float GroundTop(engine::World& world) {
-    std::vector<engine::BoxCollider2D*> boxes;
-    world.FindComponents(boxes);
-    for (auto* b : boxes)
-        if (b->gameObject().CompareTag("BackGround"))
-            return b->transform().Position().y + b->offset().y + b->size().y * 0.5f;
-    return -4.2f;
+namespace {
+
+// The top of the first active box tagged as the ground, as a scan of every box finds it. The
+// box found is kept: boxes made later come after it, so it stays the first while it is active.
+float GroundTop(engine::World& world, FieldView& f) {
+    auto* kept = f.ground.Get();
+    if (!kept || !kept->gameObject().activeInHierarchy() ||
+        !kept->gameObject().CompareTag("BackGround")) {
+        kept = nullptr;
+        f.ground = nullptr;
+        f.boxScratch.clear();
+        world.FindComponents(f.boxScratch);
+        for (auto* b : f.boxScratch)
+            if (b->gameObject().CompareTag("BackGround")) {
+                kept = b;
+                f.ground = b;
+                break;
+            }
+    }
+    if (!kept) return -4.2f;
+    return kept->transform().Position().y + kept->offset().y + kept->size().y * 0.5f;
+}
+
+// The speed of the first bullet made (pooled bullets are never destroyed, so it stays first).
+float BulletSpeed(engine::World& world, FieldView& f) {
+    if (!f.bullet) {
+        f.bulletScratch.clear();
+        world.FindComponents(f.bulletScratch, true);
+        if (f.bulletScratch.empty()) return 12;
+        f.bullet = f.bulletScratch.front();
+    }
+    return f.bullet->speed;
 }
 
 float WallFace(const engine::Ref<engine::GameObject>& wall, float fallback, float side) {
@@ -93,12 +135,11 @@ float WallFace(const engine::Ref<engine::GameObject>& wall, float fallback, floa
     return w->transform().Position().x - side * half;
 }
 
-// The ball's flight under the bounce rules of the field, STEP by STEP.
-void Predict(BallView& b, const FieldView& f, double horizon) {
+// The ball's flight under the bounce rules of the field, STEP by STEP, appended to `out`.
+void Predict(const BallView& b, const FieldView& f, double horizon, std::vector<Vec2>& out) {
     Vec2 p = b.p, v = b.v;
     bool entering = b.entering;
     int steps = static_cast<int>(horizon / STEP);
-    b.path.reserve(static_cast<size_t>(steps));
     float k = 1 - 2 * b.mag * b.mag;  // factor on the velocity along the normal
     for (int i = 0; i < steps; ++i) {
         if (entering) {
@@ -118,7 +159,7 @@ void Predict(BallView& b, const FieldView& f, double horizon) {
             if (p.x + b.r >= f.wallR && v.x > 0) v.x *= k;
             if (p.x - b.r <= f.wallL && v.x < 0) v.x *= k;
         }
-        b.path.push_back(p);
+        out.push_back(p);
     }
 }
 
@@ -129,14 +170,15 @@ float BoxDistance(const FieldView& f, float x, Vec2 p) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-FieldView Observe(GameManager& gm, const PlayerController& car, const AutopilotTuning& t) {
-    FieldView f;
+// Fills `f` with what the bot sees now, reusing its storage.
+void Observe(GameManager& gm, const PlayerController& car, const AutopilotTuning& t, FieldView& f) {
     engine::World& world = gm.gameObject().world();
     engine::Vec3 c = car.transform().Position();
     f.carX = c.x;
     f.carY = c.y;
     f.xMin = car.edgeMargin - car.sizeXBg;
     f.xMax = car.sizeXBg - car.edgeMargin;
+    f.halfW = 0.55f;
     if (auto* box = car.gameObject().GetComponent<engine::BoxCollider2D>()) {
         f.halfW = box->size().x * 0.5f;
         f.boxLo = c.y + box->offset().y - box->size().y * 0.5f;
@@ -145,19 +187,20 @@ FieldView Observe(GameManager& gm, const PlayerController& car, const AutopilotT
         f.boxLo = c.y - 0.35f;
         f.boxHi = c.y + 0.35f;
     }
-    f.groundY = GroundTop(world);
+    f.groundY = GroundTop(world, f);
     f.wallL = WallFace(gm.quad1, -car.sizeXBg, -1);
     f.wallR = WallFace(gm.quad2, car.sizeXBg, 1);
     f.muzzleY = car.Gun ? car.Gun->transform().Position().y : f.boxHi;
     f.muzzleDX = car.Gun ? car.Gun->transform().Position().x - c.x : 0;
-    std::vector<Bullet*> bullets;
-    world.FindComponents(bullets, true);
-    if (!bullets.empty()) f.bulletSpeed = bullets.front()->speed;
+    f.bulletSpeed = BulletSpeed(world, f);
     float g = engine::Physics2D::gravity().y;
+    f.balls.clear();
+    f.paths.clear();
+    f.spans.clear();
     if (auto* gen = ObjectGenerator::Instance())
         for (ItemController* it : gen->listItemDisPlay) {
             if (!it || !it->gameObject().activeInHierarchy()) continue;
-            BallView b;
+            BallView& b = f.balls.emplace_back();
             engine::Vec3 p = it->transform().Position();
             b.p = {p.x, p.y};
             b.v = it->body() ? it->body()->velocity() : Vec2{};
@@ -170,16 +213,34 @@ FieldView Observe(GameManager& gm, const PlayerController& car, const AutopilotT
             b.family = it->indexItemLevel;
             b.index = it->index;
             b.scale = it->indexScale;
-            Predict(b, f, t.horizon);
-            f.balls.push_back(std::move(b));
+            f.spans.emplace_back(f.paths.size(), 0);
+            Predict(b, f, t.horizon, f.paths);
         }
-    std::vector<Coin*> coins;
-    world.FindComponents(coins);
-    for (Coin* coin : coins) {
+    // The paths are in place once every ball is predicted (the storage may move until then).
+    for (size_t i = 0; i < f.balls.size(); ++i) {
+        size_t end = i + 1 < f.spans.size() ? f.spans[i + 1].first : f.paths.size();
+        f.balls[i].path = {f.paths.data() + f.spans[i].first, end - f.spans[i].first};
+        f.balls[i].watch = {};
+    }
+    f.coins.clear();
+}
+
+// The coins lying on the field (only wanted when nothing is about to come down): the active
+// copies of the coin pool, in the order they were made, as a scan of the world would list them.
+void SeeCoins(engine::World& world, FieldView& f) {
+    f.coinScratch.clear();
+    auto* pools = ObjectPools::Instance();
+    if (pools && static_cast<size_t>(PoolIndex::COIN) < pools->listPool.size()) {
+        for (engine::GameObject* copy : pools->listPool[static_cast<size_t>(PoolIndex::COIN)])
+            if (copy && copy->activeInHierarchy() && !copy->IsDestroying())
+                if (auto* coin = copy->GetComponent<Coin>()) f.coinScratch.push_back(coin);
+    } else {
+        world.FindComponents(f.coinScratch);
+    }
+    for (Coin* coin : f.coinScratch) {
         engine::Vec3 p = coin->transform().Position();
         f.coins.push_back({p.x, p.y});
     }
-    return f;
 }
 
 // Where the car would be `t` seconds from now on its way from x0 to x.
@@ -192,18 +253,57 @@ float CarAt(float x0, float x, double t, double wait, double speed) {
 
 struct Weighed {
     double hitTime;    // first predicted touch on the way, or the horizon
-    double clearance;  // least air between a ball and the car on the way
+    double clearance;  // least air between a ball and the car on the way, up to CLEARANCE_WANTED
 };
+
+// Marks the steps of each ball's path that can change a Weigh: where the ball comes within the
+// margin of the car's height band wherever the car stands, or, within the next `near` seconds,
+// within CLEARANCE_WANTED of it. Elsewhere the air to the car is at least that wherever the car
+// is (BoxDistance only grows with the sideways distance), so those steps are weighed once here
+// rather than once per place. A ball high above the car is then not looked at again.
+void Watch(FieldView& f, double margin, double near) {
+    f.watched.clear();
+    for (size_t k = 0; k < f.balls.size(); ++k) {
+        BallView& b = f.balls[k];
+        f.spans[k].second = f.watched.size();
+        for (size_t i = 0; i < b.path.size(); ++i) {
+            double time = static_cast<double>(i + 1) * STEP;
+            double least = BoxDistance(f, b.path[i].x, b.path[i]) - b.r;
+            if (least < margin || (time < near && least < CLEARANCE_WANTED)) {
+                if (f.watched.size() == f.spans[k].second) b.watchLo = b.watchHi = b.path[i].x;
+                b.watchLo = std::min(b.watchLo, b.path[i].x);
+                b.watchHi = std::max(b.watchHi, b.path[i].x);
+                f.watched.push_back(static_cast<int>(i));
+            }
+        }
+    }
+    for (size_t k = 0; k < f.balls.size(); ++k) {
+        size_t end = k + 1 < f.spans.size() ? f.spans[k + 1].second : f.watched.size();
+        f.balls[k].watch = {f.watched.data() + f.spans[k].second, end - f.spans[k].second};
+    }
+}
 
 // How soon a ball would touch the car on its way to x and then standing there, and the least
 // air left between them within the next `near` seconds (the time the bot could not react in).
+// Only the watched steps can change either (Watch, with the same margin and `near`).
 Weighed Weigh(const FieldView& f, float x, const AutopilotTuning& t, double near) {
-    Weighed w{t.horizon, 1e9};
+    Weighed w{t.horizon, CLEARANCE_WANTED};
+    // On its way the car stays between where it is and x: a ball whose watched steps all lie
+    // further to the side than anything that counts is passed over whole.
+    float lo = std::min(f.carX, x), hi = std::max(f.carX, x);
     for (const BallView& b : f.balls) {
-        for (size_t i = 0; i < b.path.size(); ++i) {
+        float reach = f.halfW + b.r + static_cast<float>(CLEARANCE_WANTED) + 2e-3f;
+        if (b.watch.empty() || b.watchLo - hi > reach || lo - b.watchHi > reach) continue;
+        for (int i : b.watch) {
             double time = static_cast<double>(i + 1) * STEP;
+            if (time >= w.hitTime && time >= near) break;  // nothing later can count
             float cx = CarAt(f.carX, x, time, t.reactSeconds, t.fingerSpeed);
-            double gap = BoxDistance(f, cx, b.path[i]) - b.r;
+            Vec2 p = b.path[static_cast<size_t>(i)];
+            // Far to the side, the air is more than anything that counts (with room to spare
+            // for rounding), and the square root is not taken.
+            double counts = time < near ? CLEARANCE_WANTED : t.margin;
+            if (std::abs(p.x - cx) - f.halfW - b.r > counts + 1e-3) continue;
+            double gap = BoxDistance(f, cx, p) - b.r;
             if (time < near) w.clearance = std::min(w.clearance, gap);
             if (gap < t.margin && time < w.hitTime) {
                 w.hitTime = time;
@@ -268,7 +368,10 @@ Autopilot::Autopilot(AutopilotStyle style, uint64_t seed, bool answerAds)
     : style_(style),
       tuning_(AutopilotTuning::For(style)),
       answerAds_(answerAds),
-      rng_(seed ^ 0x6a09e667f3bcc908ULL) {}
+      rng_(seed ^ 0x6a09e667f3bcc908ULL),
+      field_(std::make_unique<FieldView>()) {}
+
+Autopilot::~Autopilot() = default;
 
 float Autopilot::Noise(double sd) {
     if (sd <= 0) return 0;
@@ -405,7 +508,8 @@ void Autopilot::Play(GameManager& gm, double now) {
 
 void Autopilot::Look(GameManager& gm, double now) {
     PlayerController* car = PlayerController::Instance();
-    FieldView f = Observe(gm, *car, tuning_);
+    FieldView& f = *field_;
+    Observe(gm, *car, tuning_, f);
     Plan plan;
     plan.due = now + tuning_.reactSeconds;
     const BallView* threat = Threat(f, tuning_.horizon);
@@ -421,6 +525,7 @@ void Autopilot::Look(GameManager& gm, double now) {
                 std::all_of(f.balls.begin(), f.balls.end(), [&](const BallView& b) {
                     return b.entering || b.p.y - b.r > f.boxHi + LOW_ABOVE_CAR;
                 });
+    if (calm) SeeCoins(gm.gameObject().world(), f);
     if (calm && !f.coins.empty()) {
         const Vec2* near = nullptr;
         for (const Vec2& c : f.coins)
@@ -440,6 +545,7 @@ void Autopilot::Look(GameManager& gm, double now) {
     double escape = tuning_.lookSeconds + tuning_.reactSeconds + 2 * f.halfW / tuning_.fingerSpeed +
                     ESCAPE_SPARE;
     bool danger = false;
+    Watch(f, tuning_.margin, escape);
     for (float x = f.xMin; x <= f.xMax + 1e-4f; x += CANDIDATE_STEP) {
         Weighed w = Weigh(f, x, tuning_, escape);
         double cost = std::abs(x - aim) + 0.05 * std::abs(x - f.carX);
@@ -460,9 +566,9 @@ void Autopilot::Look(GameManager& gm, double now) {
     if (danger && plan.reason != "coin") plan.reason = "dodge";
     plan.targetX = std::clamp(bestX, f.xMin, f.xMax);
     if (plan.reason != lastReason_ || plan.family != lastFamily_) {
-        Decide(plan.reason.c_str(), {{"x", std::round(plan.targetX * 100) / 100},
-                                     {"family", plan.family},
-                                     {"balls", f.balls.size()}});
+        Decide(std::string(plan.reason).c_str(), {{"x", std::round(plan.targetX * 100) / 100},
+                                                  {"family", plan.family},
+                                                  {"balls", f.balls.size()}});
         lastReason_ = plan.reason;
         lastFamily_ = plan.family;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@
 class GameManager;
 
 namespace app {
+
+/// What the autopilot last saw of the field, kept between looks so a look allocates nothing.
+struct FieldView;
 
 /// How the autopilot plays.
 enum class AutopilotStyle {
@@ -55,6 +59,9 @@ class Autopilot {
 
     /// `answerAds`: answer rewarded videos itself (headless, through the ad automation hook).
     Autopilot(AutopilotStyle style, uint64_t seed, bool answerAds);
+    ~Autopilot();
+    Autopilot(const Autopilot&) = delete;
+    Autopilot& operator=(const Autopilot&) = delete;
 
     /// One frame: call at the start of the frame, before input is read.
     void Frame();
@@ -66,7 +73,7 @@ class Autopilot {
     struct Plan {
         double due = 0;  // time at which the plan takes effect
         float targetX = 0;
-        std::string reason;
+        std::string_view reason;  // one of the decision names (static text)
         int family = -1;
     };
 
@@ -88,6 +95,7 @@ class Autopilot {
     AutopilotTuning tuning_;
     bool answerAds_;
     std::mt19937_64 rng_;
+    std::unique_ptr<FieldView> field_;
 
     // The finger.
     bool down_ = false;

@@ -7,7 +7,24 @@ Module['arguments'] = Module['arguments'] || ['--assets', '/assets', '--data-dir
   var seed = typeof location !== 'undefined' && /[?&]seed=(\d{1,19})(&|$)/.exec(location.search);
   if (seed) Module['arguments'].push('--seed', seed[1]);
 })();
+// A site's own settings: a config.json served beside the page (a JSON object) is laid over the
+// packed assets/config.json, as --config FILE does on the desktop, e.g. the address of the
+// services it runs. Without one (or offline) the packed settings stand.
 Module['preRun'] = [].concat(Module['preRun'] || [], function() {
+  if (typeof fetch === 'undefined' || typeof location === 'undefined') return;
+  addRunDependency('vormix-config');
+  fetch('config.json', {cache: 'no-store'})
+      .then(function(reply) { return reply.ok ? reply.json() : null; })
+      .then(function(settings) {
+        if (settings && typeof settings === 'object' && !Array.isArray(settings)) {
+          FS.writeFile('/site-config.json', JSON.stringify(settings));
+          Module['arguments'].push('--config', '/site-config.json');
+        }
+      })
+      .catch(function(error) { console.warn('vormix: config.json not read: ' + error); })
+      .finally(function() { removeRunDependency('vormix-config'); });
+});
+Module['preRun'] = [].concat(Module['preRun'], function() {
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
   addRunDependency('vormix-data');

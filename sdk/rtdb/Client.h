@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 namespace sdk::rtdb {
+
+struct BrowserClient;
 
 /// How the client talks to the database. Times in seconds.
 struct ClientSettings {
@@ -46,6 +49,13 @@ struct ValueEvent {
 /// reconnects after a capped exponential back-off with jitter; each fresh connection begins with
 /// a `put` of the whole node. Completions and listeners run on the client's thread. Destroying
 /// the client stops its thread (within 100 ms) and drops what is pending.
+///
+/// In the browser build there is no thread: reads go through the browser's fetch and the stream
+/// through its EventSource (the server must allow the page's origin), with the same events,
+/// errors, silence limit and back-off; completions and listeners run on the page's thread
+/// between frames. A stream that cannot connect at all is reported as one error per attempt
+/// (the browser does not tell why); destroying the client closes the stream and drops the
+/// answers still to come.
 class Client {
   public:
     explicit Client(ClientSettings settings);
@@ -76,6 +86,9 @@ class Client {
     std::atomic<int> connections_{0};
     void* multi_ = nullptr;
     std::thread thread_;
+#ifdef __EMSCRIPTEN__
+    std::shared_ptr<BrowserClient> web_;  // the browser's stream and reads (no thread)
+#endif
 };
 
 /// Applies a `put` (replace) or `patch` (merge the members of `data`) at `path` ("/" or "/a/b")

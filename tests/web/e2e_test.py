@@ -1,15 +1,20 @@
 """End-to-end test of the web build in headless Chromium: the page starts on a phone-sized
-viewport, PLAY is tapped and the car dragged with touch events, the coins stored survive a
-reload, and with the server stopped the page still starts from the service worker's cache.
+viewport, follows the ad order in the local realtime database (tools/devserver, another origin)
+through its event stream as it changes, PLAY is tapped and the car dragged with touch events,
+the coins stored survive a reload, and with the server stopped the page still starts from the
+service worker's cache.
 
   /usr/bin/python3 tests/web/e2e_test.py BUILD_WEB_DIR OUT_DIR
 
 Screenshots are written to OUT_DIR. Exit status 0 when every check holds.
 """
 import functools
+import http.client
 import http.server
 import json
 import os
+import re
+import subprocess
 import sys
 import threading
 import time
@@ -21,11 +26,18 @@ VIEW_W, VIEW_H, SCALE = 390, 844, 3  # a phone held upright, CSS pixels
 GAME_W, GAME_H = 540, 960  # the game's aspect
 
 
-class Server:
-    """The build folder on 127.0.0.1, on a port chosen by the system."""
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The ad order the database starts with; the page's defaults are ["1", "0"] and ["2", "0"].
+RTDB = {"game_config": {"android": {"step_show_ads": "0", "step_show_gift": "0,2"}}}
 
-    def __init__(self, folder, port=0):
+
+class Server:
+    """The build folder on 127.0.0.1, on a port chosen by the system; `extra` maps a path to a
+    body served beside the folder's files (a site's config.json)."""
+
+    def __init__(self, folder, port=0, extra=None):
         handler = functools.partial(QuietHandler, directory=folder)
+        QuietHandler.extra = {} if extra is None else extra
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
@@ -40,8 +52,55 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".webmanifest": "application/manifest+json"}
 
+    extra = {}
+
+    def do_GET(self):
+        body = self.extra.get(self.path.split("?", 1)[0])
+        if body is None:
+            super().do_GET()
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
     def log_message(self, *args):
         pass
+
+
+class DevServer:
+    """tools/devserver on a free port, letting pages of `origin` in."""
+
+    def __init__(self, state_file, origin):
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(ROOT, "tools/devserver/devserver.py"), "--quiet",
+             "--port", "0", "--state", state_file, "--allow-origin", origin],
+            stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        m = re.search(r"listening on http://127\.0\.0\.1:(\d+)", line)
+        if not m:
+            self.stop()
+            raise RuntimeError("the devserver did not start: %r" % line)
+        self.port = int(m.group(1))
+
+    def request(self, method, path, body=None, headers=None):
+        """(status, headers, body) of one request."""
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        try:
+            data = None if body is None else json.dumps(body).encode("utf-8")
+            conn.request(method, path, body=data, headers=headers or {})
+            reply = conn.getresponse()
+            return reply.status, {k.lower(): v for k, v in reply.getheaders()}, reply.read()
+        finally:
+            conn.close()
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
 
 
 def game_point(fx, fy):
@@ -91,6 +150,83 @@ def move_finger(browser, start, end, steps=8):
     return state(browser)["PlayerController"]["x"]
 
 
+def ad_order(browser):
+    """The interstitial and rewarded orders the running game uses."""
+    s = state(browser)["FirebaseManager"]
+    return s["arrStringFull"], s["arrStringReward"]
+
+
+def wait_ad_order(browser, full, reward, what):
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        if ad_order(browser) == (full, reward):
+            return True
+        time.sleep(0.05)
+    print("     the game uses %s after %s" % (ad_order(browser), what))
+    return False
+
+
+def check_cors(devserver, page_origin, check):
+    """The devserver answers the page's origin, by name, and nobody else."""
+    other = "http://127.0.0.1:1"
+    path = "/rtdb/game_config/android.json"
+    _, mine, _ = devserver.request("GET", path, headers={"Origin": page_origin})
+    _, theirs, _ = devserver.request("GET", path, headers={"Origin": other})
+    status, preflight, _ = devserver.request("OPTIONS", path, headers={
+        "Origin": page_origin, "Access-Control-Request-Method": "PATCH",
+        "Access-Control-Request-Headers": "content-type"})
+    refused, _, _ = devserver.request("OPTIONS", path, headers={
+        "Origin": other, "Access-Control-Request-Method": "PATCH"})
+    check(mine.get("access-control-allow-origin") == page_origin and
+          "access-control-allow-origin" not in theirs and
+          "access-control-allow-credentials" not in mine and "origin" in mine.get("vary", "").lower(),
+          "the devserver allows the page's origin by name, no other, no credentials: %s / %s" %
+          (mine.get("access-control-allow-origin"), theirs.get("access-control-allow-origin")))
+    check(status == 204 and "PATCH" in preflight.get("access-control-allow-methods", "") and
+          preflight.get("access-control-allow-origin") == page_origin and refused == 403,
+          "preflights: the page's origin may PATCH (%d), another is refused (%d)" %
+          (status, refused))
+
+
+def follow_database(browser, devserver, check):
+    """The ad order follows the database's changes through the page's event stream, across a
+    dropped stream, with a change written by the page itself (a preflighted PATCH)."""
+    check(wait_ad_order(browser, ["0"], ["0", "2"], "the first read"),
+          "the page reads the ad order from the database: %s" % (ad_order(browser),))
+    status, _, _ = devserver.request("PATCH", "/rtdb/game_config/android.json",
+                                     {"step_show_ads": "2,1"})
+    check(status == 200 and wait_ad_order(browser, ["2", "1"], ["0", "2"], "a PATCH"),
+          "a PATCH while the page runs changes the order the game uses: %s" %
+          (ad_order(browser),))
+    before = browser.evaluate("Object.keys(Module.vormixStreams)")
+    devserver.request("PUT", "/rtdb/.control.json", {"drop": True})
+    browser.evaluate(
+        "fetch('http://127.0.0.1:%d/rtdb/game_config/android.json', {method: 'PATCH', "
+        "headers: {'Content-Type': 'application/json'}, body: JSON.stringify({step_show_gift: "
+        "'1'})}).then(r => window.vormixPatched = r.status, e => window.vormixPatched = '' + e)"
+        % devserver.port)
+    browser.wait_for("window.vormixPatched", 10, "the page's PATCH")
+    patched = browser.evaluate("window.vormixPatched")
+    check(patched == 200 and wait_ad_order(browser, ["2", "1"], ["1"], "a dropped stream"),
+          "after a dropped stream the page reconnects and sees its own PATCH (%s): %s" %
+          (patched, ad_order(browser)))
+    after = browser.evaluate("Object.keys(Module.vormixStreams)")
+    open_now = browser.evaluate("Object.values(Module.vormixStreams).map(s => s.readyState)")
+    check(len(before) == 1 and len(after) == 1 and before != after and open_now == [1],
+          "one open stream at a time, a new one after the drop: %s -> %s" % (before, after))
+    # A stream that goes silent (not even keep-alive) is given up after rtdbSilentSeconds and
+    # opened again, with back-off, until one talks; that one brings the change made meanwhile.
+    devserver.request("PUT", "/rtdb/.control.json", {"silent": True, "drop": True})
+    devserver.request("PATCH", "/rtdb/game_config/android.json", {"step_show_ads": "0"})
+    silent_from = int(after[0])
+    browser.wait_for("Math.max(...Object.keys(Module.vormixStreams).map(Number), 0) >= %d"
+                     % (silent_from + 3), 20, "reconnects of silent streams")
+    devserver.request("PUT", "/rtdb/.control.json", {"silent": False, "drop": True})
+    check(wait_ad_order(browser, ["0"], ["1"], "silent streams"),
+          "silent streams are given up and opened again until one talks: %s" %
+          (ad_order(browser),))
+
+
 def settled_coins(browser):
     """The stored coins once the flying coins have all landed (no change for 1.5 s)."""
     last, since, deadline = None, time.time(), time.time() + 15
@@ -107,9 +243,21 @@ def settled_coins(browser):
 def main():
     folder, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
-    server = Server(folder)
+    site = {}
+    server = Server(folder, extra=site)
+    origin = "http://127.0.0.1:%d" % server.port
+    state_file = os.path.join(out, "devserver-state.json")
+    with open(state_file, "w", encoding="utf-8") as f:
+        json.dump({"rtdb": RTDB}, f)
+    devserver = DevServer(state_file, origin)
+    # The page's own settings point it at the database; a quick first reconnect.
+    site["/config.json"] = json.dumps({
+        "FIREBASE_URL": "http://127.0.0.1:%d/rtdb" % devserver.port,
+        "rtdbBackoffFirst": 0.1, "rtdbBackoffMax": 0.5, "rtdbSilentSeconds": 1}).encode("utf-8")
+    # Keep-alives well inside the silence limit, so only a silenced stream is given up.
+    devserver.request("PUT", "/rtdb/.control.json", {"keepAliveSeconds": 0.3})
     # A fixed seed: the same balls come at the same moments of every run.
-    url = "http://127.0.0.1:%d/?seed=%s" % (server.port, os.environ.get("VORMIX_WEB_SEED", "3"))
+    url = "%s/?seed=%s" % (origin, os.environ.get("VORMIX_WEB_SEED", "3"))
     browser = Browser(VIEW_W, VIEW_H, SCALE)
     failures = []
 
@@ -126,6 +274,8 @@ def main():
         check(canvas == [VIEW_W * SCALE, VIEW_H * SCALE, SCALE],
               "the canvas covers the viewport at the device pixel ratio: %s" % canvas)
         browser.screenshot(os.path.join(out, "1-menu.png"))
+        check_cors(devserver, origin, check)
+        follow_database(browser, devserver, check)
 
         # The gift on the menu pays coins into the store, which is written to IndexedDB after
         # each write: a reload finds them.
@@ -176,6 +326,7 @@ def main():
         for line in browser.console_messages():
             print("console:", line)
         browser.close()
+        devserver.stop()
         if server:
             server.stop()
     if failures:

@@ -150,31 +150,54 @@ def plot(out, runs, levels, table):
     rows = [table[min(level, len(table)) - 1] for level in span]
     played = sorted(levels)
 
-    fig, ax = plt.subplots(figsize=(10, 6))
-    ax.plot(span, [r["quota"] for r in rows], label="quota (units)", color="tab:blue")
-    ax.plot(span, [r["families"] * 10 for r in rows], label="family limit x10",
-            color="tab:purple", drawstyle="steps-mid")
-    ax.fill_between(span, [COIN_VALUES[r["minCoin"]] for r in rows],
-                    [COIN_VALUES[r["maxCoin"] - 1] for r in rows], step="mid", alpha=0.25,
-                    color="tab:orange", label="coin worth range")
-    ax.set_xlabel("level")
-    ax.set_ylabel("table value")
-    bot = ax.twinx()
-    bot.plot(played, [mean(levels[lv]["time"]) for lv in played], "o-", color="tab:green",
-             label="bot: seconds to clear")
-    bot.bar(played, [mean(levels[lv]["deaths"]) * 10 for lv in played], alpha=0.3,
-            color="tab:red", label="bot: deaths x10")
-    bot.set_ylabel("bot")
-    handles = ax.get_legend_handles_labels()[0] + bot.get_legend_handles_labels()[0]
-    labels = ax.get_legend_handles_labels()[1] + bot.get_legend_handles_labels()[1]
-    ax.legend(handles, labels, loc="upper left", fontsize=8)
-    ax.set_title("Level table and the bot's results")
+    # Three panels over one level axis: the table's curve, its coin worth, the bot's results.
+    fig, (top, mid, low) = plt.subplots(3, 1, figsize=(10, 9), sharex=True,
+                                        gridspec_kw={"height_ratios": [3, 1.4, 3]})
+    top.plot(span, [r["quota"] for r in rows], color="tab:blue", label="quota (units)")
+    top.set_ylabel("quota, units", color="tab:blue")
+    top.set_ylim(bottom=0)
+    fam = top.twinx()
+    fam.step(span, [r["families"] for r in rows], where="mid", color="tab:purple",
+             label="family limit")
+    fam.set_ylabel("families at once", color="tab:purple")
+    fam.set_ylim(0, 4.5)
+    fam.set_yticks([1, 2, 3, 4])
+    handles = top.get_legend_handles_labels()[0] + fam.get_legend_handles_labels()[0]
+    labels = top.get_legend_handles_labels()[1] + fam.get_legend_handles_labels()[1]
+    top.legend(handles, labels, loc="upper left", fontsize=8)
+    top.set_title("Level table and the bot's results")
+    top.grid(alpha=0.3)
+
+    mid.fill_between(span, [COIN_VALUES[r["minCoin"]] for r in rows],
+                     [COIN_VALUES[r["maxCoin"] - 1] for r in rows], step="mid", alpha=0.35,
+                     color="tab:orange", label="coin worth, least to most")
+    mid.set_ylabel("coin worth")
+    mid.set_yticks(COIN_VALUES)
+    mid.set_ylim(0, 9)
+    mid.legend(loc="upper left", fontsize=8)
+    mid.grid(alpha=0.3)
+
+    low.plot(played, [mean(levels[lv]["time"]) for lv in played], "o-", color="tab:green",
+             markersize=3, label="seconds to clear (mean over seeds)")
+    low.set_ylabel("seconds to clear", color="tab:green")
+    low.set_ylim(bottom=0)
+    deaths = low.twinx()
+    deaths.bar(played, [mean(levels[lv]["deaths"]) for lv in played], alpha=0.3,
+               color="tab:red", label="deaths (mean over seeds)")
+    deaths.set_ylabel("deaths per level", color="tab:red")
+    deaths.set_ylim(bottom=0)
+    handles = low.get_legend_handles_labels()[0] + deaths.get_legend_handles_labels()[0]
+    labels = low.get_legend_handles_labels()[1] + deaths.get_legend_handles_labels()[1]
+    low.legend(handles, labels, loc="upper left", fontsize=8)
+    low.set_xlabel("level")
+    low.grid(alpha=0.3)
     fig.tight_layout()
     fig.savefig(out / "table.png", dpi=100)
     plt.close(fig)
 
     fig, ax = plt.subplots(figsize=(10, 5))
-    ax.plot(played, [mean(levels[lv]["coins"]) for lv in played], "o-", label="coins earned")
+    ax.plot(played, [mean(levels[lv]["coins"]) for lv in played], "o-",
+            label="coins earned at the level, all attempts (mean over seeds)")
     ax.plot(played, [mean(levels[lv]["price"]) for lv in played], "s--",
             label="cheapest upgrade at the level's start")
     ax.set_xlabel("level")
@@ -196,7 +219,7 @@ def plot(out, runs, levels, table):
     ax.set_ylabel("level")
     if len(runs) <= 12:
         ax.legend(fontsize=7)
-    ax.set_title("Level reached over play time")
+    ax.set_title(f"Level reached over play time ({len(runs)} seeds, one line each)")
     fig.tight_layout()
     fig.savefig(out / "progress.png", dpi=100)
     plt.close(fig)

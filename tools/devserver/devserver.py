@@ -10,10 +10,18 @@ Each service lives in its own module with a ROUTES list of (method, path prefix,
 a handler takes (request, state) and answers through the request. The first line printed is
 "devserver: listening on http://127.0.0.1:PORT", so a caller that asked for port 0 learns the
 port it got.
+
+A page in a browser may use the services only when it is served from the origin given with
+--allow-origin (e.g. http://127.0.0.1:8640): every answer to a request from that origin names it
+in Access-Control-Allow-Origin (never "*"), and its preflights are answered; any other origin
+gets no such header (so the browser withholds the answer) and a 403 for its preflights. The
+browser's requests carry no cookies or credentials, so none are allowed. Without the option no
+origin is allowed; programs that are not browsers are not affected.
 """
 
 import argparse
 import json
+import re
 import sys
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -57,6 +65,10 @@ class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     state = None
     quiet = False
+    allowed_origins = frozenset()
+    # What a preflight may ask for: the reads, the event stream, the database's writes.
+    ALLOW_METHODS = "GET, HEAD, PUT, PATCH, OPTIONS"
+    ALLOW_HEADERS = "Content-Type, Accept"
 
     def log_message(self, fmt, *args):
         if not self.quiet:
@@ -68,7 +80,6 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
-        self.send_header("Access-Control-Allow-Origin", "*")
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(body)
@@ -91,11 +102,28 @@ class Handler(BaseHTTPRequestHandler):
                 return
         self.send_json(404, {"error": "not found"})
 
+    def allowed_origin(self):
+        """The request's Origin when pages of that origin may read the answer, else None."""
+        origin = self.headers.get("Origin")
+        return origin if origin in self.allowed_origins else None
+
+    def end_headers(self):
+        # Every answer, the event stream and redirects included, so the browser hands it over.
+        origin = self.allowed_origin()
+        if origin:
+            self.send_header("Access-Control-Allow-Origin", origin)
+        if self.allowed_origins:
+            self.send_header("Vary", "Origin")
+        super().end_headers()
+
     def do_OPTIONS(self):
+        if not self.allowed_origin():
+            self.send_json(403, {"error": "origin not allowed"})
+            return
         self.send_response(204)
-        self.send_header("Access-Control-Allow-Origin", "*")
-        self.send_header("Access-Control-Allow-Methods", "GET, PUT, PATCH, OPTIONS")
-        self.send_header("Access-Control-Allow-Headers", "Content-Type, Accept")
+        self.send_header("Access-Control-Allow-Methods", self.ALLOW_METHODS)
+        self.send_header("Access-Control-Allow-Headers", self.ALLOW_HEADERS)
+        self.send_header("Access-Control-Max-Age", "600")
         self.send_header("Content-Length", "0")
         self.end_headers()
 
@@ -107,10 +135,17 @@ def main():
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: a free one)")
     parser.add_argument("--state", help="JSON state file (default: empty state)")
     parser.add_argument("--quiet", action="store_true", help="no request log")
+    parser.add_argument("--allow-origin", action="append", default=[], metavar="ORIGIN",
+                        help="let pages of this origin (scheme://host:port) use the services "
+                             "from a browser; may be given more than once")
     args = parser.parse_args()
+    for origin in args.allow_origin:
+        if not re.fullmatch(r"https?://[^/\s*]+", origin):
+            parser.error("--allow-origin: expected scheme://host[:port], got %r" % origin)
 
     Handler.state = State(args.state)
     Handler.quiet = args.quiet
+    Handler.allowed_origins = frozenset(args.allow_origin)
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     print(f"devserver: listening on http://127.0.0.1:{server.server_address[1]}", flush=True)

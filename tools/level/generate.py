@@ -16,25 +16,47 @@ import sys
 
 LINES = 431
 
-# Quota in units (a largest ball is 8 units): from one largest ball to about seven.
+# Quota in units (a largest ball is 8 units).
 QUOTA_START = 8
 QUOTA_END = 56
-QUOTA_RATE = 110.0  # levels for the quota to cover about 63% of its rise
-TENTH_BONUS = 4  # extra units of every tenth level, reached at level 40
-
+QUOTA_RATE = 110.0  # levels 4 to 8: the early rise, about 63% of it within 110 levels
+# From level 9 on the quota rises far more slowly, from 11 towards 55: a ball's number grows
+# with the level times the upgrades while the fire power per coin spent stays about the same,
+# so every extra unit costs more firing time the further the player gets.
+LATE_START = 11
+LATE_RISE = 44
+LATE_RATE = 300.0
+TENTH_BONUS = 2  # extra units of every tenth level (1 at level 10)
 
 # The first levels teach: level 1 is a few smallest-ball bursts, so a newcomer at the starting
 # fire rate (2 bullets a second) nearly always wins it; the next two lead into the curve.
 EARLY_QUOTAS = {1: 3, 2: 6, 3: 8}
 
 
+# Quota caps where a newcomer's fire rate passes 20 bullets a second: above it the gun fires
+# ten volleys a second at most, so the next upgrades add less than the ones before while the
+# balls' numbers keep growing with them. Held flat there, the quota never falls.
+QUOTA_CAPS = [(32, 12), (40, 13), (49, 15)]  # (last level, most units), from level 9
+
+
+def cap(level: int) -> int:
+    for last, most in QUOTA_CAPS:
+        if level <= last:
+            return most
+    return QUOTA_END
+
+
 def quota(level: int) -> int:
     if level in EARLY_QUOTAS:
         return EARLY_QUOTAS[level]
-    rise = (QUOTA_END - QUOTA_START) * (1.0 - math.exp(-(level - 1) / QUOTA_RATE))
-    q = QUOTA_START + int(round(rise))
+    if level <= 8:
+        rise = (QUOTA_END - QUOTA_START) * (1.0 - math.exp(-(level - 1) / QUOTA_RATE))
+        q = QUOTA_START + int(round(rise))
+    else:
+        rise = LATE_RISE * (1.0 - math.exp(-(level - 8) / LATE_RATE))
+        q = min(LATE_START + int(round(rise)), cap(level))
     # Every tenth level is a longer one; the next level steps back so the curve breathes. The
-    # bonus grows over the first forty levels: a full one at level 10 stood as a wall there.
+    # bonus grows from 1 at level 10 to 2 from level 20: larger ones stood as walls.
     if level % 10 == 0:
         q += min(TENTH_BONUS, level // 10)
     return q
@@ -44,7 +66,7 @@ def families(level: int) -> int:
     # Ball families allowed on the field at once: 1 while the player learns, up to 4.
     if level <= 3:
         base = 1
-    elif level <= 25:
+    elif level <= 40:
         base = 2
     elif level <= 140:
         base = 3
@@ -57,12 +79,12 @@ def families(level: int) -> int:
 
 # Coin-value index range [lo, hi): index 0, 1, 2, 3 is worth 1, 2, 4, 8 coins.
 COIN_STEPS = [
-    (10, (0, 1)),
-    (40, (0, 2)),
-    (100, (0, 3)),
-    (180, (1, 3)),
-    (260, (1, 4)),
-    (340, (2, 4)),
+    (8, (0, 1)),
+    (13, (0, 2)),
+    (20, (0, 3)),
+    (40, (1, 3)),
+    (100, (1, 4)),
+    (200, (2, 4)),
     (LINES, (3, 4)),
 ]
 

@@ -96,7 +96,10 @@ struct SdlPlatform::Impl {
     // spin (only when vsync was asked for: without it frames go as fast as they can). Sleeping out
     // the rest of the display's interval keeps the frame rate (and the CPU use) where vsync would
     // have put it; with vsync working nothing is left to sleep.
+    // In the browser the page's animation frames pace the loop, and a sleep there is a busy wait
+    // on the page's only thread that makes frames miss the display's next one: nothing sleeps.
     void PaceAfterPresent() {
+#ifndef __EMSCRIPTEN__
         auto now = std::chrono::steady_clock::now();
         auto due = lastPresent + FrameInterval();
         if (lastPresent.time_since_epoch().count() != 0 && now < due) {
@@ -104,6 +107,7 @@ struct SdlPlatform::Impl {
             now = std::chrono::steady_clock::now();
         }
         lastPresent = now;
+#endif
     }
     ~Impl() {
         SDL_DelEventWatch(&Impl::OnWindowEvent, this);

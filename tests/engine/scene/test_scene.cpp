@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -291,6 +293,32 @@ TEST(Scene, PersistentObjectsSurviveASceneChangeAndAsyncLoadReportsProgress) {
     EXPECT_FALSE(engine.world().FindObject("first-only"));
     EXPECT_FLOAT_EQ(Time::TimeSinceLevelLoad(), 0.0f);
     EXPECT_EQ(engine.world().activeSceneName(), "Second");
+}
+
+TEST(Scene, ALoadBudgetRunsCheapItemsTogetherAndStopsOnceItIsSpent) {
+    Engine engine;
+    int ran = 0;
+    auto slow = [&ran] {
+        ++ran;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    };
+    engine.world().RegisterScene(
+        "Cheap",
+        {[&ran] { return std::vector<std::function<void()>>(6, [&ran] { ++ran; }); }, nullptr});
+    engine.world().RegisterScene(
+        "Slow", {[slow] { return std::vector<std::function<void()>>(3, slow); }, nullptr});
+    engine.world().SetSceneLoadBudget(10.0);
+    auto cheap = engine.world().LoadSceneAsync("Cheap");
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(ran, 6);
+    EXPECT_TRUE(cheap->isDone());
+    // An item over the budget ends the frame's share: one item a frame, as without a budget.
+    engine.world().SetSceneLoadBudget(0.001);
+    ran = 0;
+    auto load = engine.world().LoadSceneAsync("Slow");
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(ran, 1);
+    EXPECT_FLOAT_EQ(load->progress(), 1.0f / 3);
 }
 
 }  // namespace

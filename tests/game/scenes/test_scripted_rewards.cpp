@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Settings.h"
 #include "tests/game/scenes/SceneFixture.h"
 
 namespace {
@@ -30,6 +31,9 @@ TEST(ScriptedRewards, GiftAndMenuVideoPayThroughTheScriptAndTheClockMovesTheCoun
         RunGameApp(dir, {"--frames", "720", "--clock", "2025-03-05T09:30:00", "--config",
                          (dir / "config.json").string(), "--script", (dir / "script.json").string(),
                          "--dump-state", (dir / "dump.json").string()}));
+    // The run's settings (its --config) went with it: a later case in this process starts from
+    // its own (the web suites run every case in one process; these ads would fill there).
+    EXPECT_TRUE(engine::Settings::Json().empty()) << engine::Settings::Json().dump();
     std::ifstream in(dir / "dump.json");
     nlohmann::json dump = nlohmann::json::parse(in);
     const nlohmann::json& gm = dump.at("GameManager");

@@ -191,7 +191,12 @@ int App::Setup() {
 #endif
     }
     StartEngine();
-    if (window_) engine_->SetPlatform(window_.get());
+    if (window_) {
+        engine_->SetPlatform(window_.get());
+        // A shown loading bar may take half a frame per frame for loading work; a headless run
+        // keeps one item per frame so its frames repeat.
+        engine_->world().SetSceneLoadBudget(0.008);
+    }
     return CONTINUE;
 }
 

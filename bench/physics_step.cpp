@@ -1,10 +1,13 @@
 // The binding's physics step against a bare Box2D world holding the same bodies: 40 balls
-// bouncing between a ground and two walls, 100 trigger bullets moved by position every step.
+// bouncing between a ground and two walls, 100 trigger bullets moved by position every step
+// (in the bare world: one broadphase query each per step, as the binding does it). Both step
+// 1/60 s with 8 velocity and 3 position iterations, so per step is per 1/60 simulated second.
 // Counters: contact events per step (to show both worlds see the same scene) and heap calls per
 // step in steady state (operator new, and every malloc including Box2D's own).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -158,11 +161,38 @@ struct CountingListener : b2ContactListener {
     void BeginContact(b2Contact*) override { ++begins; }
 };
 
+// Bullets as the binding moves trigger-only kinematic bodies: kept out of the broadphase, each
+// one broadphase query per step at its new place, an enter counted for a ball it did not
+// overlap at its last place.
+class BulletQuery : public b2QueryCallback {
+  public:
+    BulletQuery(const b2CircleShape& shape, const b2Transform& xf, std::vector<b2Fixture*>& now)
+        : shape_(shape), xf_(xf), now_(now) {}
+    bool ReportFixture(b2Fixture* f) override {
+        if (!(f->GetFilterData().categoryBits & BALL_BIT)) return true;
+        const auto& c = static_cast<const b2CircleShape&>(*f->GetShape());
+        b2Vec2 d = b2Mul(f->GetBody()->GetTransform(), c.m_p) - xf_.p;
+        float r = shape_.m_radius + c.m_radius;
+        if (b2Dot(d, d) < r * r) now_.push_back(f);
+        return true;
+    }
+
+  private:
+    const b2CircleShape& shape_;
+    const b2Transform& xf_;
+    std::vector<b2Fixture*>& now_;
+};
+
 struct BareScene {
+    struct Bullet {
+        b2Vec2 pos;
+        float perStep;
+        std::vector<b2Fixture*> overlaps;
+    };
     b2World world{b2Vec2(0, -9.81f)};
     CountingListener listener;
-    std::vector<b2Body*> bullets;
-    std::vector<float> perStep;
+    std::vector<Bullet> bullets;
+    std::vector<b2Fixture*> now;
 
     BareScene() {
         world.SetContactListener(&listener);
@@ -188,21 +218,10 @@ struct BareScene {
             world.CreateBody(&bd)->CreateFixture(&fd);
         }
         for (const auto& b : TheLayout().bullets) {
-            b2BodyDef bd;
-            bd.type = b2_kinematicBody;
-            bd.position = b.pos;
-            b2CircleShape shape;
-            shape.m_radius = 0.1f;
-            b2FixtureDef fd;
-            fd.shape = &shape;
-            fd.isSensor = true;
-            fd.filter.categoryBits = BULLET_BIT;
-            fd.filter.maskBits = BALL_BIT;
-            b2Body* body = world.CreateBody(&bd);
-            body->CreateFixture(&fd);
-            bullets.push_back(body);
-            perStep.push_back(b.perStep);
+            bullets.push_back({b.pos, b.perStep, {}});
+            bullets.back().overlaps.reserve(8);
         }
+        now.reserve(8);
     }
     void Wall(b2Vec2 c, b2Vec2 half) {
         b2BodyDef bd;
@@ -217,11 +236,22 @@ struct BareScene {
         world.CreateBody(&bd)->CreateFixture(&fd);
     }
     void Step() {
-        for (size_t i = 0; i < bullets.size(); ++i) {
-            b2Vec2 p = bullets[i]->GetPosition();
-            bullets[i]->SetTransform({p.x, Wrap(p.y + perStep[i])}, 0);
-        }
+        for (Bullet& b : bullets) b.pos.y = Wrap(b.pos.y + b.perStep);
         world.Step(DT, 8, 3);
+        b2CircleShape shape;
+        shape.m_radius = 0.1f;
+        for (Bullet& b : bullets) {
+            b2Transform xf(b.pos, b2Rot(0));
+            b2AABB box;
+            shape.ComputeAABB(&box, xf, 0);
+            BulletQuery q(shape, xf, now);
+            world.QueryAABB(&q, box);
+            for (b2Fixture* f : now)
+                if (std::find(b.overlaps.begin(), b.overlaps.end(), f) == b.overlaps.end())
+                    ++listener.begins;
+            std::swap(b.overlaps, now);
+            now.clear();
+        }
     }
 };
 

@@ -1,12 +1,13 @@
 #pragma once
 // The heaviest play field (the level 400 row, fire rate 200, damage 500, the field at its family
-// limit, the car sweeping and firing), built from the game's templates with the shipped level
-// table; shared by bench/field.cpp and the browser's frame timing (bench/web). The assets folder
-// is VORMIX_BENCH_ASSETS.
+// limit, the car sweeping and firing): the play scene as the game builds it (GameScenes::
+// BuildPlayScene, so the field, its pools, the HUD and the audio manager are the game's own),
+// with the shipped level table; shared by bench/field.cpp and the browser's frame timing
+// (bench/web). The assets folder is VORMIX_BENCH_ASSETS.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/files/Files.h"
@@ -18,13 +19,10 @@
 #include "engine/render/Camera.h"
 #include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
-#include "game/field/CameraController.h"
-#include "game/field/ItemController.h"
-#include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
-#include "game/field/PlayerController.h"
 #include "game/field/Templates.h"
+#include "game/scenes/Scenes.h"
 
 namespace benchfield {
 
@@ -48,11 +46,12 @@ struct HeavyField {
         prefs->SetInt("ParamDamage", paramDamage);
         engine::Random::Seed(7);
         engine::Screen::SetSize(1080, 1920);
+        // As a headless run of the game: no sound card, the plays only recorded.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         engine = std::make_unique<engine::Engine>();
-        FieldLayers::Apply();
+        GameScenes::BuildPlayScene(engine->world());
         // The car must outlive the run: balls pass through it here.
         engine::Physics2D::IgnoreLayerCollision(FieldLayers::CAR, FieldLayers::BALL, true);
-        Build();
         engine->Frame(FRAME);
         GameManager::Instance()->StarGame();
         engine::Input::FingerDown(0, ScreenX(0));
@@ -65,46 +64,6 @@ struct HeavyField {
         engine::Prefs::SetCurrent(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(data, ec);
-    }
-
-    void Build() {
-        engine::World& w = engine->world();
-        PoolSettings ps;
-        // Start counts at what this field reaches at its peaks (effects: a ball sliding in a
-        // corner bounces off the ground every few steps), so the timed frames never grow one.
-        ps.bulletCount = 160;
-        ps.ballCount = 16;
-        ps.effectCount = 128;
-        ps.coinCount = 32;
-        FieldSettings fs;
-        auto table = MakePoolTable(ps);
-        std::vector<CarPrefab> cars{MakeCarTemplate(CarSettings{})};
-        engine::Template scene{
-            "Heavy", [&](engine::GameObject& root) {
-                auto& cam = w.CreateObject("Main Camera", &root);
-                cam.transform().SetPosition({0, 0, -10});
-                cam.AddComponent<engine::Camera>();
-                cam.AddComponent<CameraController>();
-                MakeGround(w, fs, &root);
-                auto& q1 = MakeWall(w, fs, "quad1", -5, &root);
-                auto& q2 = MakeWall(w, fs, "quad2", 5, &root);
-                MakeBulletBound(w, fs, &root);
-                auto& start = w.CreateObject("pointCarStart", &root);
-                start.transform().SetPosition({fs.carStart, 0});
-                w.CreateObject("ObjectPools", &root).AddComponent<ObjectPools>().theObjectPrefabs =
-                    table;
-                w.CreateObject("ObjectGenerator", &root)
-                    .AddComponent<ObjectGenerator>()
-                    .delayGenerator = 0.3f;
-                w.CreateObject("LevelController", &root).AddComponent<LevelController>();
-                w.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
-                auto& gm = w.CreateObject("GameManager", &root).AddComponent<GameManager>();
-                gm.carPrefabs = cars;
-                gm.pointCarStart = &start;
-                gm.quad1 = &q1;
-                gm.quad2 = &q2;
-            }};
-        w.Instantiate(scene);
     }
 
     static engine::Vec2 ScreenX(float worldX) {

@@ -67,6 +67,9 @@ struct PhysicsImpl {
     LayerFilter filter{*this};
     uint32_t layerMask[32];  // bit j of layerMask[i]: layers i and j meet
     std::vector<Rigidbody2D*> bodies;
+    // The live ones (enabled, object active), in the order of `bodies`: the step walks only
+    // these, in the same order as a walk over all of them would, while the pools keep many more.
+    std::vector<Rigidbody2D*> live;
     std::vector<Collider2D*> statics;
     std::vector<ContactEvent> events;
     std::vector<const b2Contact*> begun;  // solid contacts that began in this step
@@ -88,6 +91,8 @@ struct PhysicsImpl {
 
     void Register(Rigidbody2D& rb);
     void Unregister(Rigidbody2D& rb);
+    /// Puts `rb` in the live list or takes it out.
+    void SetLive(Rigidbody2D& rb, bool on);
     void Register(Collider2D& c);
     void Unregister(Collider2D& c);
     void RefilterAll();

@@ -94,6 +94,7 @@ PhysicsImpl::PhysicsImpl() {
     world.SetAllowSleeping(false);
     events.reserve(256);
     begun.reserve(64);
+    live.reserve(64);
 }
 
 void PhysicsImpl::Register(Rigidbody2D& rb) {
@@ -102,10 +103,26 @@ void PhysicsImpl::Register(Rigidbody2D& rb) {
 }
 
 void PhysicsImpl::Unregister(Rigidbody2D& rb) {
+    SetLive(rb, false);
     Rigidbody2D* last = bodies.back();
+    // The last body takes the freed place: its place in the live list moves with it.
+    bool moveLive = last != &rb && last->live_;
+    if (moveLive) SetLive(*last, false);
     bodies[rb.registry_] = last;
     last->registry_ = rb.registry_;
     bodies.pop_back();
+    if (moveLive) SetLive(*last, true);
+}
+
+void PhysicsImpl::SetLive(Rigidbody2D& rb, bool on) {
+    auto at = std::lower_bound(
+        live.begin(), live.end(), &rb,
+        [](const Rigidbody2D* a, const Rigidbody2D* b) { return a->registry_ < b->registry_; });
+    bool listed = at != live.end() && *at == &rb;
+    if (on && !listed)
+        live.insert(at, &rb);
+    else if (!on && listed)
+        live.erase(at);
 }
 
 void PhysicsImpl::Register(Collider2D& c) {
@@ -129,13 +146,12 @@ void PhysicsImpl::Step(float dt) {
     stepSeconds = dt;
     events.clear();
     begun.clear();
-    for (Rigidbody2D* rb : bodies)
-        if (rb->live_) rb->BeforeStep(dt);
+    for (Rigidbody2D* rb : live) rb->BeforeStep(dt);
     for (Collider2D* c : statics)
         if (c->isActiveAndEnabled()) c->SyncStatic();
     world.Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
-    for (Rigidbody2D* rb : bodies) {
-        if (!rb->live_ || rb->type_ == BodyType::Static) continue;
+    for (Rigidbody2D* rb : live) {
+        if (rb->type_ == BodyType::Static) continue;
         rb->AfterStep(dt);
         if (rb->query_) QueryTriggers(*rb);
     }
@@ -241,26 +257,35 @@ void PhysicsImpl::Dispatch() {
 
 void PhysicsImpl::Deliver(const ContactEvent& e) {
     auto live = [&] { return Live(e.a, e.serialA) && Live(e.b, e.serialB); };
-    // Every enabled component of the receiver, re-checking after each hook: a hook may retire
-    // either object.
-    auto toObject = [&](Collider2D& receiver, auto&& hook) {
+    // Every enabled component of the receiver whose class has the hook, re-checking after each
+    // hook: a hook may retire either object. (Those without it would run the empty default.)
+    auto toObject = [&](Collider2D& receiver, bool (ComponentType::*has)() const, auto&& hook) {
         const auto& comps = receiver.gameObject().components();
         for (size_t i = 0; i < comps.size(); ++i) {
-            if (!live()) return;
             Component& c = *comps[i];
+            if (!(c.componentType().*has)()) continue;
+            if (!live()) return;
             if (c.enabled()) hook(c);
         }
     };
     if (!live()) return;
     if (e.kind == ContactEvent::Kind::TriggerEnter) {
-        toObject(*e.a, [&](Component& c) { c.OnTriggerEnter2D(*e.b); });
-        toObject(*e.b, [&](Component& c) { c.OnTriggerEnter2D(*e.a); });
+        toObject(*e.a, &ComponentType::triggerEnters,
+                 [&](Component& c) { c.OnTriggerEnter2D(*e.b); });
+        toObject(*e.b, &ComponentType::triggerEnters,
+                 [&](Component& c) { c.OnTriggerEnter2D(*e.a); });
         return;
     }
     bool enter = e.kind == ContactEvent::Kind::CollisionEnter;
+    auto has = enter ? &ComponentType::collisionEnters : &ComponentType::collisionStays;
     for (bool receiverIsA : {true, false}) {
+        Collider2D& receiver = receiverIsA ? *e.a : *e.b;
+        const auto& comps = receiver.gameObject().components();
+        if (std::none_of(comps.begin(), comps.end(),
+                         [&](const auto& c) { return (c->componentType().*has)(); }))
+            continue;
         Collision2D col = MakeCollision(e, receiverIsA);
-        toObject(receiverIsA ? *e.a : *e.b, [&](Component& c) {
+        toObject(receiver, has, [&](Component& c) {
             if (enter)
                 c.OnCollisionEnter2D(col);
             else

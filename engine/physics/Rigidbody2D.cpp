@@ -41,6 +41,7 @@ void Rigidbody2D::EnsureBody() {
     queryAngle_ = lastRot_ * kDeg2Rad;
     stepFrom_ = stepTo_ = lastPos_;
     live_ = isActiveAndEnabled();
+    world_->SetLive(*this, live_);
     CreateBody(lastPos_, queryAngle_, queryVelocity_);  // a velocity set before Awake counts
     // Colliders awoken before this component sit on static bodies of their own: take them over.
     for (auto& comp : gameObject().components()) {
@@ -88,8 +89,15 @@ void Rigidbody2D::OnDestroy() {
 void Rigidbody2D::OnEnable() {
     if (!world_) return;
     live_ = true;
+    world_->SetLive(*this, true);
+    seenVersion_ = NO_VERSION;
     Teleport(transform().Position().xy(), transform().Rotation());
-    if (body_) body_->SetEnabled(true);
+    if (body_) {
+        body_->SetEnabled(true);
+    } else if (!query_) {
+        CreateBody(queryPos_, queryAngle_, queryVelocity_);
+        body_->SetAngularVelocity(keptSpin_);
+    }
     RefreshMode();
     for (Collider2D* c : colliders_) c->overlaps_.clear();
 }
@@ -97,9 +105,25 @@ void Rigidbody2D::OnEnable() {
 void Rigidbody2D::OnDisable() {
     if (!world_) return;
     live_ = false;
+    world_->SetLive(*this, false);
     hasMove_ = false;
-    if (body_) body_->SetEnabled(false);
+    Retire();
     for (Collider2D* c : colliders_) c->overlaps_.clear();
+}
+
+// Box2D walks every body it holds in each step, enabled or not, and the pools keep far more
+// retired objects than live ones: a retired body leaves the world, its state kept here, and is
+// made again at its transform's place when the object is shown.
+void Rigidbody2D::Retire() {
+    if (!body_) return;
+    queryPos_ = FromB2(body_->GetPosition());
+    queryAngle_ = body_->GetAngle();
+    queryVelocity_ = FromB2(body_->GetLinearVelocity());
+    keptSpin_ = body_->GetAngularVelocity();
+    keptMass_ = mass();
+    for (Collider2D* c : colliders_) c->fixture_ = nullptr;  // they go with the body
+    world_->world.DestroyBody(body_);
+    body_ = nullptr;
 }
 
 void Rigidbody2D::Attach(Collider2D& c) {
@@ -129,6 +153,8 @@ bool Rigidbody2D::WantsQuery() const {
 
 void Rigidbody2D::RefreshMode() {
     if (!world_) return;
+    seenVersion_ = NO_VERSION;
+    if (!body_ && !query_) return;  // retired: rebuilt as it is now when shown again
     bool want = WantsQuery();
     if (want && !query_) {
         queryPos_ = FromB2(body_->GetPosition());
@@ -234,7 +260,8 @@ void Rigidbody2D::MovePosition(Vec2 target) {
 }
 
 float Rigidbody2D::mass() const {
-    return body_ && type_ == BodyType::Dynamic ? body_->GetMass() : 0.0f;
+    if (type_ != BodyType::Dynamic) return 0;
+    return body_ ? body_->GetMass() : keptMass_;
 }
 
 void Rigidbody2D::SetMass(float kg) {
@@ -266,27 +293,35 @@ void Rigidbody2D::Teleport(Vec2 pos, float degrees) {
 
 void Rigidbody2D::SyncFromTransform() {
     const Transform& t = transform();
+    int layer = gameObject().layer();
+    if (t.version() == seenVersion_) {  // nothing moved it since: only the layer may differ
+        for (Collider2D* c : colliders_) SyncLayer(*c, layer);
+        return;
+    }
     Vec2 p = t.Position().xy();
     float r = t.Rotation();
     if (p != lastPos_ || r != lastRot_) Teleport(p, r);
     Vec3 s3 = t.LossyScale();
+    seenVersion_ = t.version();
     Vec2 s{s3.x, s3.y};
-    int layer = gameObject().layer();
     bool reshaped = false;
     for (Collider2D* c : colliders_) {
         if (c->scale_ != s) {
             c->RebuildShapeInPlace(s);
             reshaped = true;
         }
-        if (c->layer_ != layer) {
-            c->layer_ = layer;
-            if (c->fixture_) c->fixture_->Refilter();
-        }
+        SyncLayer(*c, layer);
     }
     if (reshaped && body_) {
         body_->SetTransform(body_->GetPosition(), body_->GetAngle());  // refits the proxies
         ApplyMass();
     }
+}
+
+void Rigidbody2D::SyncLayer(Collider2D& c, int layer) {
+    if (c.layer_ == layer) return;
+    c.layer_ = layer;
+    if (c.fixture_) c.fixture_->Refilter();
 }
 
 void Rigidbody2D::BeforeStep(float dt) {
@@ -340,6 +375,10 @@ void Rigidbody2D::WriteBack(Vec2 pos, float degrees) {
         t.SetRotation(degrees);
         lastRot_ = t.Rotation();
     }
+    // The body and the transform agree now: the next step need not compare them unless game
+    // code moves, turns or scales the object (a world read first, so later changes count).
+    (void)t.Position();
+    if (seenVersion_ != NO_VERSION) seenVersion_ = t.version();
 }
 
 }  // namespace engine

@@ -15,8 +15,9 @@ struct PhysicsImpl;
 enum class BodyType { Dynamic, Kinematic, Static };
 
 /// A Box2D body driven by its object. The body is made at Awake from the object's world position
-/// and rotation, is disabled while the object is inactive (and put back at the transform's
-/// position when it becomes active again), and goes with the component. After each step a moving
+/// and rotation, leaves the Box2D world while the object is inactive (keeping its velocity, and
+/// made again at the transform's position when the object becomes active again), and goes with
+/// the component. After each step a moving
 /// body writes its world position (x, y; z is kept) into the transform; a transform moved by game
 /// code is picked up before the next step, so pools can place objects by their transform.
 ///
@@ -85,6 +86,7 @@ class Rigidbody2D : public Component {
     void OnDestroy() override;
 
     void EnsureBody();
+    void Retire();
     void CreateBody(Vec2 pos, float angleRad, Vec2 vel);
     void Release(bool rehomeColliders);
     void Attach(Collider2D& c);
@@ -94,13 +96,14 @@ class Rigidbody2D : public Component {
     void ApplyMass();
     void Teleport(Vec2 pos, float degrees);
     void SyncFromTransform();
+    static void SyncLayer(Collider2D& c, int layer);
     void BeforeStep(float dt);
     void AfterStep(float dt);
     void WriteBack(Vec2 pos, float degrees);
     Vec2 BodyPosition() const;
 
     PhysicsImpl* world_ = nullptr;
-    b2Body* body_ = nullptr;  // null while on the query path
+    b2Body* body_ = nullptr;  // null while on the query path or retired
     std::vector<Collider2D*> colliders_;
     size_t registry_ = 0;  // index in the world's body list
     BodyType type_;
@@ -113,14 +116,20 @@ class Rigidbody2D : public Component {
     bool restoreVelocity_ = false;
     Vec2 moveTarget_;
     Vec2 savedVelocity_;
-    // Query-path state (the body itself is not in Box2D then).
+    // Query-path and retired state (the body itself is not in Box2D then).
     Vec2 queryPos_;
     float queryAngle_ = 0;  // radians
     Vec2 queryVelocity_;
+    float keptSpin_ = 0;  // angular velocity of a retired body, rad/s
+    float keptMass_ = 0;
     // What the transform read when the body last wrote or read it: a difference means game
     // code moved the object.
     Vec2 lastPos_;
     float lastRot_ = 0;
+    // The transform's version when the body last compared itself with it; a match skips the
+    // comparison (NO_VERSION forces it).
+    static constexpr uint64_t NO_VERSION = ~uint64_t{0};
+    uint64_t seenVersion_ = NO_VERSION;
     // The body's place before and after the last step, for drawing between steps; a teleport
     // sets both so the body is never drawn sliding from where it was.
     Vec2 stepFrom_;

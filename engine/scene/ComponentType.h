@@ -7,8 +7,11 @@
 namespace engine {
 
 class Component;
+class Collider2D;
+struct Collision2D;
 
-/// What the engine knows of one component class: which per-frame hooks it overrides and, learnt
+/// What the engine knows of one component class: which per-frame and contact hooks it
+/// overrides and, learnt
 /// on first use, which classes it can be read as. Every component made by AddComponent<T>
 /// points at the record of T, so finding a component of some class is a table read instead of
 /// a dynamic_cast per candidate.
@@ -17,8 +20,11 @@ class ComponentType {
     /// The record of class T (one per class for the whole run).
     template <class T>
     static const ComponentType& Of() {
-        static const ComponentType type(Overrides<T, &T::Update>(),
-                                        Overrides<T, &T::FixedUpdate>());
+        static const ComponentType type(
+            Overrides<T, &T::Update>(), Overrides<T, &T::FixedUpdate>(),
+            Overrides<T, &T::OnCollisionEnter2D, void (Component::*)(const Collision2D&)>(),
+            Overrides<T, &T::OnCollisionStay2D, void (Component::*)(const Collision2D&)>(),
+            Overrides<T, &T::OnTriggerEnter2D, void (Component::*)(Collider2D&)>());
         return type;
     }
 
@@ -34,17 +40,27 @@ class ComponentType {
     bool updates() const { return updates_; }
     /// True when the class overrides Component::FixedUpdate (it gets the physics-step hook).
     bool fixedUpdates() const { return fixedUpdates_; }
+    /// True when the class overrides Component::OnCollisionEnter2D, OnCollisionStay2D or
+    /// OnTriggerEnter2D: the contact dispatch passes over the others.
+    bool collisionEnters() const { return collisionEnters_; }
+    bool collisionStays() const { return collisionStays_; }
+    bool triggerEnters() const { return triggerEnters_; }
 
   private:
     enum : uint8_t { UNKNOWN, NO, YES };
 
-    ComponentType(bool updates, bool fixedUpdates)
-        : updates_(updates), fixedUpdates_(fixedUpdates) {}
+    ComponentType(bool updates, bool fixedUpdates, bool collisionEnters, bool collisionStays,
+                  bool triggerEnters)
+        : updates_(updates),
+          fixedUpdates_(fixedUpdates),
+          collisionEnters_(collisionEnters),
+          collisionStays_(collisionStays),
+          triggerEnters_(triggerEnters) {}
 
     // &T::Update names the class that declares the hook: Component's own when T inherits it.
-    template <class T, auto Hook>
+    template <class T, auto Hook, class Inherited = void (Component::*)()>
     static constexpr bool Overrides() {
-        return !std::is_same_v<decltype(Hook), void (Component::*)()>;
+        return !std::is_same_v<decltype(Hook), Inherited>;
     }
 
     // A small number per class that is asked for, so the answers fit a flat table.
@@ -58,6 +74,9 @@ class ComponentType {
 
     bool updates_;
     bool fixedUpdates_;
+    bool collisionEnters_;
+    bool collisionStays_;
+    bool triggerEnters_;
     mutable std::vector<uint8_t> answers_;
 };
 

@@ -64,6 +64,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     auto& from = parent_ ? parent_->children_ : world_.roots_;
     from.erase(std::remove(from.begin(), from.end(), this), from.end());
     parent_ = parent;
+    transform_.Changed();
     (parent ? parent->children_ : world_.roots_).push_back(this);
     if (parent) scene_ = parent->scene_;
     if (worldPositionStays) {

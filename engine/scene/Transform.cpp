@@ -12,25 +12,37 @@ Vec2 Rotate(Vec2 v, float degrees) {
 }
 }  // namespace
 
-// The world placement of a transform: one walk up the parent chain yields all three parts
-// (walking once per part and level made deep objects cost the square of their depth).
-struct Transform::Pose {
-    Vec3 position;
-    float rotation;
-    Vec3 scale;
-    Vec3 Apply(Vec3 local) const {
-        Vec2 p = Rotate({local.x * scale.x, local.y * scale.y}, rotation);
-        return {position.x + p.x, position.y + p.y, position.z + local.z * scale.z};
-    }
-};
+Vec3 Transform::Pose::Apply(Vec3 local) const {
+    Vec2 p = Rotate({local.x * scale.x, local.y * scale.y}, rotation);
+    return {position.x + p.x, position.y + p.y, position.z + local.z * scale.z};
+}
 
-Transform::Pose Transform::WorldPose() const {
+// One walk up the parent chain yields all three parts, and only up to the first ancestor whose
+// placement is still known.
+const Transform::Pose& Transform::Recompute() const {
     GameObject* parent = owner_.parent();
-    if (!parent) return {localPosition_, localRotation_, localScale_};
-    Pose p = parent->transform().WorldPose();
-    return {p.Apply(localPosition_),
+    Place(parent ? &parent->transform().WorldPose() : nullptr);
+    return world_;
+}
+
+void Transform::Place(const Pose* parent) const {
+    if (!parent) {
+        world_ = {localPosition_, localRotation_, localScale_};
+    } else {
+        const Pose& p = *parent;
+        world_ = {
+            p.Apply(localPosition_),
             p.rotation + localRotation_,
             {p.scale.x * localScale_.x, p.scale.y * localScale_.y, p.scale.z * localScale_.z}};
+    }
+    stale_ = false;
+}
+
+void Transform::Changed() {
+    if (stale_) return;
+    stale_ = true;
+    ++version_;
+    for (GameObject* child : owner_.children()) child->transform().Changed();
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
@@ -38,7 +50,7 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    Pose w = WorldPose();
+    const Pose& w = WorldPose();
     Vec3 origin = w.position;
     Vec3 s = w.scale;
     Vec2 p = Rotate({world.x - origin.x, world.y - origin.y}, -w.rotation);
@@ -46,32 +58,24 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     return {div(p.x, s.x), div(p.y, s.y), div(world.z - origin.z, s.z)};
 }
 
-Vec3 Transform::Position() const {
-    GameObject* parent = owner_.parent();
-    if (!parent) return localPosition_;
-    return parent->transform().TransformPoint(localPosition_);
-}
-
 void Transform::SetPosition(Vec3 world) {
     GameObject* parent = owner_.parent();
-    localPosition_ = parent ? parent->transform().InverseTransformPoint(world) : world;
-}
-
-float Transform::Rotation() const {
-    GameObject* parent = owner_.parent();
-    return parent ? parent->transform().Rotation() + localRotation_ : localRotation_;
+    if (!parent) {
+        SetLocalPosition(world);
+        Place(nullptr);
+        return;
+    }
+    // Under a parent at the origin, unturned and unscaled (the pools), local is world: the same
+    // numbers the inverse mapping gives, without its work.
+    const Pose& p = parent->transform().WorldPose();
+    bool identity = p.position == Vec3{} && p.rotation == 0 && p.scale == Vec3{1, 1, 1};
+    SetLocalPosition(identity ? world : parent->transform().InverseTransformPoint(world));
+    Place(&p);  // the parent's placement is known: this one's follows at once
 }
 
 void Transform::SetRotation(float degrees) {
     GameObject* parent = owner_.parent();
-    localRotation_ = parent ? degrees - parent->transform().Rotation() : degrees;
-}
-
-Vec3 Transform::LossyScale() const {
-    GameObject* parent = owner_.parent();
-    if (!parent) return localScale_;
-    Vec3 p = parent->transform().LossyScale();
-    return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+    SetLocalRotation(parent ? degrees - parent->transform().Rotation() : degrees);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -270,6 +271,7 @@ void World::FlushDestroyed() {
         auto& siblings = o->parent_ ? o->parent_->children_ : roots_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
         o->parent_ = nullptr;
+        o->transform_.Changed();
         auto collect = [&](GameObject& x, auto& self) -> void {
             for (auto* ch : x.children_) self(*ch, self);
             // Children attached after the mark must also leave the component lists below.
@@ -329,7 +331,12 @@ void World::AdvanceSceneLoad() {
         if (def.prepare) load.steps_ = def.prepare();
         load.prepared_ = true;
     }
-    if (load.next_ < load.steps_.size()) load.steps_[load.next_++]();
+    auto start = std::chrono::steady_clock::now();
+    while (load.next_ < load.steps_.size()) {
+        load.steps_[load.next_++]();
+        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (loadBudget_ <= 0 || spent.count() >= loadBudget_) break;
+    }
     size_t total = load.steps_.size();
     load.progress_ = total == 0 ? 1.0f : static_cast<float>(load.next_) / static_cast<float>(total);
     if (load.next_ >= total) pendingScene_ = load.name_;

@@ -18,10 +18,11 @@ struct Template {
     std::function<void(GameObject& root)> build;
 };
 
-/// What a scene is made of: loading work done before the swap (one item per frame, so a bar
-/// can follow it) and the function that creates the scene's objects.
+/// What a scene is made of: loading work done before the swap (item by item across frames, so
+/// a bar can follow it) and the function that creates the scene's objects.
 struct SceneDefinition {
-    /// Returns the loading work; each item runs in its own frame. May return nothing.
+    /// Returns the loading work, run one item per frame or as many as the world's load budget
+    /// lets in. May return nothing.
     std::function<std::vector<std::function<void()>>()> prepare;
     /// Creates the scene's objects, after the previous scene's objects are gone.
     std::function<void(World&)> build;
@@ -104,9 +105,15 @@ class World {
     void RegisterScene(std::string name, SceneDefinition definition);
     /// Replaces the current scene with `name` at the end of this frame.
     void LoadScene(std::string_view name);
-    /// Starts loading `name`: its loading work runs one item per frame, then the scene replaces
-    /// the current one. Returns the load's progress handle; nullptr for an unknown scene.
+    /// Starts loading `name`: its loading work runs item by item (see SetSceneLoadBudget), then
+    /// the scene replaces the current one. Returns the load's progress handle; nullptr for an
+    /// unknown scene.
     std::shared_ptr<const SceneLoad> LoadSceneAsync(std::string_view name);
+    /// How much wall-clock time a frame may spend on loading work. 0 (the default, and what a
+    /// headless run keeps so its frames repeat) runs one item per frame; a positive budget runs
+    /// items until it is spent, at least one, so a real-time display is not held back by items
+    /// that cost nothing.
+    void SetSceneLoadBudget(double seconds) { loadBudget_ = seconds; }
     const std::string& activeSceneName() const { return activeScene_; }
     int activeSceneIndex() const { return activeSceneIndex_; }
 
@@ -133,7 +140,7 @@ class World {
         }
         list.iterating = false;
     }
-    /// Runs one item of a pending asynchronous scene load.
+    /// Runs the frame's share of a pending asynchronous scene load.
     void AdvanceSceneLoad();
     /// Destroys what was marked and performs a pending scene swap.
     void EndFrame();
@@ -188,6 +195,7 @@ class World {
     int activeSceneIndex_ = 1;
     std::string pendingScene_;
     std::shared_ptr<SceneLoad> asyncLoad_;
+    double loadBudget_ = 0;
 };
 
 }  // namespace engine

@@ -175,6 +175,39 @@ TEST(PhysicsTriggers, KinematicTriggerMovedIntoABodyEntersOncePerOverlap) {
     }
 }
 
+// The step walks only live bodies, yet in the order of the body list, whatever order objects
+// were retired and taken again in; a destroyed body's place goes to the last one.
+TEST_F(Physics, LiveBodiesStepInBodyListOrderThroughRetireTakeAndDestroy) {
+    auto& target = Box({0, 0}, {2, 1});
+    GameObject* shots[4];
+    for (int i = 0; i < 4; ++i) {
+        shots[i] =
+            &Ball({-0.6f + 0.4f * static_cast<float>(i), -2}, 0.1f, BodyType::Kinematic, true);
+        shots[i]->AddComponent<Mover>().perStep = {0, 0.25f};
+    }
+    auto order = [&] {
+        std::vector<GameObject*> got;
+        for (Collider2D* c : H(target).triggers) got.push_back(&c->gameObject());
+        return got;
+    };
+    shots[1]->SetActive(false);
+    shots[1]->SetActive(true);  // taken again last: still steps second
+    Frames(6);
+    EXPECT_EQ(order(), (std::vector<GameObject*>{shots[0], shots[1], shots[2], shots[3]}));
+
+    world.Destroy(*shots[0]);
+    Frames(1);
+    H(target).triggers.clear();
+    for (GameObject* s : {shots[1], shots[2], shots[3]}) s->transform().SetPosition({0, -2, 0});
+    shots[2]->SetActive(false);
+    Frames(6);
+    EXPECT_EQ(order(), (std::vector<GameObject*>{shots[3], shots[1]}));
+    EXPECT_FLOAT_EQ(shots[2]->transform().Position().y, -2);  // placed, not stepped
+    shots[2]->SetActive(true);
+    Frames(1);
+    EXPECT_NEAR(shots[2]->transform().Position().y, -1.75f, 1e-4);
+}
+
 TEST_F(Physics, TemplateCopiesGetTheirBodyAtTheCopysPlaceWithTheirSettings) {
     Template recipe{"ball", [](GameObject& root) {
                         // Collider first, settings before Awake: as a template may be written.
@@ -288,6 +321,25 @@ TEST_F(Physics, InactiveObjectsBodyIsOffAndResumesAtItsTransform) {
     EXPECT_NEAR(Rb(ball).velocity().y, v.y - 9.81f * STEP, 1e-4);
     EXPECT_NEAR(ball.transform().Position().y, 4 + Rb(ball).velocity().y * STEP, 1e-4);
     EXPECT_EQ(ball.transform().Position().z, 0.5f);  // depth kept
+
+    // Retired while falling: out of Box2D (whose step walks every body it holds), then back at
+    // its transform's place with the velocity, mass and settings it had.
+    Rb(ball).SetMass(2);
+    Rb(ball).SetGravityScale(0.5f);
+    Frames(1);
+    Vec2 falling = Rb(ball).velocity();
+    int bodies = engine.physics().native().GetBodyCount();
+    ball.SetActive(false);
+    EXPECT_EQ(engine.physics().native().GetBodyCount(), bodies - 1);
+    EXPECT_EQ(Rb(ball).velocity(), falling);
+    EXPECT_EQ(Rb(ball).mass(), 2);
+    ball.transform().SetPosition({-1, 5, 0});
+    ball.SetActive(true);
+    EXPECT_EQ(engine.physics().native().GetBodyCount(), bodies);
+    EXPECT_EQ(Rb(ball).mass(), 2);
+    Frames(1);
+    EXPECT_NEAR(Rb(ball).velocity().y, falling.y - 0.5f * 9.81f * STEP, 1e-4);
+    EXPECT_NEAR(ball.transform().Position().x, -1, 1e-5);
 }
 
 TEST(PhysicsShapes, CircleFollowsTheObjectsScaleAtRunTime) {
@@ -316,6 +368,22 @@ TEST(PhysicsShapes, CircleFollowsTheObjectsScaleAtRunTime) {
         for (int i = 0; i < 90; ++i) engine.Frame(FRAME);
         EXPECT_NEAR(ball.transform().Position().y, k.restHeight, 0.02f) << k.localScale.x;
     }
+}
+
+// A resting body under a parent: moving or scaling only the parent still reaches the body at
+// the next step (the body's own transform is never written by game code here).
+TEST_F(Physics, ABodyFollowsItsParentsMoveAndScaleAtRunTime) {
+    Box();
+    auto& pool = world.CreateObject("pool");
+    auto& ball = Ball({0, 1.5f}, 0.5f, BodyType::Dynamic, false, 1, &pool);
+    Frames(90);
+    ASSERT_NEAR(ball.transform().Position().y, 0.5f, 0.02f);
+    pool.transform().SetPosition({3, 0, 0});
+    Frames(1);
+    EXPECT_NEAR(ball.transform().Position().x, 3, 1e-4);
+    pool.transform().SetLocalScale({2, 2, 1});  // the ball's centre goes up to y = 1 with it
+    Frames(120);
+    EXPECT_NEAR(ball.transform().Position().y, 1.0f, 0.03f);  // radius 1 now
 }
 
 TEST(PhysicsForces, AOneStepForceChangesVelocityByForceTimesStepOverMassOnce) {

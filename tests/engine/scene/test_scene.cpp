@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -174,6 +176,63 @@ TEST(Scene, DeactivatingAParentStopsChildHooksAndTransformsCompose) {
     EXPECT_EQ(j.lines, (std::vector<std::string>{"c:OnEnable"}));
 }
 
+// World placements are kept between reads: every change above a transform that was read must
+// still reach it, whichever way the change is made.
+TEST(Scene, AWorldPlacementReadOnceFollowsEveryLaterChangeAboveIt) {
+    Engine engine;
+    World& w = engine.world();
+    auto& root = w.CreateObject("root");
+    auto& mid = w.CreateObject("mid", &root);
+    auto& leaf = w.CreateObject("leaf", &mid);
+    auto& other = w.CreateObject("other");
+    other.transform().SetLocalPosition({10, 0, 0});
+    leaf.transform().SetLocalPosition({1, 0, 0});
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        Vec3 position;
+        float rotation;
+        Vec3 scale;
+    };
+    const Case cases[] = {
+        {"root moved",
+         [&] {
+             root.transform().SetPosition({0, 5, 0});
+         },
+         {1, 5, 0},
+         0,
+         {1, 1, 1}},
+        {"mid rotated", [&] { mid.transform().SetRotation(90); }, {0, 6, 0}, 90, {1, 1, 1}},
+        {"root scaled",
+         [&] {
+             root.transform().SetLocalScale({2, 2, 1});
+         },
+         {0, 7, 0},
+         90,
+         {2, 2, 1}},
+        {"mid moved to another parent",
+         [&] { mid.SetParent(&other, false); },
+         {10, 1, 0},
+         90,
+         {1, 1, 1}},
+        {"leaf moved to the top",
+         [&] { leaf.SetParent(nullptr, true); },
+         {10, 1, 0},
+         90,
+         {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        (void)leaf.transform().Position();  // read (and kept) before the change
+        c.apply();
+        Vec3 p = leaf.transform().Position();
+        EXPECT_NEAR(p.x, c.position.x, 1e-5);
+        EXPECT_NEAR(p.y, c.position.y, 1e-5);
+        EXPECT_NEAR(leaf.transform().Rotation(), c.rotation, 1e-5);
+        EXPECT_NEAR(leaf.transform().LossyScale().x, c.scale.x, 1e-5);
+    }
+}
+
 TEST(Scene, InstantiateRunsAwakeAfterTheWholeTreeIsBuilt) {
     Engine engine;
     struct FindsChild : Component {
@@ -234,6 +293,32 @@ TEST(Scene, PersistentObjectsSurviveASceneChangeAndAsyncLoadReportsProgress) {
     EXPECT_FALSE(engine.world().FindObject("first-only"));
     EXPECT_FLOAT_EQ(Time::TimeSinceLevelLoad(), 0.0f);
     EXPECT_EQ(engine.world().activeSceneName(), "Second");
+}
+
+TEST(Scene, ALoadBudgetRunsCheapItemsTogetherAndStopsOnceItIsSpent) {
+    Engine engine;
+    int ran = 0;
+    auto slow = [&ran] {
+        ++ran;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    };
+    engine.world().RegisterScene(
+        "Cheap",
+        {[&ran] { return std::vector<std::function<void()>>(6, [&ran] { ++ran; }); }, nullptr});
+    engine.world().RegisterScene(
+        "Slow", {[slow] { return std::vector<std::function<void()>>(3, slow); }, nullptr});
+    engine.world().SetSceneLoadBudget(10.0);
+    auto cheap = engine.world().LoadSceneAsync("Cheap");
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(ran, 6);
+    EXPECT_TRUE(cheap->isDone());
+    // An item over the budget ends the frame's share: one item a frame, as without a budget.
+    engine.world().SetSceneLoadBudget(0.001);
+    ran = 0;
+    auto load = engine.world().LoadSceneAsync("Slow");
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(ran, 1);
+    EXPECT_FLOAT_EQ(load->progress(), 1.0f / 3);
 }
 
 }  // namespace

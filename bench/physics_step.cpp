@@ -1,29 +1,36 @@
-// The binding's physics step against a bare Box2D world holding the same bodies: 40 balls
-// bouncing between a ground and two walls, 100 trigger bullets moved by position every step
-// (in the bare world: one broadphase query each per step, as the binding does it). Both step
-// 1/60 s with 8 velocity and 3 position iterations, so per step is per 1/60 simulated second.
-// Counters: contact events per step (to show both worlds see the same scene) and heap calls per
-// step in steady state (operator new, and every malloc including Box2D's own).
+// The game's own field holding 40 balls and 100 bullets, through the real engine loop, against
+// the bare Box2D program holding the same field (bullets as one broadphase query each, as the
+// binding does it). Both step 1/60 s with 8 velocity and 3 position iterations, so per
+// iteration is per 1/60 simulated second. Counters: balls and bullets held, bullets launched
+// again per step (gone into a ball or the boundary: both programs see the same field), and heap
+// calls per step in steady state (operator new, and every malloc including Box2D's own).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
-#include "engine/physics/Collider2D.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody2D.h"
-#include "engine/time/Time.h"
+#include "game/core/GameManager.h"
+#include "game/field/Bullet.h"
+#include "game/field/ItemController.h"
+#include "game/field/ObjectGenerator.h"
+#include "game/field/ObjectPools.h"
 
+#include "bench/support/BareField.h"
 #include "bench/support/Callgrind.h"
 #include "bench/support/HeapCounter.h"
+#include "bench/support/HeavyField.h"
 
 namespace {
 std::atomic<uint64_t> mallocCalls{0};
@@ -109,222 +116,171 @@ void* realloc(void* p, size_t n) {
 #endif
 
 namespace {
-using namespace engine;
+using benchfield::BareField;
+using benchfield::FieldShape;
+using benchfield::HeavyField;
 
 constexpr float DT = 1.0f / 60.0f;
 constexpr int BALLS = 40;
 constexpr int BULLETS = 100;
 constexpr int WARMUP_STEPS = 240;
-constexpr float TOP = 5, BOTTOM = -5, HALF_WIDTH = 3.5f;
-constexpr int BALL_LAYER = 8, BULLET_LAYER = 9, WALL_LAYER = 10;
-constexpr uint16_t BALL_BIT = 1, WALL_BIT = 2, BULLET_BIT = 4;
+// Far more than the bullets of any run can take off: the balls never burst.
+constexpr int BALL_NUMBER = 1'000'000'000;
 
-// The same seeded layout for both worlds.
-struct Layout {
+// Where the balls and bullets go, from the field's own geometry and one seeded source, the
+// same for both programs: balls of the four size classes in turn at rest over the ground;
+// bullets spread over the height between the muzzle and the boundary, and launched again from
+// the muzzle's height once they are gone.
+class Layout {
+  public:
     struct Ball {
-        b2Vec2 pos, vel;
-        float radius;
-    };
-    struct Bullet {
-        b2Vec2 pos;
-        float perStep;
+        b2Vec2 at;
+        int size;
     };
     std::vector<Ball> balls;
-    std::vector<Bullet> bullets;
-    Layout() {
-        uint32_t s = 12345;
-        auto next = [&] {
-            s = s * 1664525u + 1013904223u;
-            return static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
-        };
-        for (int i = 0; i < BALLS; ++i)
-            balls.push_back({{-3 + 6 * next(), -3 + 7 * next()},
-                             {6 * next() - 3, 4 * next() - 2},
-                             0.25f + 0.25f * next()});
+    std::vector<b2Vec2> bullets;
+
+    explicit Layout(const FieldShape& s) : launchY_(s.carY + s.muzzleY) {
+        float groundTop = 0, boundBottom = 0;
+        halfWidth_ = 1e9f;
+        for (const auto& st : s.statics) {
+            float lo = 1e9f, hi = -1e9f, left = 1e9f, right = -1e9f;
+            for (int i = 0; i < st.shape.m_count; ++i) {
+                b2Vec2 v = st.position + st.shape.m_vertices[i];
+                lo = std::min(lo, v.y), hi = std::max(hi, v.y);
+                left = std::min(left, v.x), right = std::max(right, v.x);
+            }
+            if (st.ground) groundTop = hi;
+            if (st.wall) halfWidth_ = std::min(halfWidth_, st.position.x < 0 ? -right : left);
+            if (st.layer == FieldLayers::BOUND) boundBottom = lo;
+        }
+        for (int i = 0; i < BALLS; ++i) {
+            int size = i % static_cast<int>(s.sizes.size());
+            float r = s.ballRadius * s.sizes[static_cast<size_t>(size)].scale;
+            float room = halfWidth_ - r;
+            b2Vec2 at{-room + 2 * room * Next(), groundTop + r + 0.5f + 4 * Next()};
+            balls.push_back({at, size});
+        }
         for (int i = 0; i < BULLETS; ++i)
-            bullets.push_back(
-                {{-3.2f + 6.4f * next(), BOTTOM + 10 * next()}, 0.1f + 0.2f * next()});
+            bullets.push_back({LaunchX(), launchY_ + (boundBottom - launchY_) * Next()});
     }
-};
-const Layout& TheLayout() {
-    static const Layout layout;
-    return layout;
-}
-
-float Wrap(float y) {
-    return y > TOP ? y - (TOP - BOTTOM) : y;
-}
-
-// ---- Bare Box2D ----
-struct CountingListener : b2ContactListener {
-    uint64_t begins = 0;
-    void BeginContact(b2Contact*) override { ++begins; }
-};
-
-// Bullets as the binding moves trigger-only kinematic bodies: kept out of the broadphase, each
-// one broadphase query per step at its new place, an enter counted for a ball it did not
-// overlap at its last place.
-class BulletQuery : public b2QueryCallback {
-  public:
-    BulletQuery(const b2CircleShape& shape, const b2Transform& xf, std::vector<b2Fixture*>& now)
-        : shape_(shape), xf_(xf), now_(now) {}
-    bool ReportFixture(b2Fixture* f) override {
-        if (!(f->GetFilterData().categoryBits & BALL_BIT)) return true;
-        const auto& c = static_cast<const b2CircleShape&>(*f->GetShape());
-        b2Vec2 d = b2Mul(f->GetBody()->GetTransform(), c.m_p) - xf_.p;
-        float r = shape_.m_radius + c.m_radius;
-        if (b2Dot(d, d) < r * r) now_.push_back(f);
-        return true;
-    }
+    /// Where the next bullet is launched from.
+    b2Vec2 Launch() { return {LaunchX(), launchY_}; }
 
   private:
-    const b2CircleShape& shape_;
-    const b2Transform& xf_;
-    std::vector<b2Fixture*>& now_;
+    float Next() {
+        seed_ = seed_ * 1664525u + 1013904223u;
+        return static_cast<float>(seed_ >> 8) / static_cast<float>(1u << 24);
+    }
+    float LaunchX() { return -halfWidth_ + 0.1f + (2 * halfWidth_ - 0.2f) * Next(); }
+
+    uint32_t seed_ = 12345;
+    float halfWidth_ = 0, launchY_ = 0;
 };
 
+// ---- The game's field ----
+//
+// The play scene as the game builds it (benchfield::HeavyField: the game's ground, walls,
+// bullet boundary, pools of ball and bullet templates, session and layers), with the spawner
+// held off and the car standing with its gun silent, holding 40 of the game's balls
+// (ItemController, numbered so high they never burst) and 100 of its bullets (Bullet), taken
+// from the game's pools at the layout's places; a bullet gone (into a ball or the boundary) is
+// taken again from the pool at the launch height, so 100 fly in every frame.
+struct GameField {
+    engine::LogCapture quiet;
+    HeavyField field{1, 2, 100};
+    std::vector<engine::GameObject*> bullets;
+    uint64_t launched = 0;
+
+    GameField() {
+        engine::Input::FingerUp(0, HeavyField::ScreenX(0));
+        ObjectGenerator& gen = *ObjectGenerator::Instance();
+        gen.isItemDisplayEnd = true;
+        for (int i = 0; i < 2; ++i) field.engine->Frame(benchfield::FRAME);
+        ObjectPools::Instance()->ResetObjectPools();  // the touch's volley, if any
+        gen.listItemDisPlay.clear();
+        Layout layout(benchfield::ReadField());
+        for (const Layout::Ball& b : layout.balls) PlaceBall(b.at, b.size);
+        for (b2Vec2 at : layout.bullets) bullets.push_back(&Shoot(at));
+        layout_.emplace(std::move(layout));
+        launched = 0;
+    }
+
+    void Frame() {
+        field.engine->Frame(benchfield::FRAME);
+        Refill();
+    }
+    int Balls() const {
+        return static_cast<int>(ObjectGenerator::Instance()->listItemDisPlay.size());
+    }
+    int Bullets() { return field.ActiveBullets(); }
+
+  private:
+    void Refill() {
+        std::erase_if(bullets, [](engine::GameObject* o) { return !o->activeSelf(); });
+        while (bullets.size() < BULLETS) bullets.push_back(&Shoot(layout_->Launch()));
+    }
+    // As the spawner takes a ball: listed on the field, a family of its own, in play.
+    void PlaceBall(b2Vec2 at, int size) {
+        ObjectGenerator& gen = *ObjectGenerator::Instance();
+        engine::GameObject& o =
+            ObjectPools::Instance()->GetPooledObject(PoolIndex::BALL_FIRST, {at.x, at.y, 0});
+        auto& ball = *o.GetComponent<ItemController>();
+        gen.listItemDisPlay.push_back(&ball);
+        ball.isCollisionBullet_WhenDeactivate = false;
+        ball.indexItemLevel = ++gen.indexItemLevel;
+        ball.getScaleItem(size);
+        ball.index = ball.indexDefault = BALL_NUMBER;
+        ball.GetTextIndex();
+        ball.itemState = ItemState::Play;
+        ball.body()->SetGravityScale(ball.gravityScaleDefault);
+        ball.circle()->SetTrigger(false);
+    }
+    // As the gun takes a bullet, without the sideways shift.
+    engine::GameObject& Shoot(b2Vec2 at) {
+        ++launched;
+        engine::GameObject& o =
+            ObjectPools::Instance()->GetPooledObject(PoolIndex::BULLET, {at.x, at.y, 0});
+        auto& b = *o.GetComponent<Bullet>();
+        b.pointChangeX = {};
+        b.GetPositionChange();
+        b.damage = 1;
+        return o;
+    }
+
+    std::optional<Layout> layout_;
+};
+
+// What the game's field is made of, read once from a built one.
+const FieldShape& TheField() {
+    static const FieldShape shape = [] {
+        GameField f;
+        return benchfield::ReadField();
+    }();
+    return shape;
+}
+
+// ---- The bare Box2D program holding the same field ----
+//
+// benchfield::BareField with the car holding fire: the same statics, shapes, filters, bounces,
+// step and iterations; the 40 balls and 100 bullets at the same places, each bullet one
+// broadphase query per step, launched again from the same height when gone.
 struct BareScene {
-    struct Bullet {
-        b2Vec2 pos;
-        float perStep;
-        std::vector<b2Fixture*> overlaps;
-    };
-    b2World world{b2Vec2(0, -9.81f)};
-    CountingListener listener;
-    std::vector<Bullet> bullets;
-    std::vector<b2Fixture*> now;
+    Layout layout{TheField()};
+    BareField field{TheField(), 0};
+    uint64_t launched = 0;
 
     BareScene() {
-        world.SetContactListener(&listener);
-        world.SetAllowSleeping(false);
-        Wall({0, BOTTOM - 0.5f}, {HALF_WIDTH + 1, 0.5f});
-        Wall({-HALF_WIDTH - 0.5f, 0}, {0.5f, 8});
-        Wall({HALF_WIDTH + 0.5f, 0}, {0.5f, 8});
-        for (const auto& b : TheLayout().balls) {
-            b2BodyDef bd;
-            bd.type = b2_dynamicBody;
-            bd.position = b.pos;
-            bd.linearVelocity = b.vel;
-            bd.fixedRotation = true;
-            b2CircleShape shape;
-            shape.m_radius = b.radius;
-            b2FixtureDef fd;
-            fd.shape = &shape;
-            fd.density = 1;
-            fd.friction = 0;
-            fd.restitution = 1;
-            fd.filter.categoryBits = BALL_BIT;
-            fd.filter.maskBits = WALL_BIT | BULLET_BIT;
-            world.CreateBody(&bd)->CreateFixture(&fd);
-        }
-        for (const auto& b : TheLayout().bullets) {
-            bullets.push_back({b.pos, b.perStep, {}});
-            bullets.back().overlaps.reserve(8);
-        }
-        now.reserve(8);
-    }
-    void Wall(b2Vec2 c, b2Vec2 half) {
-        b2BodyDef bd;
-        bd.position = c;
-        b2PolygonShape shape;
-        shape.SetAsBox(half.x, half.y);
-        b2FixtureDef fd;
-        fd.shape = &shape;
-        fd.friction = 0;
-        fd.filter.categoryBits = WALL_BIT;
-        fd.filter.maskBits = BALL_BIT;
-        world.CreateBody(&bd)->CreateFixture(&fd);
+        field.HoldFire();
+        for (const Layout::Ball& b : layout.balls) field.AddBall(b.at, b.size);
+        for (b2Vec2 at : layout.bullets) field.Shoot(at);
     }
     void Step() {
-        for (Bullet& b : bullets) b.pos.y = Wrap(b.pos.y + b.perStep);
-        world.Step(DT, 8, 3);
-        b2CircleShape shape;
-        shape.m_radius = 0.1f;
-        for (Bullet& b : bullets) {
-            b2Transform xf(b.pos, b2Rot(0));
-            b2AABB box;
-            shape.ComputeAABB(&box, xf, 0);
-            BulletQuery q(shape, xf, now);
-            world.QueryAABB(&q, box);
-            for (b2Fixture* f : now)
-                if (std::find(b.overlaps.begin(), b.overlaps.end(), f) == b.overlaps.end())
-                    ++listener.begins;
-            std::swap(b.overlaps, now);
-            now.clear();
+        field.Step();
+        while (field.Bullets() < BULLETS) {
+            field.Shoot(layout.Launch());
+            ++launched;
         }
-    }
-};
-
-// ---- The binding, driven by components as the game drives it ----
-struct ContactCount {
-    uint64_t events = 0;
-};
-
-struct BallHits : Component {
-    ContactCount* count;
-    explicit BallHits(ContactCount& c) : count(&c) {}
-    void OnCollisionEnter2D(const Collision2D&) override { ++count->events; }
-    void OnTriggerEnter2D(Collider2D&) override { ++count->events; }
-};
-
-struct BulletFlight : Component {
-    float perStep;
-    Rigidbody2D* rb = nullptr;
-    explicit BulletFlight(float s) : perStep(s) {}
-    void Awake() override { rb = gameObject().GetComponent<Rigidbody2D>(); }
-    void FixedUpdate() override {
-        Vec2 p = rb->position();
-        rb->MovePosition({p.x, Wrap(p.y + perStep)});
-    }
-};
-
-struct BindingScene {
-    Engine engine;
-    ContactCount count;
-
-    BindingScene() {
-        World& world = engine.world();
-        Physics2D::IgnoreLayerCollision(BALL_LAYER, BALL_LAYER);
-        Physics2D::IgnoreLayerCollision(BULLET_LAYER, BULLET_LAYER);
-        Physics2D::IgnoreLayerCollision(BULLET_LAYER, WALL_LAYER);
-        Wall({0, BOTTOM - 0.5f}, {2 * HALF_WIDTH + 2, 1});
-        Wall({-HALF_WIDTH - 0.5f, 0}, {1, 16});
-        Wall({HALF_WIDTH + 0.5f, 0}, {1, 16});
-        auto& pool = world.CreateObject("pool");  // field objects live under a pool, as in the game
-        for (const auto& b : TheLayout().balls) {
-            auto& o = world.CreateObject("ball", &pool);
-            o.SetLayer(BALL_LAYER);
-            o.transform().SetPosition({b.pos.x, b.pos.y, 0});
-            auto& rb = o.AddComponent<Rigidbody2D>();
-            rb.SetVelocity({b.vel.x, b.vel.y});
-            auto& c = o.AddComponent<CircleCollider2D>(b.radius);
-            c.SetFriction(0);
-            c.SetBounciness(1);
-            o.AddComponent<BallHits>(count);
-        }
-        for (const auto& b : TheLayout().bullets) {
-            auto& o = world.CreateObject("bullet", &pool);
-            o.SetLayer(BULLET_LAYER);
-            o.transform().SetPosition({b.pos.x, b.pos.y, 0});
-            o.AddComponent<Rigidbody2D>(BodyType::Kinematic);
-            o.AddComponent<CircleCollider2D>(0.1f).SetTrigger(true);
-            o.AddComponent<BulletFlight>(b.perStep);
-        }
-    }
-    void Wall(Vec2 c, Vec2 size) {
-        auto& o = engine.world().CreateObject("wall");
-        o.SetLayer(WALL_LAYER);
-        o.transform().SetPosition({c.x, c.y, 0});
-        o.AddComponent<BoxCollider2D>(size).SetFriction(0);
-    }
-    // One physics step exactly as the frame loop runs it.
-    void Step() {
-        Time::SetInPhysicsStep(true);
-        engine.world().ForEachActive(World::Hook::FixedUpdate,
-                                     [](Component& c) { c.FixedUpdate(); });
-        engine.physics().Step(DT);
-        engine.physics().DispatchContacts();
-        Time::SetInPhysicsStep(false);
     }
 };
 
@@ -344,7 +300,7 @@ struct HeapMark {
 void BM_BareBox2DStep(benchmark::State& state) {
     BareScene scene;
     for (int i = 0; i < WARMUP_STEPS; ++i) scene.Step();
-    uint64_t begins = scene.listener.begins;
+    uint64_t launched = scene.launched;
     HeapMark heap;
     {
         benchcg::CallgrindScope counted(state);
@@ -352,45 +308,43 @@ void BM_BareBox2DStep(benchmark::State& state) {
     }
     heap.Report(state);
     double n = static_cast<double>(state.iterations());
-    state.counters["begins_per_step"] = static_cast<double>(scene.listener.begins - begins) / n;
+    state.counters["relaunched_per_step"] = static_cast<double>(scene.launched - launched) / n;
+    state.counters["balls"] = scene.field.Balls();
+    state.counters["bullets"] = scene.field.Bullets();
 }
 BENCHMARK(BM_BareBox2DStep)->Unit(benchmark::kMicrosecond);
 
-void BM_BindingStep(benchmark::State& state) {
-    BindingScene scene;
-    scene.engine.Frame(DT);  // starts the components
-    for (int i = 0; i < WARMUP_STEPS; ++i) scene.Step();
-    uint64_t events = scene.count.events;
-    HeapMark heap;
-    for (auto _ : state) scene.Step();
-    heap.Report(state);
+void FieldCounters(benchmark::State& state, GameField& scene, uint64_t launched) {
     double n = static_cast<double>(state.iterations());
-    state.counters["ball_events_per_step"] = static_cast<double>(scene.count.events - events) / n;
+    state.counters["relaunched_per_step"] = static_cast<double>(scene.launched - launched) / n;
+    state.counters["balls"] = scene.Balls();
+    state.counters["bullets"] = scene.Bullets();
+    state.counters["gm_state"] = static_cast<int>(GameManager::Instance()->gameState);
 }
-BENCHMARK(BM_BindingStep)->Unit(benchmark::kMicrosecond);
 
-// A whole headless frame of the same scene (one physics step per frame).
+// A whole headless frame of the game's field (one physics step per frame).
 void BM_BindingFrame(benchmark::State& state) {
-    BindingScene scene;
-    for (int i = 0; i < WARMUP_STEPS; ++i) scene.engine.Frame(DT);
+    GameField scene;
+    for (int i = 0; i < WARMUP_STEPS; ++i) scene.Frame();
+    uint64_t launched = scene.launched;
     HeapMark heap;
     {
         benchcg::CallgrindScope counted(state);
-        for (auto _ : state) scene.engine.Frame(DT);
+        for (auto _ : state) scene.Frame();
     }
     heap.Report(state);
+    FieldCounters(state, scene, launched);
 }
 BENCHMARK(BM_BindingFrame)->Unit(benchmark::kMicrosecond);
 
-// Both worlds stepped alternately in one loop, timed separately: the ratio on the same machine
-// state, free of run-to-run drift.
+// Both programs run alternately in one loop, a bare step against a whole frame of the game,
+// timed separately: the ratio on the same machine state, free of run-to-run drift.
 void BM_BindingOverBare(benchmark::State& state) {
     BareScene bare;
-    BindingScene binding;
-    binding.engine.Frame(DT);
+    GameField binding;
     for (int i = 0; i < WARMUP_STEPS; ++i) {
         bare.Step();
-        binding.Step();
+        binding.Frame();
     }
     using Clock = std::chrono::steady_clock;
     Clock::duration bareTime{}, bindingTime{};
@@ -398,7 +352,7 @@ void BM_BindingOverBare(benchmark::State& state) {
         auto t0 = Clock::now();
         bare.Step();
         auto t1 = Clock::now();
-        binding.Step();
+        binding.Frame();
         auto t2 = Clock::now();
         bareTime += t1 - t0;
         bindingTime += t2 - t1;

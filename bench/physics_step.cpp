@@ -312,7 +312,9 @@ void BM_BareBox2DStep(benchmark::State& state) {
     state.counters["balls"] = scene.field.Balls();
     state.counters["bullets"] = scene.field.Bullets();
 }
-BENCHMARK(BM_BareBox2DStep)->Unit(benchmark::kMicrosecond);
+// Ten simulated seconds after the warm-up, for both programs, so runs under callgrind and
+// natively measure the same steps of the same field.
+BENCHMARK(BM_BareBox2DStep)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 void FieldCounters(benchmark::State& state, GameField& scene, uint64_t launched) {
     double n = static_cast<double>(state.iterations());
@@ -327,6 +329,7 @@ void BM_BindingFrame(benchmark::State& state) {
     GameField scene;
     for (int i = 0; i < WARMUP_STEPS; ++i) scene.Frame();
     uint64_t launched = scene.launched;
+    int score = GameManager::Instance()->score;
     HeapMark heap;
     {
         benchcg::CallgrindScope counted(state);
@@ -334,8 +337,10 @@ void BM_BindingFrame(benchmark::State& state) {
     }
     heap.Report(state);
     FieldCounters(state, scene, launched);
+    state.counters["hits_per_step"] =
+        (GameManager::Instance()->score - score) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_BindingFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BindingFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // Both programs run alternately in one loop, a bare step against a whole frame of the game,
 // timed separately: the ratio on the same machine state, free of run-to-run drift.

@@ -214,6 +214,13 @@ struct GameField {
         return static_cast<int>(ObjectGenerator::Instance()->listItemDisPlay.size());
     }
     int Bullets() { return field.ActiveBullets(); }
+    /// Points the bullets have taken off the balls: one per hit.
+    int64_t Taken() const {
+        int64_t n = 0;
+        for (const ItemController* b : ObjectGenerator::Instance()->listItemDisPlay)
+            n += b->indexDefault - b->index;
+        return n;
+    }
 
   private:
     void Refill() {
@@ -322,6 +329,8 @@ void FieldCounters(benchmark::State& state, GameField& scene, uint64_t launched)
     state.counters["balls"] = scene.Balls();
     state.counters["bullets"] = scene.Bullets();
     state.counters["gm_state"] = static_cast<int>(GameManager::Instance()->gameState);
+    // Copies the hit effects' pool has grown to (each hit takes one for 0.15 s).
+    state.counters["hit_effect_copies"] = ObjectPools::Instance()->PoolSize(PoolIndex::HIT_EFFECT);
 }
 
 // A whole headless frame of the game's field (one physics step per frame).
@@ -329,7 +338,7 @@ void BM_BindingFrame(benchmark::State& state) {
     GameField scene;
     for (int i = 0; i < WARMUP_STEPS; ++i) scene.Frame();
     uint64_t launched = scene.launched;
-    int score = GameManager::Instance()->score;
+    int64_t taken = scene.Taken();
     HeapMark heap;
     {
         benchcg::CallgrindScope counted(state);
@@ -338,7 +347,7 @@ void BM_BindingFrame(benchmark::State& state) {
     heap.Report(state);
     FieldCounters(state, scene, launched);
     state.counters["hits_per_step"] =
-        (GameManager::Instance()->score - score) / static_cast<double>(state.iterations());
+        static_cast<double>(scene.Taken() - taken) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BindingFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
 

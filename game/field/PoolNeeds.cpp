@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "engine/physics/Collider2D.h"
+#include "engine/time/Time.h"
 #include "game/field/Bullet.h"
 #include "game/field/DestroyObject.h"
 #include "game/field/Gun.h"
 #include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
+#include "game/field/TimeDeactivate.h"
 
 namespace {
 // A ball enters at sizes 0 to 3 and each burst below the smallest size splits it in two: a
@@ -23,6 +25,7 @@ constexpr int BALLS_PER_FAMILY_LIFE = 15;
 // The boundary notices a bullet one step after it touched, and the gun may fire in the frame
 // the first volley is retired.
 constexpr int EXTRA_VOLLEYS = 2;
+constexpr int HELD_KICK_STEPS = 2;  // see ItemController::OnCollisionStay2D
 }  // namespace
 
 std::array<int, PoolIndex::COUNT> PoolNeeds(const LevelDemand& d) {
@@ -36,8 +39,10 @@ std::array<int, PoolIndex::COUNT> PoolNeeds(const LevelDemand& d) {
         need[static_cast<size_t>(d.ballPool)] = balls;
     // Every hit retires its bullet: no more hits land within an effect's life than bullets fly.
     need[PoolIndex::HIT_EFFECT] = bullets;
-    // Each ball bounces at most once within the short life of that effect.
-    need[PoolIndex::BOUNCE_EFFECT] = balls;
+    // A ball bounces once within that effect's short life; one held against the ground is
+    // kicked every other step.
+    int held = static_cast<int>(std::ceil(d.bounceSeconds / (HELD_KICK_STEPS * d.fixedStep)));
+    need[PoolIndex::BOUNCE_EFFECT] = balls + held;
     // The families in play may burst whole, and the spawner may send one more meanwhile.
     need[PoolIndex::BURST_EFFECT] = BALLS_PER_FAMILY_LIFE * (std::max(d.families, 1) + 1);
     // A coin comes from a smallest ball; its label from picking the coin up.
@@ -69,6 +74,12 @@ LevelDemand CurrentLevelDemand(engine::World& world) {
     }
     if (auto* level = LevelController::Instance()) d.families = level->NumberItemDisplayMax();
     if (auto* gen = ObjectGenerator::Instance()) d.ballPool = gen->indexItemPool;
+    if (pools && pools->listPool.size() > PoolIndex::BOUNCE_EFFECT &&
+        !pools->listPool[PoolIndex::BOUNCE_EFFECT].empty())
+        if (auto* t =
+                pools->listPool[PoolIndex::BOUNCE_EFFECT].front()->GetComponent<TimeDeactivate>())
+            d.bounceSeconds = t->timeDefaulDeactivate;
+    d.fixedStep = engine::Time::FixedDeltaTime();
     return d;
 }
 

@@ -11,6 +11,8 @@ struct LevelDemand {
     float flightSeconds = 1;   ///< muzzle to the bullet boundary
     int families = 1;          ///< the family limit
     int ballPool = PoolIndex::BALL_FIRST;
+    float bounceSeconds = 0.25f;  ///< a bounce effect's life
+    float fixedStep = 1.0f / 60;  ///< the physics step
 };
 
 /// Copies a level can have in use at once, per pool (0 for pools it does not use): bullets

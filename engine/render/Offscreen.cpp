@@ -45,7 +45,7 @@ struct OffscreenTarget::Impl {
 OffscreenTarget::OffscreenTarget(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 OffscreenTarget::~OffscreenTarget() = default;
 
-std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height) {
+std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, bool pack) {
     if (width < 1 || height < 1 || width > 16384 || height > 16384) {
         Log("offscreen: bad size " + std::to_string(width) + "x" + std::to_string(height));
         return nullptr;
@@ -57,7 +57,7 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height) 
         Log(std::string("offscreen: no software renderer: ") + SDL_GetError());
         return nullptr;
     }
-    impl->context = std::make_unique<RenderContext>(impl->renderer, width, height);
+    impl->context = std::make_unique<RenderContext>(impl->renderer, width, height, pack);
     return std::unique_ptr<OffscreenTarget>(new OffscreenTarget(std::move(impl)));
 }
 

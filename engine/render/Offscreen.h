@@ -14,8 +14,10 @@ class World;
 /// target's size, so the UI is laid out for it.
 class OffscreenTarget {
   public:
-    /// A target of `width` × `height` pixels; nullptr and a log line on failure.
-    static std::unique_ptr<OffscreenTarget> Create(int width, int height);
+    /// A target of `width` × `height` pixels; nullptr and a log line on failure. With `pack`
+    /// its context packs textures into atlas pages as the window's does on OpenGL (the same
+    /// pixels; for checking that it draws the same).
+    static std::unique_ptr<OffscreenTarget> Create(int width, int height, bool pack = false);
     ~OffscreenTarget();
     OffscreenTarget(const OffscreenTarget&) = delete;
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;

@@ -17,16 +17,25 @@ void AppendNumber(std::string& s, long long v) {
 }
 }  // namespace
 
-RenderContext::RenderContext(SDL_Renderer* renderer, int width, int height)
+RenderContext::RenderContext(SDL_Renderer* renderer, int width, int height, bool pack)
     : renderer_(renderer), width_(width), height_(height) {
     keyScratch_.reserve(256);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (pack) {
+        // In the pictures' own format (RGBA), as a texture of their own would be.
+        pictureAtlas_ = std::make_unique<TextureAtlas>(renderer_, PICTURE_PAGE, PICTURE_MOST,
+                                                       SDL_PIXELFORMAT_RGBA32);
+    }
 }
 
 RenderContext::~RenderContext() {
-    for (auto& [id, t] : pictures_) SDL_DestroyTexture(t.texture);
-    for (auto& [key, t] : texts_) SDL_DestroyTexture(t.tex.texture);
-    for (auto& [key, g] : glyphs_) SDL_DestroyTexture(g.texture);
+    // Atlas pages go with the atlases; only textures of their own are destroyed here.
+    auto own = [](const TextureSlice& t) {
+        if (t.page < 0 && t.texture) SDL_DestroyTexture(t.texture);
+    };
+    for (auto& [id, t] : pictures_) own(t.slice);
+    for (auto& [key, t] : texts_) own(t.tex);
+    for (auto& [key, g] : glyphs_) own(g);
 }
 
 void RenderContext::SetSize(int width, int height) {
@@ -34,27 +43,38 @@ void RenderContext::SetSize(int width, int height) {
     height_ = height;
 }
 
-SDL_Texture* RenderContext::Upload(SDL_Surface* surface) {
+TextureSlice RenderContext::Upload(SDL_Surface* surface, TextureAtlas* atlas) {
+    if (!surface) return {};
+    if (atlas && atlas->Fits(surface->w, surface->h))
+        if (TextureSlice packed = atlas->Add(surface)) return packed;
     // Linear filtering is chosen per texture at creation time.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     if (!t) {
         Log(std::string("render: texture upload failed: ") + SDL_GetError());
-        return nullptr;
+        return {};
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return t;
+    return {t, 0, 0, surface->w, surface->h, surface->w, surface->h, -1};
 }
 
-SDL_Texture* RenderContext::TextureOf(const std::shared_ptr<Picture>& picture) {
-    if (!picture) return nullptr;
+void RenderContext::Free(const TextureSlice& slice, TextureAtlas* atlas) {
+    if (!slice.texture) return;
+    if (slice.page < 0)
+        SDL_DestroyTexture(slice.texture);
+    else if (atlas)
+        atlas->Remove(slice);
+}
+
+TextureSlice RenderContext::TextureOf(const std::shared_ptr<Picture>& picture) {
+    if (!picture) return {};
     auto it = pictures_.find(picture->id());
-    if (it != pictures_.end()) return it->second.texture;
-    PictureTexture entry{Upload(picture->surface()), picture, picture->width(), picture->height()};
+    if (it != pictures_.end()) return it->second.slice;
+    PictureTexture entry{Upload(picture->surface(), pictureAtlas_.get()), picture};
     pictures_.emplace(picture->id(), entry);
     // The texture holds the pixels now; a picture that can decode again drops its own copy.
-    if (entry.texture) picture->ReleasePixels();
-    return entry.texture;
+    if (entry.slice) picture->ReleasePixels();
+    return entry.slice;
 }
 
 TextTexture RenderContext::Text(Font& font, int pixelSize, int outline, int wrapWidth,
@@ -87,13 +107,13 @@ TextTexture RenderContext::Text(Font& font, int pixelSize, int outline, int wrap
     TTF_SetFontOutline(f, 0);
     TextTexture tex;
     if (s) {
-        tex = {Upload(s), s->w, s->h};
+        tex = Upload(s, nullptr);
         SDL_FreeSurface(s);
     }
     if (!tex.texture) return {};
     if (texts_.size() >= TEXT_CACHE_LIMIT) {
         auto last = texts_.find(textLru_.back());
-        SDL_DestroyTexture(last->second.tex.texture);
+        Free(last->second.tex, nullptr);
         texts_.erase(last);
         textLru_.pop_back();
     }
@@ -108,14 +128,14 @@ GlyphTexture RenderContext::Glyph(Font& font, int pixelSize, uint32_t codepoint)
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
     if (glyphs_.size() >= GLYPH_CACHE_LIMIT) {
         // Many sizes seen (a scaling animation): start over rather than grow without bound.
-        for (auto& [k, old] : glyphs_) SDL_DestroyTexture(old.texture);
+        for (auto& [k, old] : glyphs_) Free(old, nullptr);
         glyphs_.clear();
     }
     GlyphTexture g;
     if (TTF_Font* f = font.AtSize(pixelSize)) {
         SDL_Surface* s = TTF_RenderGlyph32_Blended(f, codepoint, SDL_Color{255, 255, 255, 255});
         if (s) {
-            g = {Upload(s), s->w, s->h};
+            g = Upload(s, nullptr);
             SDL_FreeSurface(s);
         }
     }
@@ -136,6 +156,7 @@ void RenderContext::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FR
         Sign(color);
         return;
     }
+    CountDraw(texture);
     SDL_SetTextureColorMod(texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
     SDL_SetTextureAlphaMod(texture, ColorByte(color.a));
     if (angle == 0 && flip == SDL_FLIP_NONE)
@@ -153,6 +174,7 @@ void RenderContext::Geometry(SDL_Texture* texture, const std::vector<SDL_Vertex>
         Sign(indices.data(), indices.size() * sizeof(int));
         return;
     }
+    CountDraw(texture);
     if (texture) {
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
@@ -168,6 +190,7 @@ void RenderContext::SetClip(const SDL_Rect* rect) {
         return;
     }
     SDL_RenderSetClipRect(renderer_, rect);
+    lastDrawn_ = nullptr;
 }
 
 void RenderContext::Fill(Color color) {
@@ -177,7 +200,31 @@ void RenderContext::Fill(Color color) {
     }
     SDL_SetRenderDrawColor(renderer_, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b),
                            255);
-    SDL_RenderFillRect(renderer_, nullptr);
+    // The colour is opaque: written, not blended, so the renderer need not read what was
+    // there; over the whole target (no letterbox bars) a clear does it cheaper still.
+    int outW = 0, outH = 0;
+    SDL_Rect view{};
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    SDL_RenderGetViewport(renderer_, &view);
+    if (view.x == 0 && view.y == 0 && view.w == outW && view.h == outH &&
+        !SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_RenderClear(renderer_);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    lastDrawn_ = nullptr;
+}
+
+void RenderContext::CountDraw(SDL_Texture* texture) {
+    if (texture == lastDrawn_ && texture) return;
+    ++batches_;
+    lastDrawn_ = texture;
+}
+
+void RenderContext::BeginFrame() {
+    lastDrawn_ = nullptr;
 }
 
 void RenderContext::BeginSignature() {
@@ -200,7 +247,7 @@ void RenderContext::Sign(const void* data, size_t size) {
 void RenderContext::Trim() {
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (it->second.owner.expired()) {
-            SDL_DestroyTexture(it->second.texture);
+            Free(it->second.slice, pictureAtlas_.get());
             it = pictures_.erase(it);
         } else {
             ++it;

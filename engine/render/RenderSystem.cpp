@@ -29,6 +29,7 @@ Vec3 RenderSystem::DrawPositionOf(const GameObject& object, float physicsAlpha) 
 void RenderSystem::DrawFrame(RenderContext& context, World&, float physicsAlpha) {
     physicsAlpha = std::clamp(physicsAlpha, 0.0f, 1.0f);
     Camera* camera = Camera::main();
+    context.BeginFrame();
     // The viewport only: the letterbox bars stay as cleared.
     context.Fill(camera ? camera->backgroundColor : Color::Black());
     lastDrawCount_ = 0;

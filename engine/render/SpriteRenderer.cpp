@@ -20,7 +20,7 @@ Vec2 SpriteRenderer::Size() const {
 
 void SpriteRenderer::Draw(RenderContext& context, const Camera& camera) {
     if (!sprite || color.a <= 0) return;
-    SDL_Texture* texture = context.TextureOf(sprite->picture);
+    TextureSlice texture = context.TextureOf(sprite->picture);
     if (!texture) return;
     const Transform& t = transform();
     Vec3 scale = t.LossyScale();
@@ -41,9 +41,10 @@ void SpriteRenderer::Draw(RenderContext& context, const Camera& camera) {
     float px = (fx ? 1 - sprite->pivot.x : sprite->pivot.x) * w;
     float py = (fy ? sprite->pivot.y : 1 - sprite->pivot.y) * h;
     SDL_FRect dst{sx - px, sy - py, w, h};
-    SDL_Rect src{sprite->region.x, sprite->region.y, sprite->region.w, sprite->region.h};
+    SDL_Rect src =
+        texture.Of({sprite->region.x, sprite->region.y, sprite->region.w, sprite->region.h});
     int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
-    context.Copy(texture, src, dst, -t.Rotation(), SDL_FPoint{px, py},
+    context.Copy(texture.texture, src, dst, -t.Rotation(), SDL_FPoint{px, py},
                  static_cast<SDL_RendererFlip>(flip), color);
 }
 

@@ -37,8 +37,8 @@ void TextMesh::Draw(RenderContext& context, const Camera& camera) {
         along += w;
         if (!g.texture) continue;
         SDL_FRect dst{cx + mid * c - w * 0.5f, cy + mid * s - h * 0.5f, w, h};
-        context.Copy(g.texture, SDL_Rect{0, 0, g.width, g.height}, dst, angle,
-                     SDL_FPoint{w * 0.5f, h * 0.5f}, SDL_FLIP_NONE, color);
+        context.Copy(g.texture, g.Whole(), dst, angle, SDL_FPoint{w * 0.5f, h * 0.5f},
+                     SDL_FLIP_NONE, color);
     }
 }
 

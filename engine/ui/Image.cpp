@@ -56,17 +56,17 @@ void Image::Draw(UiDrawState& state) {
     const std::shared_ptr<Sprite>& shown =
         overrideSprite ? overrideSprite : (sprite ? sprite : Sprites::White());
     if (!shown) return;
-    SDL_Texture* tex = state.context->TextureOf(shown->picture);
+    TextureSlice tex = state.context->TextureOf(shown->picture);
     if (!tex) return;
     UiRect r = rectTransform().rect();
     if (preserveAspect) r = FitAspect(r, *shown);
     UiXform xf = UiXform::Of(transform());
     const PixelRect& reg = shown->region;
-    SDL_Rect full{reg.x, reg.y, reg.w, reg.h};
+    SDL_Rect full = tex.Of({reg.x, reg.y, reg.w, reg.h});
     if (type == Type::Filled && fillMethod == FillMethod::Radial360) {
         RadialFillFan(r, fillAmount, fillOrigin, fillClockwise, state.polygon);
-        state.DrawFan(tex, state.polygon, r, full, shown->picture->width(),
-                      shown->picture->height(), xf, c);
+        state.DrawFan(tex.texture, state.polygon, r, full, tex.textureWidth, tex.textureHeight, xf,
+                      c);
     } else if (type == Type::Filled && shown->IsSliced() && xf.rotation == 0) {
         // A sliced bar keeps its rounded ends: draw it whole, clipped to the filled part.
         UiRect part = HorizontalFillRect(r, fillAmount, fillFromLeft);
@@ -80,16 +80,17 @@ void Image::Draw(UiDrawState& state) {
             state.WithinClip({x0, y0, x1 - x0, y1 - y0}, [&] { DrawSliced(state, *shown, r, xf); });
     } else if (type == Type::Filled) {
         UiRect part = HorizontalFillRect(r, fillAmount, fillFromLeft);
-        if (part.width > 0) state.DrawLocalRect(tex, SubRegion(reg, r, part), part, xf, c);
+        if (part.width > 0)
+            state.DrawLocalRect(tex.texture, tex.Of(SubRegion(reg, r, part)), part, xf, c);
     } else if (shown->IsSliced()) {
         DrawSliced(state, *shown, r, xf);
     } else {
-        state.DrawLocalRect(tex, full, r, xf, c);
+        state.DrawLocalRect(tex.texture, full, r, xf, c);
     }
 }
 
 void Image::DrawSliced(UiDrawState& state, const Sprite& s, const UiRect& r, const UiXform& xf) {
-    SDL_Texture* tex = state.context->TextureOf(s.picture);
+    TextureSlice tex = state.context->TextureOf(s.picture);
     float k = CanvasUnitsPerPixel(s);
     float bl = s.border.left * k, br = s.border.right * k, bt = s.border.top * k,
           bb = s.border.bottom * k;
@@ -113,7 +114,7 @@ void Image::DrawSliced(UiDrawState& state, const Sprite& s, const UiRect& r, con
             // Borders that meet leave no middle in the picture: stretch the pixel where they meet.
             if (src.w <= 0) src = {std::min(src.x, g.x + g.w - 1), src.y, 1, src.h};
             if (src.h <= 0) src = {src.x, std::min(src.y, g.y + g.h - 1), src.w, 1};
-            state.DrawLocalRect(tex, src, piece, xf, c);
+            state.DrawLocalRect(tex.texture, tex.Of(src), piece, xf, c);
         }
 }
 

@@ -44,7 +44,7 @@ void Text::Draw(UiDrawState& state) {
     float fit = shrinkToFit && w > r.width && r.width > 0 ? r.width / w : 1;
     UiRect place = Placed(r, w * fit, h * fit, alignment);
     UiXform xf = UiXform::Of(transform());
-    SDL_Rect src{0, 0, body.width, body.height};
+    SDL_Rect src = body.Whole();
     if (!(shadowOffset == Vec2{}) && shadowColor.a > 0) {
         UiRect s{place.x + shadowOffset.x, place.y + shadowOffset.y, place.width, place.height};
         state.DrawLocalRect(body.texture, src, s, xf, shadowColor.WithAlpha(shadowColor.a * c.a));
@@ -55,7 +55,7 @@ void Text::Draw(UiDrawState& state) {
         float o = static_cast<float>(outlinePx) / k * fit;
         UiRect ro{place.x - o, place.y - o, static_cast<float>(outline.width) / k * fit,
                   static_cast<float>(outline.height) / k * fit};
-        state.DrawLocalRect(outline.texture, SDL_Rect{0, 0, outline.width, outline.height}, ro, xf,
+        state.DrawLocalRect(outline.texture, outline.Whole(), ro, xf,
                             outlineColor.WithAlpha(outlineColor.a * c.a));
     }
     state.DrawLocalRect(body.texture, src, place, xf, c);

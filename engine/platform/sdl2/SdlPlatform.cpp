@@ -146,8 +146,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlSettings& settings) {
         Log(std::string("sdl: no renderer: ") + SDL_GetError());
         return nullptr;
     }
-    impl->context =
-        std::make_unique<RenderContext>(impl->renderer, settings.width, settings.height);
+    // Each draw call costs on OpenGL: there pictures and texts share atlas pages, so runs of
+    // draws become one batch.
+    impl->context = std::make_unique<RenderContext>(impl->renderer, settings.width, settings.height,
+                                                    accelerated);
     SDL_AddEventWatch(&Impl::OnWindowEvent, impl.get());
     auto platform = std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl), settings));
     platform->accelerated_ = accelerated;
@@ -275,7 +277,8 @@ void SdlPlatform::OnKeyDown(const SDL_Event& e) {
 
 void SdlPlatform::OnDeviceReset() {
     // Every texture is gone with the device: start the caches afresh.
-    impl_->context = std::make_unique<RenderContext>(impl_->renderer, area_.width, area_.height);
+    impl_->context =
+        std::make_unique<RenderContext>(impl_->renderer, area_.width, area_.height, accelerated_);
 }
 
 void SdlPlatform::OnShown() {
@@ -373,6 +376,10 @@ std::shared_ptr<Picture> SdlPlatform::CaptureFrame(World& world) {
         return nullptr;
     }
     return Picture::FromSurface(s);
+}
+
+const RenderContext* SdlPlatform::context() const {
+    return impl_->context.get();
 }
 
 std::string SdlPlatform::rendererName() const {

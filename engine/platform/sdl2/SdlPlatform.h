@@ -9,6 +9,8 @@ union SDL_Event;
 
 namespace engine {
 
+class RenderContext;
+
 /// Settings of the desktop window.
 struct SdlSettings {
     std::string title = "Vormix";
@@ -68,6 +70,8 @@ class SdlPlatform : public Platform {
     bool accelerated() const { return accelerated_; }
     /// SDL's name of the renderer in use ("opengl", "software", ...).
     std::string rendererName() const;
+    /// The context drawn with (its caches and counters), for tests and benchmarks.
+    const RenderContext* context() const;
     /// Frames drawn and presented so far. A frame that would show exactly what the window
     /// shows already is not drawn (nor counted); a window event (exposure, resize, ...) has the
     /// next one drawn in full.

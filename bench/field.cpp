@@ -41,20 +41,22 @@ using benchfield::FieldShape;
 using benchfield::HeavyField;
 
 void FieldFrames(benchmark::State& state, HeavyField& f, int warmSeconds = 60) {
-    for (int i = 0; i < 60 * warmSeconds; ++i) f.Frame();  // the pools grow to what it uses
-    uint64_t before = benchheap::NewCalls();
+    for (int i = 0; i < 60 * warmSeconds; ++i) f.Frame();  // the level is well under way
+    uint64_t allocs = 0;
     int bullets = 0, balls = 0;
     {
         benchcg::CallgrindScope counted(state);
         for (auto _ : state) {
+            // Only the frame's own: the benchmark loop may allocate when it ends.
+            uint64_t before = benchheap::NewCalls();
             f.Frame();
+            allocs += benchheap::NewCalls() - before;
             bullets += f.ActiveBullets();
             balls += static_cast<int>(ObjectGenerator::Instance()->listItemDisPlay.size());
         }
     }
     double n = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] =
-        VX_COUNT_HEAP ? static_cast<double>(benchheap::NewCalls() - before) / n : -1;
+    state.counters["allocs_per_frame"] = VX_COUNT_HEAP ? static_cast<double>(allocs) / n : -1;
     state.counters["bullets"] = bullets / n;
     state.counters["balls"] = balls / n;
     state.counters["families"] = f.Families();

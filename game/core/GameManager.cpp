@@ -25,6 +25,7 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
+#include "game/field/PoolNeeds.h"
 #include "game/field/TimeDeactivate.h"
 
 namespace {
@@ -167,6 +168,7 @@ void GameManager::StarGame() {
     ShowScreen(sliderGameLevel, true);
     ShowScoreLabel(true);
     numberCoinLevel = coin;
+    SizePoolsForLevel();
     if (auto* ads = Ads()) ads->RequestAdsFirst();
 }
 
@@ -244,6 +246,7 @@ void GameManager::GameContinue() {
     ShowScreen(Upgrade, false);
     ShowScoreLabel(true);
     if (auto* level = LevelController::Instance()) level->ContinueGame();
+    SizePoolsForLevel();
     ContinueGame();
 }
 

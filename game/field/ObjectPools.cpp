@@ -7,16 +7,21 @@
 
 void ObjectPools::Awake() {
     listPool.assign(theObjectPrefabs.size(), {});
+    for (size_t i = 0; i < theObjectPrefabs.size(); ++i)
+        Reserve(static_cast<int>(i), theObjectPrefabs[i].totalObject);
+}
+
+void ObjectPools::Reserve(int index, int count) {
+    if (index < 0 || static_cast<size_t>(index) >= listPool.size()) return;
+    auto& list = listPool[static_cast<size_t>(index)];
+    if (count <= static_cast<int>(list.size())) return;
+    list.reserve(static_cast<size_t>(count));
     engine::World& world = gameObject().world();
-    for (size_t i = 0; i < theObjectPrefabs.size(); ++i) {
-        const ObjectPrefabs& entry = theObjectPrefabs[i];
-        listPool[i].reserve(static_cast<size_t>(entry.totalObject > 0 ? entry.totalObject : 0));
-        for (int n = 0; n < entry.totalObject; ++n) {
-            engine::GameObject& copy =
-                world.Instantiate(entry.objectPool, {0, 0, 0}, 0, &gameObject());
-            copy.SetActive(false);
-            listPool[i].push_back(&copy);
-        }
+    const engine::Template& prefab = theObjectPrefabs[static_cast<size_t>(index)].objectPool;
+    while (static_cast<int>(list.size()) < count) {
+        engine::GameObject& copy = world.Instantiate(prefab, {0, 0, 0}, 0, &gameObject());
+        copy.SetActive(false);
+        list.push_back(&copy);
     }
 }
 

@@ -28,7 +28,8 @@ inline constexpr int COUNT = 13;
 
 /// Keeps every short-lived field object in pools of reusable copies, one pool per template.
 /// Nothing pooled is destroyed: a finished object is set inactive and reused by the next
-/// request; a pool grows by one copy when a request finds none free, and never shrinks.
+/// request. Pools are sized for a level when it starts (Reserve); a request that still finds no
+/// free copy grows the pool by one, so nothing the game asks for is dropped. Pools never shrink.
 class ObjectPools : public Singleton<ObjectPools> {
   public:
     /// The pool table (a scene setting); an entry's position is its pool's index.
@@ -44,6 +45,9 @@ class ObjectPools : public Singleton<ObjectPools> {
     void Deactivate(engine::GameObject& oj) { Deactivate(&oj); }
     /// Sets every active child of the pools' object inactive.
     void ResetObjectPools();
+    /// Grows pool `index` to at least `count` copies, the new ones inactive; a bad index or a
+    /// pool that large already: nothing. Sizing a pool before play keeps play from making copies.
+    void Reserve(int index, int count);
     /// Copies in pool `index` (free or not); 0 for a bad index.
     int PoolSize(int index) const;
 

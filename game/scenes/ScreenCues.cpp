@@ -104,15 +104,27 @@ void CoinFlights::Start() {
         engine::Camera* cam = engine::Camera::main();
         if (!c || !cam || !c->target) return;
         engine::Vec3 screen = cam->WorldToScreenPoint(at);
-        engine::GameObject& icon = engine::UI::CreateObject(c->gameObject(), "CoinFlight",
-                                                            {{0, 0}, {0, 0}, {c->size, c->size}});
-        auto& img = icon.AddComponent<engine::Image>(GameContent::Ui("ui/icon_coin"));
-        img.raycastTarget = false;
-        icon.transform().SetPosition({screen.x, screen.y, 0});
-        auto& flight = icon.AddComponent<CoinFlight>();
+        CoinFlight& flight = c->FreeIcon();
+        flight.transform().SetPosition({screen.x, screen.y, 0});
         flight.target = c->target;
         flight.speed = c->speed;
     });
+}
+
+// An icon that has landed is kept for the next pickup: a level's coins make no new objects.
+CoinFlight& CoinFlights::FreeIcon() {
+    for (engine::GameObject* child : gameObject().children()) {
+        if (child->activeSelf()) continue;
+        if (auto* flight = child->GetComponent<CoinFlight>()) {
+            child->SetActive(true);
+            return *flight;
+        }
+    }
+    engine::GameObject& icon =
+        engine::UI::CreateObject(gameObject(), "CoinFlight", {{0, 0}, {0, 0}, {size, size}});
+    auto& img = icon.AddComponent<engine::Image>(GameContent::Ui("ui/icon_coin"));
+    img.raycastTarget = false;
+    return icon.AddComponent<CoinFlight>();
 }
 
 void CoinFlight::Update() {
@@ -125,8 +137,7 @@ void CoinFlight::Update() {
     float t = std::clamp(speed * engine::Time::UnscaledDeltaTime(), 0.0f, 1.0f);
     engine::Vec3 now = from + (goal - from) * t;
     transform().SetPosition(now);
-    if (engine::Vec3::Distance(now, goal) < ARRIVAL_PIXELS)
-        gameObject().world().Destroy(gameObject());
+    if (engine::Vec3::Distance(now, goal) < ARRIVAL_PIXELS) gameObject().SetActive(false);
 }
 
 // ---- RefusalCues ----

@@ -72,7 +72,9 @@ class CulpritMarker : public engine::Component {
 };
 
 /// Sends a coin icon from where the car picked a coin up to the coin counter (only a picture:
-/// the coin was credited at the pickup). Listens to the session; builds the icons itself.
+/// the coin was credited at the pickup). Listens to the session; builds the icons itself and
+/// reuses those that have landed.
+class CoinFlight;
 class CoinFlights : public engine::Component {
   public:
     /// The coin counter's icon, where the flights end.
@@ -82,9 +84,13 @@ class CoinFlights : public engine::Component {
     float size = 64;  ///< canvas units
 
     void Start() override;
+
+  private:
+    CoinFlight& FreeIcon();
 };
 
-/// One flying coin picture: heads for `target`, and removes itself on arrival.
+/// One flying coin picture: heads for `target`, and hides itself on arrival (its owner reuses
+/// it); removes itself when the target is gone.
 class CoinFlight : public engine::Component {
   public:
     engine::Ref<engine::GameObject> target;

@@ -311,8 +311,17 @@ TEST_F(Onboarding, APickedUpCoinFliesToTheCounterAfterItWasCredited) {
     Frames(5);
     EXPECT_LT(engine::Vec3::Distance(icon->transform().Position(), counter), d0 * 0.8f);
     Frames(120);
-    EXPECT_TRUE(flights->children().empty());
+    EXPECT_FALSE(icon->activeSelf());
     EXPECT_EQ(gm->coin, balance);  // the flight only shows it
+    // The next pickup flies the landed icon again, from the new coin.
+    engine::GameObject& next = ObjectPools::Instance()->GetPooledObject(PoolIndex::COIN, at, 0);
+    for (int i = 0; i < 60 && next.activeSelf(); ++i) Frames(1);
+    ASSERT_FALSE(next.activeSelf());
+    ASSERT_EQ(flights->children().size(), 1u);
+    EXPECT_TRUE(icon->activeSelf());
+    EXPECT_GT(engine::Vec3::Distance(icon->transform().Position(), counter), d0 * 0.8f);
+    Frames(120);
+    EXPECT_FALSE(icon->activeSelf());
 }
 
 }  // namespace

@@ -120,7 +120,6 @@ using benchfield::BareField;
 using benchfield::FieldShape;
 using benchfield::HeavyField;
 
-constexpr float DT = 1.0f / 60.0f;
 constexpr int BALLS = 40;
 constexpr int BULLETS = 100;
 constexpr int WARMUP_STEPS = 240;

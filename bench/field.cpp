@@ -82,10 +82,10 @@ BENCHMARK(BM_HeaviestFieldFrame)->Iterations(3600)->Unit(benchmark::kMicrosecond
 void BM_TypicalFieldFrame(benchmark::State& state) {
     engine::LogCapture quiet;
     HeavyField f(40, 16, 240);
-    FieldFrames(state, f, 5);
+    FieldFrames(state, f, 10);
 }
-// Level 40 is won within a minute or so: a short warm-up and 20 s of play, so every measured
-// frame is one of play (counter gm_state 1).
+// Level 40 is won within a minute or so: 10 s of warm-up (allocations count from there) and 20 s
+// of play, so every measured frame is one of play (counter gm_state 1).
 BENCHMARK(BM_TypicalFieldFrame)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 // What the heaviest field is made of, for the bare program.

@@ -19,7 +19,9 @@
 namespace engine {
 namespace {
 
-constexpr size_t MAX_RECORDS = 65536;
+// Plays are kept for tests to read back; the record is reserved whole on the first play so a
+// long headless run never grows it while playing.
+constexpr size_t MAX_RECORDS = 4096;
 
 int MixerVolume(float volume) {
     // NaN and negatives go silent (a negative value would only query the mixer).
@@ -97,6 +99,7 @@ bool IsHeadlessDriver() {
 void Note(const AudioClip& clip, float volume, bool loop, int channel, const AudioSource& source) {
     DeviceState& s = State();
     if (s.recording) {
+        if (s.plays.capacity() < MAX_RECORDS) s.plays.reserve(MAX_RECORDS);
         if (s.plays.size() >= MAX_RECORDS)
             s.plays.erase(s.plays.begin(), s.plays.begin() + MAX_RECORDS / 2);
         s.plays.push_back({clip.name(), &source, source.gameObject().id(), volume, loop, channel});

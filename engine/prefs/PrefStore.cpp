@@ -539,10 +539,12 @@ bool PrefStore::Accept(PrefEntry entry) {
     cache_.insert_or_assign(entry.key, Cached{entry, true});
     // After the copy is updated, so an observer may itself read or write.
     if (observer_) observer_(entry);
-    if (groupDepth_ > 0)
+    if (groupDepth_ > 0) {
         group_.push_back(std::move(entry));
-    else
-        Send({std::move(entry)});
+    } else {
+        one_.push_back(std::move(entry));
+        Send(one_);
+    }
     return true;
 }
 
@@ -569,21 +571,31 @@ void PrefStore::BeginGroup() {
 void PrefStore::EndGroup() {
     VX_ASSERT(groupDepth_ > 0);
     if (--groupDepth_ > 0 || group_.empty()) return;
-    Send(std::move(group_));
-    group_.clear();
+    Send(group_);
 }
 
-void PrefStore::Send(Batch batch) {
+void PrefStore::Send(Batch& batch) {
+    std::list<Batch> node;
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) spare_.emplace_back();
+        node.splice(node.end(), spare_, spare_.begin());
+    }
+    node.front().swap(batch);  // `batch` takes the spare's emptied vector
     if (!writer_.joinable()) {
         // In memory nothing can block or fail short of running out of memory. The browser
         // build has no threads: there the file's commit runs here, on its own connection.
         std::string error;
-        if (!Commit(writeDb_ ? writeDb_ : db_, batch, error)) Log("prefs: cannot write: " + error);
+        if (!Commit(writeDb_ ? writeDb_ : db_, node.front(), error))
+            Log("prefs: cannot write: " + error);
+        node.front().clear();
+        std::lock_guard lock(mutex_);
+        spare_.splice(spare_.end(), node);
         return;
     }
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(batch));
+        queue_.splice(queue_.end(), node);
     }
     wake_.notify_one();
 }
@@ -635,7 +647,9 @@ void PrefStore::WriterLoop() {
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
         if (queue_.empty()) break;
-        const Batch batch = queue_.front();
+        // Only this thread takes batches off the queue, and splicing more onto its end moves no
+        // element, so the front stays in place while the lock is let go.
+        const Batch& batch = queue_.front();
         busy_ = true;
         lock.unlock();
         std::string error;
@@ -643,7 +657,8 @@ void PrefStore::WriterLoop() {
         lock.lock();
         busy_ = false;
         if (ok) {
-            queue_.pop_front();
+            queue_.front().clear();
+            spare_.splice(spare_.end(), queue_, queue_.begin());
             if (failing_) {
                 failing_ = false;
                 Log("prefs: saving to " + file_.string() + " works again");

@@ -1,9 +1,9 @@
 #pragma once
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -122,7 +122,9 @@ class PrefStore {
     void LoadCache();
     void Seed(const std::vector<PrefEntry>& rows);
     bool Accept(PrefEntry entry);
-    void Send(Batch batch);
+    /// Queues `batch` for the writer (or commits it at once without one) and leaves `batch`
+    /// empty, holding a recycled vector.
+    void Send(Batch& batch);
     void StartWriter(sqlite3* writeDb);
     void WriterLoop();
     bool Commit(sqlite3* db, const Batch& batch, std::string& error);
@@ -134,12 +136,16 @@ class PrefStore {
     std::function<void(const PrefEntry&)> observer_;
     int groupDepth_ = 0;
     Batch group_;
+    Batch one_;  ///< a single write outside a group, on its way to Send
 
     // Shared with the writer thread, under mutex_.
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable drained_;
-    std::deque<Batch> queue_;
+    std::list<Batch> queue_;
+    // Committed batches, emptied: their list nodes and vectors are spliced back into the
+    // queue, so a steady stream of writes (a coin a second) allocates nothing.
+    std::list<Batch> spare_;
     bool busy_ = false;
     bool stop_ = false;
     bool failing_ = false;

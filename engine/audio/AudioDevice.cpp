@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/audio/AudioClip.h"
@@ -45,6 +46,7 @@ struct DeviceState {
     bool headless = true;
     bool recording = true;
     bool fullReported = false;  // "all channels busy" is logged once per device
+    int64_t fullFrame = -1;     // the frame in which every channel was found busy at the cap
     int channels = 0;
     std::array<bool, AudioDevice::RESERVED_CHANNELS> claimed{};
     std::vector<PlayRecord> plays;
@@ -110,12 +112,17 @@ void Note(const AudioClip& clip, float volume, bool loop, int channel, const Aud
 // A free unreserved channel, adding channels when every one is busy; -1 at the cap.
 int FreeChannel() {
     DeviceState& s = State();
+    // Found full this frame: the frame's later plays are dropped without scanning every channel
+    // again (headless channels end in game time, which stands still within a frame; a stop
+    // clears the mark).
+    if (s.fullFrame == Time::FrameCount()) return -1;
     for (int ch = AudioDevice::RESERVED_CHANNELS; ch < s.channels; ++ch)
         if (!Playing(ch)) return ch;
     if (s.channels >= AudioDevice::MAX_CHANNELS) {
         if (!s.fullReported)
             Log("audio: all " + std::to_string(s.channels) + " channels busy; sounds dropped");
         s.fullReported = true;
+        s.fullFrame = Time::FrameCount();
         return -1;
     }
     int first = s.channels;
@@ -147,6 +154,7 @@ bool AudioDevice::Open() {
     s.channels = AllocateChannels(CHANNELS);
     s.recording = s.headless;
     s.fullReported = false;
+    s.fullFrame = -1;
     return true;
 }
 
@@ -253,6 +261,7 @@ void AudioDevice::PlayOnChannel(int channel, const AudioClip& clip, float volume
 
 void AudioDevice::StopChannel(int channel) {
     if (!State().open || channel < 0 || channel >= State().channels) return;
+    State().fullFrame = -1;
     if (Quiet())
         State().quiet[static_cast<size_t>(channel)].playing = false;
     else

@@ -41,7 +41,8 @@ struct AudioTest : ::testing::Test {
         fs::create_directories(dir);
         // No sound card needed: SDL's dummy driver plays (silently) in real time.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        if (AudioDevice::IsOpen() && !AudioDevice::IsHeadless()) AudioDevice::Close();
+        // A fresh device for every case, so no channel is left sounding by an earlier one.
+        AudioDevice::Close();
         ASSERT_TRUE(AudioDevice::Open());
         AudioDevice::SetRecording(true);
         AudioDevice::ClearPlays();
@@ -130,6 +131,31 @@ TEST_F(AudioTest, HeadlessChannelsEndInGameTimeNotRealTime) {
     }
     for (const PlayRecord& r : AudioDevice::Plays()) EXPECT_LT(r.channel, AudioDevice::CHANNELS);
     EXPECT_EQ(log.Count(), 0) << log.Text();
+}
+
+TEST_F(AudioTest, AtTheChannelCapPlaysAreDroppedUntilAStopOrTheirEndFreesAChannel) {
+    ASSERT_TRUE(AudioDevice::IsHeadless());
+    AudioClipPtr hit = Clip("HitItem", 10.0);
+    AudioSource& ball = Source("ball");
+    LogCapture log;
+    const int free = AudioDevice::MAX_CHANNELS - AudioDevice::RESERVED_CHANNELS;
+    for (int i = 0; i < free + 5; ++i) ball.PlayOneShot(*hit);
+    const auto& plays = AudioDevice::Plays();
+    ASSERT_EQ(plays.size(), static_cast<size_t>(free + 5));
+    for (size_t i = 0; i < plays.size(); ++i)
+        EXPECT_EQ(plays[i].channel >= 0, i < static_cast<size_t>(free)) << i;
+    EXPECT_EQ(log.Count(), 1) << log.Text();
+    // A stop frees its channel for the same frame's next play.
+    const int stopped = plays[7].channel;
+    AudioDevice::StopChannel(stopped);
+    ball.PlayOneShot(*hit);
+    EXPECT_EQ(AudioDevice::Plays().back().channel, stopped);
+    ball.PlayOneShot(*hit);
+    EXPECT_EQ(AudioDevice::Plays().back().channel, -1);
+    // Once the sounds have ended in game time, plays are heard again.
+    for (int i = 0; i < 11 * 60; ++i) engine.Frame(DT);
+    ball.PlayOneShot(*hit);
+    EXPECT_GE(AudioDevice::Plays().back().channel, AudioDevice::RESERVED_CHANNELS);
 }
 
 TEST_F(AudioTest, OutOfRangeVolumesAreClampedAtTheMixerOnly) {

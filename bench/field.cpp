@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr float STEP = 1.0f / 60;
 using benchfield::BareField;
 using benchfield::FieldShape;
 using benchfield::HeavyField;

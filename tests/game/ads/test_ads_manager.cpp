@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +16,7 @@
 #include "sdk/social/Social.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/PlayField.h"
+#include "tests/support/Threads.h"
 
 namespace {
 
@@ -394,15 +394,6 @@ TEST(RemoteSettings, ValuesSplitAtCommasAndUnreadableOnesLeaveTheList) {
 
 namespace {
 
-int Threads() {
-    int n = 0;
-    for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
-        (void)e;
-        ++n;
-    }
-    return n;
-}
-
 // Runs frames, ten milliseconds apart, until `done` holds (at most `tries` frames).
 template <class F>
 bool RunRealtime(PlayField& f, F done, int tries = 500) {
@@ -419,7 +410,7 @@ TEST(RemoteSettings, TheDatabaseOrderReachesTheNextRequestAndTheClientStopsWithT
          {{"game_config", {{"android", {{"step_show_ads", "0"}, {"step_show_gift", "0,2"}}}}}}}};
     DevServer server(state);
     ASSERT_TRUE(server.ok());
-    int before = Threads();
+    int before = testsupport::Threads();
     {
         PlayFieldOptions o = Networks(
             json::object(), {{"FIREBASE_URL", server.rtdbUrl() + "/"}, {"rtdbBackoffFirst", 0.05}});
@@ -450,7 +441,7 @@ TEST(RemoteSettings, TheDatabaseOrderReachesTheNextRequestAndTheClientStopsWithT
         EXPECT_EQ(dump["arrStringFull"], json::array({"1"}));
     }
     // The client's thread ended with the game.
-    EXPECT_EQ(Threads(), before);
+    EXPECT_EQ(testsupport::Threads(), before);
 }
 
 TEST(RemoteSettings, NoDatabaseKeepsTheDefaults) {

@@ -5,11 +5,11 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 
 #include "sdk/rtdb/Client.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/Threads.h"
 
 namespace {
 
@@ -50,6 +50,10 @@ class Heard {
         std::lock_guard<std::mutex> lock(mutex_);
         events_.clear();
     }
+    /// Listens to `path` of `client`, keeping every event it delivers.
+    void Listen(sdk::rtdb::Client& client, const std::string& path) {
+        client.Listen(path, [this](const sdk::rtdb::ValueEvent& e) { Add(e); });
+    }
 
   private:
     std::mutex mutex_;
@@ -80,15 +84,6 @@ sdk::rtdb::ReadResult ReadOnce(sdk::rtdb::Client& client, const std::string& pat
     return got.value_or(sdk::rtdb::ReadResult{false, nullptr, "no answer"});
 }
 
-int Threads() {
-    int n = 0;
-    for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
-        (void)e;
-        ++n;
-    }
-    return n;
-}
-
 TEST(RtdbClient, FirstValueThenEveryChangeWhileListening) {
     DevServer server(STATE);
     ASSERT_TRUE(server.ok());
@@ -97,7 +92,7 @@ TEST(RtdbClient, FirstValueThenEveryChangeWhileListening) {
     ASSERT_TRUE(once.ok) << once.error;
     EXPECT_EQ(once.value, STATE["rtdb"]["game_config"]["android"]);
     Heard heard;
-    client.Listen("game_config/android", [&](const sdk::rtdb::ValueEvent& e) { heard.Add(e); });
+    heard.Listen(client, "game_config/android");
     ASSERT_TRUE(heard.WaitValue(STATE["rtdb"]["game_config"]["android"]));
     // A put at a child, a patch of the node, a null that removes, a write above the node.
     ASSERT_EQ(server.Write("PUT", "game_config/android/step_show_ads", "0"), 200);
@@ -118,7 +113,7 @@ TEST(RtdbClient, DroppedOrSilentStreamsReconnectAndCatchUp) {
     ASSERT_TRUE(server.ok());
     sdk::rtdb::Client client(Quick(server));
     Heard heard;
-    client.Listen("game_config/android", [&](const sdk::rtdb::ValueEvent& e) { heard.Add(e); });
+    heard.Listen(client, "game_config/android");
     ASSERT_TRUE(heard.WaitValue(STATE["rtdb"]["game_config"]["android"]));
     // Dropped: the server closes the stream; the change made meanwhile arrives with the
     // reconnect's first put.
@@ -141,7 +136,7 @@ TEST(RtdbClient, CancelAndRevokedAuthAreErrorsAndKeepAliveIsNot) {
     ASSERT_TRUE(server.ok());
     sdk::rtdb::Client client(Quick(server));
     Heard heard;
-    client.Listen("game_config/android", [&](const sdk::rtdb::ValueEvent& e) { heard.Add(e); });
+    heard.Listen(client, "game_config/android");
     ASSERT_TRUE(heard.WaitValue(STATE["rtdb"]["game_config"]["android"]));
     heard.Clear();
     server.Control({{"send", "keep-alive"}});
@@ -164,7 +159,7 @@ TEST(RtdbClient, RedirectsAreFollowed) {
     ASSERT_TRUE(once.ok) << once.error;
     EXPECT_EQ(once.value["step_show_ads"], "1,0");
     Heard heard;
-    client.Listen("game_config/android", [&](const sdk::rtdb::ValueEvent& e) { heard.Add(e); });
+    heard.Listen(client, "game_config/android");
     EXPECT_TRUE(heard.WaitValue(STATE["rtdb"]["game_config"]["android"]));
 }
 
@@ -175,7 +170,7 @@ TEST(RtdbClient, GarbageAndOversizeBodiesAreErrorsAndTheClientGoesOn) {
     // A stream event whose data is not JSON: an error, then the real value.
     server.Control({{"garbage", true}});
     Heard heard;
-    client.Listen("game_config/android", [&](const sdk::rtdb::ValueEvent& e) { heard.Add(e); });
+    heard.Listen(client, "game_config/android");
     EXPECT_TRUE(heard.WaitError());
     EXPECT_TRUE(heard.WaitValue(STATE["rtdb"]["game_config"]["android"]));
     // A one-time reply that is not JSON.
@@ -199,7 +194,7 @@ TEST(RtdbClient, GarbageAndOversizeBodiesAreErrorsAndTheClientGoesOn) {
 }
 
 TEST(RtdbClient, UnreachableServerIsAnErrorAndTheThreadEndsAtOnce) {
-    int before = Threads();
+    int before = testsupport::Threads();
     auto took = std::chrono::milliseconds(0);
     {
         // A port nothing listens on: the server of this test is gone.
@@ -213,8 +208,7 @@ TEST(RtdbClient, UnreachableServerIsAnErrorAndTheThreadEndsAtOnce) {
         std::optional<sdk::rtdb::Client> client(std::in_place, s);
         EXPECT_FALSE(ReadOnce(*client, "game_config/android").ok);
         Heard heard;
-        client->Listen("game_config/android",
-                       [&](const sdk::rtdb::ValueEvent& e) { heard.Add(e); });
+        heard.Listen(*client, "game_config/android");
         EXPECT_TRUE(heard.WaitError());
         auto start = std::chrono::steady_clock::now();
         client.reset();
@@ -222,7 +216,7 @@ TEST(RtdbClient, UnreachableServerIsAnErrorAndTheThreadEndsAtOnce) {
             std::chrono::steady_clock::now() - start);
         RecordProperty("stopMilliseconds", static_cast<int>(took.count()));
     }
-    EXPECT_EQ(Threads(), before);
+    EXPECT_EQ(testsupport::Threads(), before);
     // Far above the 100 ms it takes; this only catches a wait on a time-out.
     EXPECT_LT(took.count(), 1000);
 }

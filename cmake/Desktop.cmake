@@ -1,7 +1,7 @@
 # The desktop release: what `cmake --install` puts where, and the .deb CPack makes of it
 # (scripts/package builds, checks and lints it).
 #
-#   bin/vormix                                   the game
+#   games/vormix                                 the game (where Debian keeps games)
 #   share/vormix/assets/                         its read-only assets (the binary's default)
 #   share/applications/com.vormix.game.desktop   the menu entry
 #   share/metainfo/com.vormix.game.metainfo.xml  what software centres show
@@ -20,7 +20,8 @@ set(VORMIX_RELEASE_DATE "2027-01-03")
 set(desktop_src ${CMAKE_SOURCE_DIR}/app/desktop)
 set(desktop_out ${CMAKE_BINARY_DIR}/desktop)
 
-install(TARGETS vormix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(VORMIX_INSTALL_BINDIR games CACHE STRING "Where the binary goes, under the install prefix")
+install(TARGETS vormix RUNTIME DESTINATION ${VORMIX_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vormix/assets
   PATTERN "README.md" EXCLUDE)
 install(FILES ${desktop_src}/${VORMIX_APP_ID}.desktop
@@ -79,13 +80,13 @@ set(CPACK_PACKAGE_NAME vormix)
 set(CPACK_PACKAGE_VENDOR "Vormix developers")
 set(CPACK_PACKAGE_CONTACT "${VORMIX_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "portrait arcade shooter with bouncing numbered balls")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- A small car at the bottom of the screen follows the mouse, a finger or the
- arrow keys and fires a steady stream of bullets upward at numbered balls that
- float in from the sides, fall, bounce and split. Each hit takes the bullet's
- damage off a ball's number; a ball at zero bursts into two smaller ones. A
- ball that touches the car ends the round. Coins buy fire-rate and damage
- upgrades and new cars.")
+# The long description; CPack puts the summary above it and indents its lines.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A small car at the bottom of the screen follows the mouse, a finger or the
+arrow keys and fires a steady stream of bullets upward at numbered balls that
+float in from the sides, fall, bounce and split. Each hit takes the bullet's
+damage off a ball's number; a ball at zero bursts into two smaller ones. A
+ball that touches the car ends the round. Coins buy fire-rate and damage
+upgrades and new cars.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

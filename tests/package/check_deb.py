@@ -9,6 +9,8 @@ with desktop-file-validate and the listing with appstreamcli. The package's depe
 runtime libraries, not development packages.
 
 Usage: tests/package/check_deb.py PACKAGE.deb      (exit 0 when every check passes)
+       tests/package/check_deb.py --pack CPACK BUILD  (packs BUILD with CPack into a scratch
+                                                       folder first: the suite's test)
 """
 import json
 import os
@@ -98,11 +100,29 @@ def check_runs(usr, scratch, checks):
                   "a run with --data-dir leaves the player's own data folder alone")
 
 
+def pack(cpack, build, out):
+    """Packs the build in BUILD into OUT; returns the .deb's path, or None."""
+    made = run([cpack, "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"),
+                "-B", out])
+    debs = [f for f in os.listdir(out) if f.endswith(".deb")]
+    if made.returncode != 0 or len(debs) != 1:
+        print(f"check_deb: cpack failed: {made.stdout}{made.stderr}", file=sys.stderr)
+        return None
+    return os.path.join(out, debs[0])
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--pack":
+        with tempfile.TemporaryDirectory(prefix="vormix-pack-") as out:
+            deb = pack(sys.argv[2], os.path.abspath(sys.argv[3]), out)
+            return check(deb) if deb else 1
     if len(sys.argv) != 2:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        print(__doc__.strip().split("Usage: ")[1], file=sys.stderr)
         return 2
-    deb = os.path.abspath(sys.argv[1])
+    return check(os.path.abspath(sys.argv[1]))
+
+
+def check(deb):
     checks = Checks()
     with tempfile.TemporaryDirectory(prefix="vormix-deb-") as scratch:
         root = os.path.join(scratch, "root")

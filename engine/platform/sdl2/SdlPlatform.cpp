@@ -184,13 +184,19 @@ std::string SdlPlatform::videoDriver() {
 
 namespace {
 // Where the window opens: on the first display's usable area, at the asked size or fitted to it.
+// In the browser the page lays out the canvas; it starts at the asked size.
 WindowPlacement PlaceWindow(const SdlSettings& settings) {
+    const WindowPlacement asked{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+                                settings.height};
+#ifdef __EMSCRIPTEN__
+    return asked;
+#else
     SDL_Rect r{};
-    if (SDL_GetDisplayUsableBounds(0, &r) != 0 && SDL_GetDisplayBounds(0, &r) != 0)
-        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width, settings.height};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 && SDL_GetDisplayBounds(0, &r) != 0) return asked;
     WindowPlacement usable{r.x, r.y, r.w, r.h};
     return settings.fitToDisplay ? WindowPlacement::Fit(usable, settings.width, settings.height)
                                  : WindowPlacement::Centre(usable, settings.width, settings.height);
+#endif
 }
 
 void SetIcon(SDL_Window* window, const std::filesystem::path& file) {

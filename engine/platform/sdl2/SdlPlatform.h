@@ -24,7 +24,8 @@ struct SdlSettings {
     /// step rate); screenshots still draw exact positions.
     bool interpolate = true;
     /// Sizes the window to fit the display's usable area (WindowPlacement::Fit), keeping the
-    /// aspect of `width` × `height`, instead of opening it at that size.
+    /// aspect of `width` × `height`, instead of opening it at that size (in the browser the page
+    /// sizes the canvas either way).
     bool fitToDisplay = false;
     /// The window's class (X11) and app id (Wayland), which desktops match with the menu entry
     /// of the same name; empty: SDL's default (the program's name).

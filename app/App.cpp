@@ -99,14 +99,18 @@ std::optional<std::string> CheckOutputFolder(const char* flag, const fs::path& f
            " does not exist";
 }
 
-fs::path DefaultAssets(const fs::path& fallback) {
+// Where an installed binary's assets are: share/vormix/assets beside its bin or games folder.
+fs::path InstalledAssets() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path installed =
-            (exe.parent_path() / ".." / "share" / "vormix" / "assets").lexically_normal();
-        if (fs::is_directory(installed, ec)) return installed;
-    }
+    if (ec) return {};
+    return (exe.parent_path() / ".." / "share" / "vormix" / "assets").lexically_normal();
+}
+
+fs::path DefaultAssets(const fs::path& fallback) {
+    std::error_code ec;
+    fs::path installed = InstalledAssets();
+    if (!installed.empty() && fs::is_directory(installed, ec)) return installed;
     return fallback;
 }
 
@@ -271,6 +275,12 @@ int App::CheckOutputFolders() {
 int App::LoadAssets(const json& overrides) {
     assetsFolder_ =
         options_.assets.empty() ? DefaultAssets(setup_.fallbackAssets) : options_.assets;
+    if (assetsFolder_.empty()) {
+        // A packaged binary knows no source tree to fall back on.
+        Fail("assets folder: none installed beside the program (" + InstalledAssets().string() +
+             "); use --assets DIR");
+        return 1;
+    }
     engine::FolderResult assets = engine::Files::CheckAssetsFolder(assetsFolder_);
     if (!assets.Ok()) {
         Fail("assets folder: " + assets.error + " (use --assets DIR)");

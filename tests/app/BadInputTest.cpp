@@ -168,6 +168,17 @@ TEST_F(AppTest, WithoutADisplayTheWindowModeExitsOneWithOneLine) {
     }
 }
 
+TEST_F(AppTest, WithoutAssetsBesideTheProgramAndNoneToFallBackOnTheRunSaysWhereItLooked) {
+    // A packaged binary has no source tree to fall back on; this setup names none either.
+    engine::LogCapture log;
+    app::App a(Scene([](engine::World&) {}));
+    EXPECT_EQ(a.Init({"--headless", "--data-dir", data.string()}), 1);
+    EXPECT_EQ(log.Count(), 1) << log.Text();
+    EXPECT_TRUE(log.Contains("assets folder: none installed beside the program (")) << log.Text();
+    EXPECT_TRUE(log.Contains("share/vormix/assets); use --assets DIR")) << log.Text();
+    EXPECT_FALSE(fs::exists(data));
+}
+
 TEST_F(AppTest, WindowModeRunsFramesThroughTheWindowBackend) {
     // SDL's dummy video driver (set for every test) gives a window without a display.
     std::vector<std::string> args{"--assets",    assets.string(), "--data-dir",

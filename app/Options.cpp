@@ -78,7 +78,6 @@ void AddFlags(CLI::App& cli, Options& o, RawFlags& raw) {
     cli.add_flag("--realtime", o.realtime, "Pace headless frames to the wall clock");
     cli.add_option("--data-dir", raw.dataDir, "Writable data folder")->type_name("DIR");
     cli.add_option("--assets", raw.assets, "Read-only assets folder")->type_name("DIR");
-    cli.set_version_flag("--version", std::string("vormix ") + VERSION, "Print the version");
     cli.add_option("--config", raw.config, "JSON object overriding members of assets/config.json")
         ->type_name("FILE");
     cli.add_option("--screenshot", raw.screenshots, "Save the frame FRAME as a PNG (repeatable)")
@@ -88,6 +87,7 @@ void AddFlags(CLI::App& cli, Options& o, RawFlags& raw) {
                  "Let a bot play (demo: reacts at once, continues by video; a finger takes over)");
     cli.add_flag("--autoplay-human", o.autoplayHuman,
                  "Let a bot play like a newcomer (about 150 ms late, a little aim error)");
+    cli.set_version_flag("--version", std::string("vormix ") + VERSION, "Print the version");
 }
 
 std::optional<std::string> CheckSize(const std::string& text, Options& o) {

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "engine/core/Log.h"
 #include "engine/image/Picture.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
@@ -249,6 +250,22 @@ TEST_F(SdlPlatformTest, PPostsThePauseKeyAndTheWindowOpensAtTheAskedSizeOnScreen
     EXPECT_EQ(r.height, 960);
     EXPECT_GE(r.y, 0);
     EXPECT_GE(r.x, 0);
+}
+
+TEST(SdlPlatformIcon, TheWindowTakesItsIconFromTheAssetsAndSaysWhenItCannot) {
+    for (bool present : {true, false}) {
+        SdlSettings settings;
+        settings.vsync = false;
+        settings.icon = present ? std::filesystem::path(VORMIX_TEST_ASSETS) / "app-icon.png"
+                                : std::filesystem::path("/nonexistent/app-icon.png");
+        LogCapture log;
+        auto platform = SdlPlatform::Create(settings);
+        if (!platform) GTEST_SKIP() << "no video driver";
+        EXPECT_EQ(log.Count(), present ? 0 : 1) << log.Text();
+        if (!present) {
+            EXPECT_TRUE(log.Contains("sdl: no window icon from /nonexistent/")) << log.Text();
+        }
+    }
 }
 
 TEST(SdlPlatformFit, AWindowFittedToTheDisplayKeepsTheGameAspect) {

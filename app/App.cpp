@@ -99,14 +99,18 @@ std::optional<std::string> CheckOutputFolder(const char* flag, const fs::path& f
            " does not exist";
 }
 
-fs::path DefaultAssets(const fs::path& fallback) {
+// Where an installed binary's assets are: share/vormix/assets beside its bin or games folder.
+fs::path InstalledAssets() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path installed =
-            (exe.parent_path() / ".." / "share" / "vormix" / "assets").lexically_normal();
-        if (fs::is_directory(installed, ec)) return installed;
-    }
+    if (ec) return {};
+    return (exe.parent_path() / ".." / "share" / "vormix" / "assets").lexically_normal();
+}
+
+fs::path DefaultAssets(const fs::path& fallback) {
+    std::error_code ec;
+    fs::path installed = InstalledAssets();
+    if (!installed.empty() && fs::is_directory(installed, ec)) return installed;
     return fallback;
 }
 
@@ -135,7 +139,7 @@ int App::Init(const std::vector<std::string>& args) {
 
 int App::Init(int argc, const char* const* argv) {
     VX_ASSERT(!initialized_ && !quit_);
-    ParsedOptions parsed = ParseOptions(argc, argv);
+    ParsedOptions parsed = ParseOptions(argc, argv, DefaultAssets(setup_.fallbackAssets));
     if (parsed.exitCode) {
         if (*parsed.exitCode == 0)
             std::cout << parsed.message << std::flush;
@@ -175,6 +179,12 @@ bool InterpolateBodies() {
 
 int App::Setup() {
     // Everything that can be wrong with the command line is found before anything is written.
+    if (!options_.headless) {
+        if (auto missing = engine::SdlPlatform::DisplayMissing()) {
+            Fail(*missing);
+            return 1;
+        }
+    }
     if (int s = LoadInputs(); s != CONTINUE) return s;
     if (int s = OpenOutputs(); s != CONTINUE) return s;
     if (int s = OpenStores(); s != CONTINUE) return s;
@@ -182,10 +192,7 @@ int App::Setup() {
     // layer still records what was played). An explicit choice in the environment wins.
     if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!options_.headless) {
-        engine::SdlSettings window{"Vormix", options_.width, options_.height, false, true};
-        window.interpolate = InterpolateBodies();
-        window_ = engine::SdlPlatform::Create(window);
-        if (!window_) return 1;  // the platform logged why
+        if (int s = OpenWindow(); s != CONTINUE) return s;
 #ifdef __EMSCRIPTEN__
         engine::web::Install();
 #endif
@@ -196,6 +203,28 @@ int App::Setup() {
         // A shown loading bar may take half a frame per frame for loading work; a headless run
         // keeps one item per frame so its frames repeat.
         engine_->world().SetSceneLoadBudget(0.008);
+    }
+    return CONTINUE;
+}
+
+int App::OpenWindow() {
+    engine::SdlSettings window;
+    window.width = options_.width;
+    window.height = options_.height;
+    window.interpolate = InterpolateBodies();
+    window.fitToDisplay = !options_.sizeGiven;
+    window.appId = "com.vormix.game";  // the name of the menu entry (app/desktop)
+    window.icon = assetsFolder_ / "app-icon.png";
+    window_ = engine::SdlPlatform::Create(window);
+    if (!window_) return 1;  // the platform logged why
+    // SDL falls back to drivers that show nothing; a player would wait for a window for ever.
+    const std::string driver = engine::SdlPlatform::videoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+        window_.reset();
+        Fail("no display to open the game's window on (SDL found only its \"" + driver +
+             "\" driver); use --headless to run without a window");
+        return 1;
     }
     return CONTINUE;
 }
@@ -246,6 +275,12 @@ int App::CheckOutputFolders() {
 int App::LoadAssets(const json& overrides) {
     assetsFolder_ =
         options_.assets.empty() ? DefaultAssets(setup_.fallbackAssets) : options_.assets;
+    if (assetsFolder_.empty()) {
+        // A packaged binary knows no source tree to fall back on.
+        Fail("assets folder: none installed beside the program (" + InstalledAssets().string() +
+             "); use --assets DIR");
+        return 1;
+    }
     engine::FolderResult assets = engine::Files::CheckAssetsFolder(assetsFolder_);
     if (!assets.Ok()) {
         Fail("assets folder: " + assets.error + " (use --assets DIR)");

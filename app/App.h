@@ -96,6 +96,7 @@ class App {
     int LoadAssets(const nlohmann::json& overrides);
     int OpenOutputs();
     int OpenStores();
+    int OpenWindow();
     void StartEngine();
     void OnFrameBegin();
     void OnFrameDrawn();

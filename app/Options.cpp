@@ -12,7 +12,23 @@
 namespace app {
 namespace {
 
+#ifdef VORMIX_VERSION
+constexpr const char* VERSION = VORMIX_VERSION;
+#else
+constexpr const char* VERSION = "unknown";
+#endif
 constexpr int MAX_FPS = 1000;
+
+// What a player at the window needs to know beyond the flags.
+constexpr const char* KEYS_HELP = R"(
+In the window:
+  mouse, touch        hold a finger (the left button) down on the field to fire, move it to steer
+  Left/Right, A/D     steer while held (firing, as a held finger does)
+  Space               fire without steering (a finger held still)
+  P, Esc              pause during play; again to resume (Esc also closes the topmost panel)
+  F11, Alt+Enter      toggle fullscreen
+Without --size the window is the largest 9:16 one that fits the screen's usable area.
+Without a display (DISPLAY and WAYLAND_DISPLAY unset) only --headless runs.)";
 constexpr int MAX_SIDE = 16384;
 
 template <class T>
@@ -56,7 +72,8 @@ void AddFlags(CLI::App& cli, Options& o, RawFlags& raw) {
     cli.add_option("--seconds", raw.seconds, "Stop after S seconds of game time")->type_name("S");
     cli.add_option("--fps", raw.fps, "Headless frame rate (frame time 1/N), 60 by default")
         ->type_name("N");
-    cli.add_option("--size", raw.size, "Screen size in pixels, 540x960 by default")
+    cli.add_option("--size", raw.size,
+                   "Screen size in pixels (headless 540x960, a window fits the screen by default)")
         ->type_name("WxH");
     cli.add_flag("--realtime", o.realtime, "Pace headless frames to the wall clock");
     cli.add_option("--data-dir", raw.dataDir, "Writable data folder")->type_name("DIR");
@@ -70,6 +87,7 @@ void AddFlags(CLI::App& cli, Options& o, RawFlags& raw) {
                  "Let a bot play (demo: reacts at once, continues by video; a finger takes over)");
     cli.add_flag("--autoplay-human", o.autoplayHuman,
                  "Let a bot play like a newcomer (about 150 ms late, a little aim error)");
+    cli.set_version_flag("--version", std::string("vormix ") + VERSION, "Print the version");
 }
 
 std::optional<std::string> CheckSize(const std::string& text, Options& o) {
@@ -135,8 +153,10 @@ std::optional<std::string> CheckValues(const RawFlags& raw, Options& o) {
     if (o.autoplay && o.autoplayHuman)
         return "--autoplay and --autoplay-human: choose one bot style";
     if (auto e = CheckNumbers(raw, o)) return e;
-    if (!raw.size.empty())
+    if (!raw.size.empty()) {
         if (auto e = CheckSize(raw.size, o)) return e;
+        o.sizeGiven = true;
+    }
     if (!raw.clock.empty()) {
         o.clock = engine::LocalDateTime::Parse(raw.clock);
         if (!o.clock)
@@ -166,16 +186,25 @@ std::optional<int64_t> Options::FrameLimit() const {
     return limit;
 }
 
-ParsedOptions ParseOptions(int argc, const char* const* argv) {
+ParsedOptions ParseOptions(int argc, const char* const* argv,
+                           const std::filesystem::path& assetsDefault) {
     ParsedOptions result;
     RawFlags raw;
     CLI::App cli{"Vormix: a portrait arcade shooter.", "vormix"};
     AddFlags(cli, result.options, raw);
+    if (!assetsDefault.empty())
+        cli.get_option("--assets")
+            ->description("Read-only assets folder (default: " + assetsDefault.string() + ")");
+    cli.footer(KEYS_HELP);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         result.exitCode = 0;
         result.message = cli.help();
+        return result;
+    } catch (const CLI::CallForVersion& e) {
+        result.exitCode = 0;
+        result.message = std::string(e.what()) + "\n";
         return result;
     } catch (const CLI::ParseError& e) {
         result.exitCode = 2;

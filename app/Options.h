@@ -26,8 +26,9 @@ struct Options {
     std::optional<int64_t> frames;
     std::optional<double> seconds;
     int fps = 60;
-    int width = 540;
+    int width = 540;  ///< the screen's size: headless, and the window's aspect
     int height = 960;
+    bool sizeGiven = false;  ///< --size was given: the window opens at exactly that size
     bool realtime = false;
     std::filesystem::path dataDir;  ///< empty: the platform's data folder rule
     std::filesystem::path assets;   ///< empty: the default assets folder
@@ -48,8 +49,10 @@ struct ParsedOptions {
 };
 
 /// Parses and checks the command line (argv[0] is the program). A bad flag or value gives
-/// exit code 2 and one line naming the flag and the problem; --help gives 0 and the help text.
-/// Reads no file.
-ParsedOptions ParseOptions(int argc, const char* const* argv);
+/// exit code 2 and one line naming the flag and the problem; --help gives 0 and the help text
+/// (naming `assetsDefault` as the assets folder used without --assets, when given), --version
+/// gives 0 and one line. Reads no file.
+ParsedOptions ParseOptions(int argc, const char* const* argv,
+                           const std::filesystem::path& assetsDefault = {});
 
 }  // namespace app

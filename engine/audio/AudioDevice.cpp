@@ -14,6 +14,7 @@
 #include "engine/automation/Events.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/platform/sdl2/AlsaErrors.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 
@@ -136,6 +137,7 @@ bool AudioDevice::Open() {
     DeviceState& s = State();
     if (s.open) return true;
     s.tried = true;
+    SilenceAlsaErrors();  // without a sound card the line below says it, once
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log(std::string("audio: no device, sounds are not heard (") + SDL_GetError() + ")");
         s.headless = s.recording = true;

@@ -3,7 +3,7 @@
 namespace engine {
 namespace {
 struct State {
-    std::function<void()> onBack, onFocusLost, onFocusGained;
+    std::function<void()> onBack, onPause, onFocusLost, onFocusGained;
     int backs = 0;
     int unconsumed = 0;
     bool focused = true;
@@ -16,6 +16,9 @@ State& S() {
 
 void AppEvents::SetBackHandler(std::function<void()> handler) {
     S().onBack = std::move(handler);
+}
+void AppEvents::SetPauseHandler(std::function<void()> handler) {
+    S().onPause = std::move(handler);
 }
 void AppEvents::SetFocusLostHandler(std::function<void()> handler) {
     S().onFocusLost = std::move(handler);
@@ -41,6 +44,10 @@ void AppEvents::PostBack() {
     ++S().backs;
     ++S().unconsumed;
     if (S().onBack) S().onBack();
+}
+
+void AppEvents::PostPause() {
+    if (S().onPause) S().onPause();
 }
 
 void AppEvents::PostFocus(bool focused) {

@@ -17,6 +17,9 @@ void ScreenNavigator::Start() {
     engine::AppEvents::SetBackHandler([self] {
         if (auto* n = self.Get()) n->OnBack();
     });
+    engine::AppEvents::SetPauseHandler([self] {
+        if (auto* n = self.Get()) n->OnPauseKey();
+    });
     engine::AppEvents::SetFocusLostHandler([self] {
         if (auto* n = self.Get()) n->OnFocusLost();
     });
@@ -27,13 +30,13 @@ void ScreenNavigator::Start() {
 void ScreenNavigator::OnDestroy() {
     if (!installed_) return;
     engine::AppEvents::SetBackHandler(nullptr);
+    engine::AppEvents::SetPauseHandler(nullptr);
     engine::AppEvents::SetFocusLostHandler(nullptr);
 }
 
 bool ScreenNavigator::OnBack() {
-    for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
-        if (!Shown(it->panel)) continue;
-        if (it->close) it->close();
+    if (const Dismissable* top = TopShown()) {
+        if (top->close) top->close();
         return true;
     }
     if (!PauseAllowedNow()) return false;
@@ -41,9 +44,27 @@ bool ScreenNavigator::OnBack() {
     return gm && gm->Pause();
 }
 
-void ScreenNavigator::OnFocusLost() {
-    if (!PauseAllowedNow()) return;
-    if (auto* gm = GameManager::Instance()) gm->Pause();
+bool ScreenNavigator::OnPauseKey() {
+    auto* gm = GameManager::Instance();
+    if (!gm) return false;
+    if (!gm->isPause) return OnFocusLost();
+    // Paused: the key resumes only from the pause panel itself, not from a panel opened over it.
+    const Dismissable* top = TopShown();
+    if (!top || top->panel.Get() != gm->panelPause.Get()) return false;
+    if (top->close) top->close();
+    return true;
+}
+
+const ScreenNavigator::Dismissable* ScreenNavigator::TopShown() const {
+    for (auto it = panels.rbegin(); it != panels.rend(); ++it)
+        if (Shown(it->panel)) return &*it;
+    return nullptr;
+}
+
+bool ScreenNavigator::OnFocusLost() {
+    if (!PauseAllowedNow()) return false;
+    auto* gm = GameManager::Instance();
+    return gm && gm->Pause();
 }
 
 bool ScreenNavigator::PauseAllowedNow() const {

@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,69 @@ TEST_F(AppTest, BadInputExitsWithOneLineAndLeavesTheDataFolderAlone) {
     }
 }
 
+// Sets environment variables for one scope and puts back what was there.
+class EnvScope {
+  public:
+    void Set(const char* name, const char* value) {
+        const char* was = std::getenv(name);
+        saved_.push_back({name, was ? std::optional<std::string>(was) : std::nullopt});
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvScope() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(AppTest, WithoutADisplayTheWindowModeExitsOneWithOneLine) {
+    std::vector<std::string> args{"--assets", assets.string(), "--data-dir", data.string()};
+    {
+        // SDL would pick a driver that shows nothing and the game would run unseen for ever.
+        EnvScope env;
+        env.Set("SDL_VIDEODRIVER", nullptr);
+        env.Set("DISPLAY", nullptr);
+        env.Set("WAYLAND_DISPLAY", "");
+        engine::LogCapture log;
+        app::App a(Scene([](engine::World&) {}));
+        EXPECT_EQ(a.Init(args), 1);
+        EXPECT_EQ(log.Count(), 1) << log.Text();
+        EXPECT_TRUE(log.Contains("vormix: no display")) << log.Text();
+        EXPECT_TRUE(log.Contains("use --headless")) << log.Text();
+        EXPECT_FALSE(fs::exists(data)) << "nothing is written before the display is found";
+    }
+    {
+        // Headless needs none.
+        EnvScope env;
+        env.Set("SDL_VIDEODRIVER", nullptr);
+        env.Set("DISPLAY", nullptr);
+        env.Set("WAYLAND_DISPLAY", nullptr);
+        RunResult r = Run(Scene([](engine::World&) {}), Args({"--frames", "2"}));
+        EXPECT_EQ(r.initStatus, app::App::CONTINUE);
+        EXPECT_EQ(r.frames, 2);
+    }
+}
+
+TEST_F(AppTest, WithoutAssetsBesideTheProgramAndNoneToFallBackOnTheRunSaysWhereItLooked) {
+    // A packaged binary has no source tree to fall back on; this setup names none either.
+    engine::LogCapture log;
+    app::App a(Scene([](engine::World&) {}));
+    EXPECT_EQ(a.Init({"--headless", "--data-dir", data.string()}), 1);
+    EXPECT_EQ(log.Count(), 1) << log.Text();
+    EXPECT_TRUE(log.Contains("assets folder: none installed beside the program (")) << log.Text();
+    EXPECT_TRUE(log.Contains("share/vormix/assets); use --assets DIR")) << log.Text();
+    EXPECT_FALSE(fs::exists(data));
+}
+
 TEST_F(AppTest, WindowModeRunsFramesThroughTheWindowBackend) {
     // SDL's dummy video driver (set for every test) gives a window without a display.
     std::vector<std::string> args{"--assets",    assets.string(), "--data-dir",
@@ -136,11 +202,21 @@ TEST_F(AppTest, HelpListsTheFlagsAndExitsZero) {
     app::App a(Scene([](engine::World&) {}));
     EXPECT_EQ(a.Init(Args({"--help"})), 0);
     std::string help = ::testing::internal::GetCapturedStdout();
-    for (const char* flag : {"--headless", "--script", "--events", "--dump-state", "--clock",
-                             "--seed", "--frames", "--seconds", "--fps", "--size", "--realtime",
-                             "--data-dir", "--assets", "--config", "--screenshot", "--autoplay"})
+    for (const char* flag :
+         {"--headless", "--script", "--events", "--dump-state", "--clock", "--seed", "--frames",
+          "--seconds", "--fps", "--size", "--realtime", "--data-dir", "--assets", "--config",
+          "--screenshot", "--autoplay", "--version"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
+    // The keys of the window, beside the flags.
+    for (const char* key : {"Left/Right, A/D", "Space", "P, Esc", "F11"})
+        EXPECT_NE(help.find(key), std::string::npos) << key;
     EXPECT_FALSE(fs::exists(data));
+
+    ::testing::internal::CaptureStdout();
+    app::App b(Scene([](engine::World&) {}));
+    EXPECT_EQ(b.Init(Args({"--version"})), 0);
+    std::string version = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_match(version, std::regex(R"(vormix \d+\.\d+\.\d+\n)"))) << version;
 }
 
 }  // namespace

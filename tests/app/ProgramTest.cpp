@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 #include <thread>
@@ -108,6 +109,21 @@ TEST_F(AppTest, ASecondProgramOnTheSameDataFolderExitsWithOneLine) {
     e = RunProgram(dir, Args({"--frames", "2"}));
     EXPECT_EQ(e.status, 0) << e.err;
     EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
+}
+
+TEST_F(AppTest, WithoutASoundCardTheProgramSaysSoInOneLineOfItsOwn) {
+    // ALSA itself, asked for here on a machine that may have no card: its library would write
+    // eight lines of its own before SDL gave up. With a card the game plays and says nothing.
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    Exit e = RunProgram(dir, {"--headless", "--assets", VORMIX_TEST_ASSETS, "--data-dir",
+                              data.string(), "--seconds", "3"});
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(e.err.find("ALSA lib"), std::string::npos) << e.err;
+    if (!e.err.empty()) {
+        EXPECT_EQ(e.err.rfind("audio: no device, sounds are not heard (", 0), 0u) << e.err;
+    }
+    EXPECT_LE(std::count(e.err.begin(), e.err.end(), '\n'), 1) << e.err;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -21,6 +22,33 @@ namespace engine {
 namespace {
 constexpr int MOUSE_FINGER = 0;
 constexpr double MAX_FRAME_SECONDS = 0.1;  // a stall (drag of the window, debugger) is not replayed
+
+// The keys that hold the keys' finger down, one bit each.
+enum KeyBit : unsigned { KEY_LEFT = 1, KEY_A = 2, KEY_RIGHT = 4, KEY_D = 8, KEY_SPACE = 16 };
+constexpr unsigned KEYS_LEFT = KEY_LEFT | KEY_A;
+constexpr unsigned KEYS_RIGHT = KEY_RIGHT | KEY_D;
+
+unsigned KeyBitOf(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_LEFT:
+            return KEY_LEFT;
+        case SDLK_a:
+            return KEY_A;
+        case SDLK_RIGHT:
+            return KEY_RIGHT;
+        case SDLK_d:
+            return KEY_D;
+        case SDLK_SPACE:
+            return KEY_SPACE;
+        default:
+            return 0;
+    }
+}
+
+bool Set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
 
 int FingerIdOf(SDL_FingerID id) {
     return 1 + static_cast<int>(static_cast<uint64_t>(id) % 1000000);
@@ -62,6 +90,26 @@ Vec2 Letterbox::ToGame(Vec2 drawable, bool clamp, bool* inside) const {
     if (inside) *inside = in;
     if (clamp)
         p = {Clamp(p.x, 0, static_cast<float>(width)), Clamp(p.y, 0, static_cast<float>(height))};
+    return p;
+}
+
+WindowPlacement WindowPlacement::Fit(const WindowPlacement& usable, int aspectW, int aspectH) {
+    if (aspectW <= 0 || aspectH <= 0) return Centre(usable, 0, 0);
+    int64_t roomW = std::max(1, usable.width - 2 * SIDE_ROOM);
+    int64_t roomH = std::max(1, usable.height - 2 * FRAME_ROOM);
+    int64_t h = std::min(roomH, roomW * aspectH / aspectW);
+    h = std::max<int64_t>(h, MIN_HEIGHT);
+    auto w = static_cast<int>(h * aspectW / aspectH);
+    return Centre(usable, w, static_cast<int>(h));
+}
+
+WindowPlacement WindowPlacement::Centre(const WindowPlacement& usable, int width, int height) {
+    WindowPlacement p{0, 0, width, height};
+    p.x = width + 2 * SIDE_ROOM <= usable.width ? usable.x + (usable.width - width) / 2
+                                                : usable.x + std::min(SIDE_ROOM, usable.width / 8);
+    p.y = height + 2 * FRAME_ROOM <= usable.height
+              ? usable.y + (usable.height - height) / 2
+              : usable.y + std::min(FRAME_ROOM, usable.height / 8);
     return p;
 }
 
@@ -119,7 +167,56 @@ struct SdlPlatform::Impl {
     }
 };
 
+std::optional<std::string> SdlPlatform::DisplayMissing() {
+#ifdef __EMSCRIPTEN__
+    return std::nullopt;  // the page's canvas is the display
+#else
+    if (Set("SDL_VIDEODRIVER") || Set("DISPLAY") || Set("WAYLAND_DISPLAY")) return std::nullopt;
+    return "no display to open the game's window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+           "use --headless to run without a window";
+#endif
+}
+
+std::string SdlPlatform::videoDriver() {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name ? name : "";
+}
+
+namespace {
+// Where the window opens: on the first display's usable area, at the asked size or fitted to it.
+// In the browser the page lays out the canvas; it starts at the asked size.
+WindowPlacement PlaceWindow(const SdlSettings& settings) {
+    const WindowPlacement asked{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+                                settings.height};
+#ifdef __EMSCRIPTEN__
+    return asked;
+#else
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 && SDL_GetDisplayBounds(0, &r) != 0) return asked;
+    WindowPlacement usable{r.x, r.y, r.w, r.h};
+    return settings.fitToDisplay ? WindowPlacement::Fit(usable, settings.width, settings.height)
+                                 : WindowPlacement::Centre(usable, settings.width, settings.height);
+#endif
+}
+
+void SetIcon(SDL_Window* window, const std::filesystem::path& file) {
+    if (file.empty()) return;
+    SDL_Surface* icon = IMG_Load(file.string().c_str());
+    if (!icon) {
+        Log("sdl: no window icon from " + file.string() + ": " + IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+}  // namespace
+
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlSettings& settings) {
+    if (!settings.appId.empty()) {
+        // Read by SDL when the window is made; a choice already in the environment stays.
+        setenv("SDL_VIDEO_X11_WMCLASS", settings.appId.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", settings.appId.c_str(), 0);
+    }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as fingers, not as a mouse too
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -134,12 +231,13 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlSettings& settings) {
     auto impl = std::make_unique<Impl>();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    impl->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+    const WindowPlacement at = PlaceWindow(settings);
+    impl->window = SDL_CreateWindow(settings.title.c_str(), at.x, at.y, at.width, at.height, flags);
     if (!impl->window) {
         Log(std::string("sdl: no window: ") + SDL_GetError());
         return nullptr;
     }
+    SetIcon(impl->window, settings.icon);
     bool accelerated = false;
     impl->renderer = OpenRenderer(impl->window, settings.vsync, &accelerated);
     if (!impl->renderer) {
@@ -148,18 +246,18 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlSettings& settings) {
     }
     // Each draw call costs on OpenGL: there pictures and texts share atlas pages, so runs of
     // draws become one batch.
-    impl->context = std::make_unique<RenderContext>(impl->renderer, settings.width, settings.height,
-                                                    accelerated);
+    impl->context =
+        std::make_unique<RenderContext>(impl->renderer, at.width, at.height, accelerated);
     SDL_AddEventWatch(&Impl::OnWindowEvent, impl.get());
     auto platform = std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl), settings));
     platform->accelerated_ = accelerated;
+    platform->windowed_ = {at.x, at.y, at.width, at.height};
     return platform;
 }
 
 SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl, const SdlSettings& settings)
     : impl_(std::move(impl)), settings_(settings), fullscreen_(settings.fullscreen) {
     impl_->system.SetInterpolation(settings.interpolate);
-    windowed_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width, settings.height};
     UpdateArea();
 }
 
@@ -189,6 +287,7 @@ bool SdlPlatform::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     UpdateArea();
+    MoveKeyFinger();
     return !quit_;
 }
 
@@ -213,6 +312,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
             OnKeyDown(e);
+            break;
+        case SDL_KEYUP:
+            OnKeyUp(e);
             break;
         case SDL_RENDER_DEVICE_RESET:
             OnDeviceReset();
@@ -270,9 +372,38 @@ void SdlPlatform::OnFinger(const SDL_Event& e) {
 void SdlPlatform::OnKeyDown(const SDL_Event& e) {
     if (e.key.repeat) return;
     SDL_Keycode k = e.key.keysym.sym;
+    // With a modifier held the keys are someone else's (the desktop's shortcuts).
+    const bool plain = (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
+    if (plain) keysHeld_ |= KeyBitOf(k);
+    if (plain && k == SDLK_p) AppEvents::PostPause();
     if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) AppEvents::PostBack();
     bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
     if (k == SDLK_F11 || altEnter) ToggleFullscreen();
+}
+
+void SdlPlatform::OnKeyUp(const SDL_Event& e) {
+    keysHeld_ &= ~KeyBitOf(e.key.keysym.sym);
+}
+
+void SdlPlatform::MoveKeyFinger() {
+    const auto w = static_cast<float>(Screen::Width());
+    if (keysHeld_ == 0) {
+        if (keyFingerDown_) Input::FingerUp(KEY_FINGER, keyFinger_);
+        keyFingerDown_ = false;
+        return;
+    }
+    if (!keyFingerDown_) {
+        keyFinger_ = {w / 2, -1};
+        Input::FingerDown(KEY_FINGER, keyFinger_);
+        keyFingerDown_ = true;
+        return;
+    }
+    const int dir =
+        ((keysHeld_ & KEYS_RIGHT) != 0 ? 1 : 0) - ((keysHeld_ & KEYS_LEFT) != 0 ? 1 : 0);
+    if (dir == 0) return;
+    const float step = static_cast<float>(dir) * KEY_SPEED * w * Time::UnscaledDeltaTime();
+    keyFinger_.x = Clamp(keyFinger_.x + step, -w / 2, w * 3 / 2);
+    Input::FingerMove(KEY_FINGER, keyFinger_);
 }
 
 void SdlPlatform::OnDeviceReset() {
@@ -288,6 +419,9 @@ void SdlPlatform::OnShown() {
 
 void SdlPlatform::OnFocusLost() {
     mouseDown_ = false;
+    // Keys released while the window is away send it no key-up: the keys' finger lifts too.
+    keysHeld_ = 0;
+    keyFingerDown_ = false;
     Input::CancelAll();
 }
 

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "engine/core/Log.h"
 #include "engine/image/Picture.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
@@ -42,6 +43,44 @@ TEST(Letterbox, FitsTheGameAspectAndMapsToBottomLeftPixels) {
     EXPECT_FLOAT_EQ(bar.x, 0);
 }
 
+TEST(WindowPlacement, FitsTheUsableAreaKeepingTheAspectAndStaysOnScreen) {
+    struct Case {
+        const char* what;
+        WindowPlacement usable;  // the display less its panels
+        int height;
+    };
+    for (const Case& k : {
+             Case{"1366x768 laptop, bottom panel of 40", {0, 0, 1366, 728}, 648},
+             Case{"1920x1080, top bar of 32", {0, 32, 1920, 1048}, 968},
+             Case{"second display to the right", {1920, 0, 1280, 1024}, 944},
+             Case{"wide and low", {0, 0, 800, 300}, 220},
+             Case{"narrow: the width decides", {0, 0, 400, 1200}, 654},
+             Case{"tiny: the smallest height, overflowing", {0, 0, 320, 200}, 160},
+         }) {
+        SCOPED_TRACE(k.what);
+        WindowPlacement p = WindowPlacement::Fit(k.usable, 540, 960);
+        EXPECT_EQ(p.height, k.height);
+        EXPECT_EQ(p.width, p.height * 540 / 960) << "9:16";
+        EXPECT_GE(p.x, k.usable.x);
+        EXPECT_GE(p.y, k.usable.y);
+        if (p.height + 2 * WindowPlacement::FRAME_ROOM > k.usable.height) continue;
+        // Centred, with the frame's room kept above and below.
+        EXPECT_EQ(p.x, k.usable.x + (k.usable.width - p.width) / 2);
+        EXPECT_EQ(p.y, k.usable.y + (k.usable.height - p.height) / 2);
+        EXPECT_GE(p.y, k.usable.y + WindowPlacement::FRAME_ROOM);
+        EXPECT_LE(p.y + p.height, k.usable.y + k.usable.height - WindowPlacement::FRAME_ROOM);
+        EXPECT_LE(p.x + p.width, k.usable.x + k.usable.width);
+    }
+    // An asked size: the old default on the small laptop, centred on the whole screen, began at
+    // y = -96 with its title bar off screen; now it starts below the top.
+    WindowPlacement asked = WindowPlacement::Centre({0, 0, 1366, 728}, 540, 960);
+    EXPECT_EQ(asked.x, 413);
+    EXPECT_EQ(asked.y, WindowPlacement::FRAME_ROOM);
+    WindowPlacement fits = WindowPlacement::Centre({100, 50, 1000, 1000}, 200, 400);
+    EXPECT_EQ(fits.x, 500);
+    EXPECT_EQ(fits.y, 350);
+}
+
 class SdlPlatformTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -75,9 +114,9 @@ class SdlPlatformTest : public ::testing::Test {
         e.window.event = what;
         return e;
     }
-    static SDL_Event Key(SDL_Keycode k) {
+    static SDL_Event Key(SDL_Keycode k, Uint32 type = SDL_KEYDOWN) {
         SDL_Event e{};
-        e.type = SDL_KEYDOWN;
+        e.type = type;
         e.key.keysym.sym = k;
         return e;
     }
@@ -136,6 +175,111 @@ TEST_F(SdlPlatformTest, BackKeysFocusAndMinimizeReachTheGame) {
     Push(quit);
     engine.Run();  // returns once the window asks to close
     EXPECT_TRUE(engine.QuitRequested());
+}
+
+TEST_F(SdlPlatformTest, KeysHoldAFingerBelowTheFieldAndMoveItWhileSteering) {
+    const auto w = static_cast<float>(Screen::Width());
+    auto touch = [] { return Input::GetTouch(0); };
+    Push(Key(SDLK_SPACE));
+    engine.Frame(1.0 / 60);
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(touch().fingerId, SdlPlatform::KEY_FINGER);
+    EXPECT_EQ(touch().phase, TouchPhase::Began);
+    EXPECT_FLOAT_EQ(touch().position.x, w / 2);
+    EXPECT_LT(touch().position.y, 0) << "below the game's area: it presses no control";
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(touch().phase, TouchPhase::Stationary) << "Space alone holds the finger still";
+
+    // Right (or D) moves it at KEY_SPEED screen widths a second of frame time; Left with Right
+    // holds it still; Left alone moves it back.
+    const float speed = SdlPlatform::KEY_SPEED * w;
+    Push(Key(SDLK_d));
+    engine.Frame(0.5);  // pressed during this frame: it moves for this frame's time
+    EXPECT_EQ(touch().phase, TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(touch().position.x, w / 2 + 0.5f * speed);
+    Push(Key(SDLK_LEFT));
+    engine.Frame(0.5);
+    EXPECT_EQ(touch().phase, TouchPhase::Stationary);
+    Push(Key(SDLK_d, SDL_KEYUP));
+    engine.Frame(0.25);
+    EXPECT_EQ(touch().phase, TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(touch().position.x, w / 2 + 0.25f * speed);
+    // It goes no further than half a screen past a side.
+    for (int i = 0; i < 20; ++i) engine.Frame(0.1);
+    EXPECT_FLOAT_EQ(touch().position.x, -w / 2);
+
+    // Releasing every key lifts it; releasing Space while Left is held does not.
+    Push(Key(SDLK_SPACE, SDL_KEYUP));
+    engine.Frame(1.0 / 60);
+    EXPECT_NE(touch().phase, TouchPhase::Ended);
+    Push(Key(SDLK_LEFT, SDL_KEYUP));
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(touch().phase, TouchPhase::Ended);
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(Input::TouchCount(), 0);
+
+    // With Ctrl held a key is a shortcut, not the game's; focus going lifts a held finger.
+    SDL_Event ctrlA = Key(SDLK_a);
+    ctrlA.key.keysym.mod = KMOD_LCTRL;
+    Push(ctrlA);
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(Input::TouchCount(), 0);
+    Push(Key(SDLK_RIGHT));
+    engine.Frame(1.0 / 60);
+    Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(touch().phase, TouchPhase::Canceled);
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(Input::TouchCount(), 0) << "the key released while away does not hold it down";
+}
+
+TEST_F(SdlPlatformTest, PPostsThePauseKeyAndTheWindowOpensAtTheAskedSizeOnScreen) {
+    int pauses = 0, backs = 0;
+    AppEvents::SetPauseHandler([&] { ++pauses; });
+    AppEvents::SetBackHandler([&] { ++backs; });
+    Push(Key(SDLK_p));
+    SDL_Event ctrlP = Key(SDLK_p);
+    ctrlP.key.keysym.mod = KMOD_LCTRL;
+    Push(ctrlP);
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(backs, 0);
+    // The dummy display is 1024x768: the 540x960 default is placed with its top on screen.
+    const SdlPlatform::WindowRect r = platform->windowRect();
+    EXPECT_EQ(r.width, 540);
+    EXPECT_EQ(r.height, 960);
+    EXPECT_GE(r.y, 0);
+    EXPECT_GE(r.x, 0);
+}
+
+TEST(SdlPlatformIcon, TheWindowTakesItsIconFromTheAssetsAndSaysWhenItCannot) {
+    for (bool present : {true, false}) {
+        SdlSettings settings;
+        settings.vsync = false;
+        settings.icon = present ? std::filesystem::path(VORMIX_TEST_ASSETS) / "app-icon.png"
+                                : std::filesystem::path("/nonexistent/app-icon.png");
+        LogCapture log;
+        auto platform = SdlPlatform::Create(settings);
+        if (!platform) GTEST_SKIP() << "no video driver";
+        EXPECT_EQ(log.Count(), present ? 0 : 1) << log.Text();
+        if (!present) {
+            EXPECT_TRUE(log.Contains("sdl: no window icon from /nonexistent/")) << log.Text();
+        }
+    }
+}
+
+TEST(SdlPlatformFit, AWindowFittedToTheDisplayKeepsTheGameAspect) {
+    SdlSettings settings;
+    settings.fitToDisplay = true;
+    settings.vsync = false;
+    auto platform = SdlPlatform::Create(settings);
+    if (!platform) GTEST_SKIP() << "no video driver";
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const SdlPlatform::WindowRect r = platform->windowRect();
+    EXPECT_LE(r.height, usable.h);
+    EXPECT_EQ(r.width, r.height * 9 / 16);
+    EXPECT_EQ(platform->area().width * 16, platform->area().height * 9);
 }
 
 // Under an X server without a window manager, F11 drew the game for the screen inside the old

@@ -3,8 +3,11 @@
 
 #include <cmath>
 
+#include <SDL.h>
+
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextMesh.h"
@@ -122,6 +125,53 @@ TEST(Car, LiftingTheFingerStopsTheGunFromTheNextFrame) {
     c.f.Frames(1);
     EXPECT_FALSE(c.f.gun()->isFiring);
     EXPECT_FALSE(c.car().isMouse);
+}
+
+// The desktop's keys through the window backend (SDL's dummy driver) on the real field: they
+// hold a finger as the mouse would, so the car fires and steers exactly as it does for one.
+TEST(Car, KeysFireAndSteerAcrossTheWholeField) {
+    PlayFieldOptions o = CarField::Options(2, 100);
+    o.screenWidth = 540;  // the window's default area, so the screen keeps its size
+    o.screenHeight = 960;
+    PlayField f(o);
+    StartGame(f);
+    f.gen().isItemDisplayEnd = true;
+    f.Frames(1);
+    engine::SdlSettings window;
+    window.vsync = false;
+    auto platform = engine::SdlPlatform::Create(window);
+    if (!platform) GTEST_SKIP() << "no video driver";
+    f.engine().SetPlatform(platform.get());
+    auto key = [](SDL_Keycode k, Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = k;
+        SDL_PushEvent(&e);
+    };
+    PlayerController& car = *f.car();
+    const float start = car.transform().Position().x;
+    const float edge = car.sizeXBg - car.edgeMargin;
+
+    key(SDLK_SPACE, SDL_KEYDOWN);
+    f.Frames(10);
+    EXPECT_TRUE(f.gun()->isFiring);
+    EXPECT_GT(f.ActiveInPool(PoolIndex::BULLET), 0);
+    EXPECT_NEAR(car.transform().Position().x, start, 1e-4) << "Space alone does not steer";
+    // Right, with Space still held: to the right edge within a second and a half.
+    key(SDLK_RIGHT, SDL_KEYDOWN);
+    f.Seconds(1.5);
+    EXPECT_NEAR(car.transform().Position().x, edge, 1e-3);
+    // Then across to the left edge without lifting the finger.
+    key(SDLK_RIGHT, SDL_KEYUP);
+    key(SDLK_a, SDL_KEYDOWN);
+    f.Seconds(2.5);
+    EXPECT_NEAR(car.transform().Position().x, -edge, 1e-3);
+    EXPECT_TRUE(f.gun()->isFiring);
+    key(SDLK_a, SDL_KEYUP);
+    key(SDLK_SPACE, SDL_KEYUP);
+    f.Frames(2);
+    EXPECT_FALSE(f.gun()->isFiring);
+    f.engine().SetPlatform(nullptr);
 }
 
 TEST(Car, TouchBegunBeforePlayDoesNotSteer) {

@@ -280,6 +280,41 @@ TEST_F(PlayScene, BackAndFocusLossPauseOnlyDuringUnobstructedPlay) {
     EXPECT_FALSE(Shown(gm->panelPause));
 }
 
+TEST_F(PlayScene, ThePauseKeyPausesPlayAndResumesFromThePausePanel) {
+    OpenPlay();
+    engine::AppEvents::PostPause();  // on the menu there is no play to pause
+    EXPECT_FALSE(gm->isPause);
+    ASSERT_TRUE(Tap("StarGame").clicked);
+    Frames(2);
+    engine::AppEvents::PostPause();
+    EXPECT_TRUE(gm->isPause);
+    EXPECT_TRUE(Shown(gm->panelPause));
+    EXPECT_EQ(engine::Time::TimeScale(), 0);
+    Frames(1);
+    engine::AppEvents::PostPause();
+    EXPECT_FALSE(gm->isPause);
+    EXPECT_FALSE(Shown(gm->panelPause));
+    EXPECT_EQ(engine::Time::TimeScale(), 1);
+
+    // P and Esc are one pause: either resumes what the other paused.
+    engine::AppEvents::PostPause();
+    ASSERT_TRUE(gm->isPause);
+    engine::AppEvents::PostBack();
+    EXPECT_FALSE(gm->isPause);
+    engine::AppEvents::PostBack();
+    ASSERT_TRUE(gm->isPause);
+    engine::AppEvents::PostPause();
+    EXPECT_FALSE(gm->isPause);
+
+    // Over the continue offer the key does nothing.
+    gm->GameOver2();
+    gm->SetGameState(GameState::GameOver);
+    Frames(1);
+    engine::AppEvents::PostPause();
+    EXPECT_FALSE(gm->isPause);
+    EXPECT_TRUE(Shown(gm->panelGameOver2));
+}
+
 TEST_F(PlayScene, SettingsSlidersDriveTheAudioManagerAndBackClosesThePanel) {
     OpenPlay({});
     AudioManager* am = AudioManager::Instance();

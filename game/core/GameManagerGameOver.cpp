@@ -127,8 +127,12 @@ void GameManager::GameOver() {
     SetLabel(textScoreOver, std::to_string(score));
     if (score > bestScore) {
         bestScore = score;
-        // No celebration over the rate prompt, nor at the first game over after installing.
-        if (!rateShown && engine::Prefs::HasKey(strBestScore)) CelebrateBestScore();
+        // No celebration over the rate prompt, nor at the first game over after installing;
+        // the leaderboard hears of every new best all the same.
+        if (!rateShown && engine::Prefs::HasKey(strBestScore))
+            CelebrateBestScore();
+        else
+            GameHelper::SumitScore(bestScore, Config::LEADER_ID());
     }
     engine::Prefs::SetInt(strBestScore, bestScore);
     SetLabel(textBestScoreOver, "BestScore: " + std::to_string(bestScore));

@@ -207,8 +207,12 @@ class GameManager : public Singleton<GameManager> {
     void ContinueGame_Over();
     /// The continue offer's video control: asks for a CONTINUE_GAME video.
     void ShowRewardVideoPlayOver();
-    /// The game-over panel's coin video: asks for an XCOIN video, once per game.
+    /// The game-over panel's coin video: asks for an XCOIN video, once per game and only while
+    /// it would pay something (XCoinReward above 0).
     void ShowRewardBasedVideo_Over();
+    /// The coins an XCOIN reward would add now: twice those gained since StarGame (never
+    /// below 0, held to the int32 range), or 0 once the video was used in this game.
+    int XCoinReward() const;
     /// The ad layer: a rewarded video began. CONTINUE_GAME freezes the offer's countdown and
     /// lets time run again (only while the offer is open).
     void OnStartBasedVideo(int32_t type);

@@ -570,10 +570,14 @@ struct Builder {
         best.outlineWidth = 0;
         engine::Button& coins =
             UiKit::TextButton(win, "buttonCoinVideo", "ShowRewardBasedVideo_Over", "orange",
-                              {{0.5f, 1}, {0, -368}, {340, 104}}, "COINS x3", 44);
+                              {{0.5f, 1}, {0, -368}, {340, 104}}, "", 44);
         Pivot(coins, {0.5f, 1});
         LeadIcon(coins, "Video", "ui/icon_video", 18, 64, 80, 22);
         Bind<&GameManager::ShowRewardBasedVideo_Over>(coins);
+        auto& offer = win.AddComponent<CoinVideoOffer>();
+        offer.button = &coins.gameObject();
+        offer.label = coins.gameObject().Find("Label")->GetComponent<engine::Text>();
+        offer.label->shrinkToFit = true;
         engine::Button& home = UiKit::TextButton(win, "buttonHome", "ContinueGame_Over", "green",
                                                  {{0.5f, 0}, {0, 30}, {260, 110}}, "MENU", 50);
         Pivot(home, {0.5f, 0});

@@ -170,6 +170,17 @@ void RefusalCues::Start() {
     });
 }
 
+// ---- CoinVideoOffer ----
+
+void CoinVideoOffer::Update() {
+    GameManager* gm = GameManager::Instance();
+    int gain = gm ? gm->XCoinReward() : 0;
+    if (gain == shownGain_) return;
+    shownGain_ = gain;
+    if (auto* b = button.Get()) b->SetActive(gain > 0);
+    if (auto* t = label.Get(); t && gain > 0) t->text = "+" + std::to_string(gain) + " COINS";
+}
+
 // ---- PriceTag ----
 
 void PriceTag::Awake() {

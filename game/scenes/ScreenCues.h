@@ -98,6 +98,20 @@ class CoinFlight : public engine::Component {
     void Update() override;
 };
 
+/// The game-over panel's coin video, offered only while it would pay: its label shows the coins
+/// the XCOIN reward would add ("+12 COINS"), and the button is hidden while that is 0 (no coins
+/// gained in this game, or the video already used). Sits on the panel's window.
+class CoinVideoOffer : public engine::Component {
+  public:
+    engine::Ref<engine::GameObject> button;
+    engine::Ref<engine::Text> label;
+
+    void Update() override;
+
+  private:
+    int shownGain_ = -1;
+};
+
 /// Greys a price out while the balance does not cover it: the pill, its coin and its number
 /// (the upgrade prices, read from the session every frame).
 class PriceTag : public engine::Component {

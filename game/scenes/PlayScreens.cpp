@@ -432,6 +432,14 @@ struct Builder {
         Pivot(h, {0.1369f, 0.8421f});
         // It insists along its pointing direction (up and to the left).
         h.gameObject().AddComponent<UiMotion::Bounce>().offset = {-22, 30};
+        // The way out in words, under the bar and clear of the hand: the refused MENU says
+        // nothing else (the card opens whatever the balance).
+        engine::Image& say = UiKit::Picture(hand, "Caption", "ui/panel_dark",
+                                            {{0.5f, 0.5f}, {172 - 118, -66 - 82}, {560, 58}});
+        say.raycastTarget = false;
+        UiKit::Label(say.gameObject(), "Text", "TAP FIRE RATE, THEN MENU", 34,
+                     {{0.5f, 0.5f}, {0, 2}, {540, 50}});
+        say.gameObject().AddComponent<UiMotion::Shake>();
         hand.SetActive(false);
         out.panelHand = &hand;
         out.Upgrade = &bar;
@@ -784,6 +792,7 @@ PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout,
     b.Settings(root);
     auto& cues = root.AddComponent<RefusalCues>();
     cues.hand = b.out.panelHand->Find("Hand")->GetComponent<UiMotion::Bounce>();
+    cues.handCaption = b.out.panelHand->Find("Caption")->GetComponent<UiMotion::Shake>();
     cues.fireRateGlow = b.out.fireRateGlow->GetComponent<UiMotion::Glow>();
     cues.speedPrice = b.out.priceUpgradeSpeed->GetComponent<UiMotion::Shake>();
     cues.damagePrice = b.out.priceUpgradeDamage->GetComponent<UiMotion::Shake>();

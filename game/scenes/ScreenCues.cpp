@@ -155,6 +155,7 @@ void RefusalCues::Start() {
         switch (why) {
             case Refusal::Menu:
                 kick(c->hand);
+                kick(c->handCaption);
                 kick(c->fireRateGlow);
                 break;
             case Refusal::UpgradeSpeed:

@@ -41,10 +41,12 @@ class DragHint : public engine::Component {
 };
 
 /// Shows why a press did nothing: the MENU refused before the first upgrade bounces the
-/// pointing hand and makes the fire-rate card glow; a purchase short of coins shakes its price.
+/// pointing hand, shakes its caption and makes the fire-rate card glow; a purchase short of
+/// coins shakes its price.
 class RefusalCues : public engine::Component {
   public:
     engine::Ref<UiMotion::Bounce> hand;
+    engine::Ref<UiMotion::Shake> handCaption;
     engine::Ref<UiMotion::Glow> fireRateGlow;
     engine::Ref<UiMotion::Shake> speedPrice;
     engine::Ref<UiMotion::Shake> damagePrice;

@@ -118,10 +118,11 @@ void Shots::Moments() {
         Shot("death");
         TearDown();
     }
-    {  // NEW BEST, arriving and settled.
+    {  // NEW BEST, arriving and settled; then the panel, its coin video saying what it pays.
         OpenPlay({{"Hand", 1}, {"BestScore", 3}});
         Field();
         gm->score = 48;
+        gm->OnCoin(6);
         gm->GameOver2();
         gm->SetGameState(GameState::GameOver);
         ASSERT_TRUE(Tap("HideGameOver2").clicked);
@@ -134,7 +135,8 @@ void Shots::Moments() {
         Shot("gameover");
         TearDown();
     }
-    {  // The first game over: MENU refused, the hand bounces and the fire-rate card glows.
+    {  // The first game over with no coins: no coin video; MENU refused, the hand bounces, its
+       // caption says what to tap and the fire-rate card glows; the card opens all the same.
         OpenPlay({});
         Field();
         gm->GameOver2();

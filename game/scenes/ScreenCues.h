@@ -3,6 +3,7 @@
 // What the screens show besides the session's own labels: the first round's hint, the cues of a
 // refused press, the ball that ended the round, the coins flying to the counter and the prices
 // the balance does not cover. Presentation only: nothing here changes a rule.
+#include <functional>
 #include <vector>
 
 #include "engine/render/Color.h"
@@ -107,6 +108,8 @@ class CoinVideoOffer : public engine::Component {
   public:
     engine::Ref<engine::GameObject> button;
     engine::Ref<engine::Text> label;
+    /// Told when the button is shown or hidden (the window closes up around it).
+    std::function<void(bool)> onShown;
 
     void Update() override;
 

@@ -2,8 +2,13 @@
 //   VORMIX_SHOTS=/tmp/shots build/test/tests/game_tests --gtest_filter='Shots.*'
 // writes <moment>_<width>x<height>.png at 540x960 and 1080x1920. Without VORMIX_SHOTS the
 // test is skipped.
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
+#include "engine/core/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -16,7 +21,10 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
+#include "game/promo/ImageLoader.h"
+#include "game/promo/OtherApp.h"
 #include "tests/game/scenes/SceneFixture.h"
+#include "tests/support/DevServer.h"
 
 namespace {
 
@@ -71,12 +79,26 @@ class Shots : public SceneTest {
         Ball({1.2f, 2.2f, 0}, 3, 2, 9);
     }
     void Run() {
+        // The local services, as scripts/play --services serves them.
+        std::filesystem::path tools =
+            std::filesystem::path(VORMIX_SOURCE_DIR) / "tools" / "devserver";
+        std::ifstream in(tools / "state.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        DevServer server(nlohmann::json::parse(text.str()));
+        ASSERT_TRUE(server.ok());
+        std::filesystem::copy(tools / "pictures", server.folder() / "pictures");
+        services = {{"PAYMENT_HOST", "127.0.0.1"},
+                    {"MINIGAME_HOST", "127.0.0.1"},
+                    {"SERVICE_PORT", server.port()}};
         for (auto [sw, sh] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
             w = sw;
             h = sh;
             Moments();
         }
     }
+    // The local services' settings, for the moments that show what they serve.
+    nlohmann::json services;
     void Moments();
 };
 
@@ -165,6 +187,31 @@ void Shots::Moments() {
         Frames(2);
         Shot("levelclear_detail");
         TearDown();
+    }
+    {  // The first game over with the MORE GAMES row of the local services: whole names, and
+       // pictures there at once.
+        engine::Settings::SetJson(services);
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}, {"_key_show_app", 1}});
+        auto* apps = OtherApp::Instance();
+        auto* loader = ImageLoader::Instance();
+        auto idle = [&] {
+            return !apps->isProcessing && loader->listImages.empty() && !loader->isLoading;
+        };
+        for (int i = 0; i < 600 && !idle(); ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(apps->listApp.size(), 4u);
+        ASSERT_TRUE(Tap("CancelPBM").clicked);  // the services' update dialog
+        Field();
+        gm->score = 2;
+        gm->GameOver2();
+        gm->SetGameState(GameState::GameOver);
+        ASSERT_TRUE(Tap("HideGameOver2").clicked);
+        Frames(2);
+        Shot("gameover_more_games");
+        TearDown();
+        engine::Settings::SetJson(nlohmann::json::object());
     }
     {  // The menu with a price the balance does not cover, its detail open, a refused buy.
         OpenPlay({{"Hand", 1}, {"BestScore", 12}, {"Coin", 1}});

@@ -178,7 +178,8 @@ class GameManager : public Singleton<GameManager> {
     void StarGame();
     /// The level-clear panel's button: starts the next level of the same game.
     void GameContinue();
-    /// The level controller's completion: shows the level-clear panel.
+    /// The level controller's completion: shows the level-clear panel (the balls left on the
+    /// field go back to their pools).
     void GameComplete();
     /// Adds `numb` coins to the balance (held to the int32 range) and stores it at once.
     void OnCoin(int numb);

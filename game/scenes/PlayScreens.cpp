@@ -201,7 +201,7 @@ struct Builder {
     }
 
     void CoinCounter(GameObject& canvas) {
-        engine::Image& pill = UiKit::Picture(canvas, "CoinCounter", "ui/panel_dark",
+        engine::Image& pill = UiKit::Picture(canvas, "CoinCounter", "ui/panel_hud",
                                              {{0, 1}, {MARGIN + 30, -HUD_TOP - 6}, {200, 72}});
         engine::Image& icon = UiKit::Picture(canvas, "imageCoin", "ui/icon_coin",
                                              {{0, 1}, {MARGIN, -HUD_TOP}, {84, 84}});

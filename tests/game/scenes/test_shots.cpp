@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Offscreen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/GameManager.h"
@@ -119,6 +120,17 @@ void Shots::Moments() {
         auto* look = big.gameObject().GetComponent<BallLook>();
         for (int i = 0; i < 60 && look->FlashAlpha() == 0; ++i) Frames(1);
         Shot("hit");
+        TearDown();
+    }
+    {  // Bullets flying up past the coin counter and the score: under the HUD.
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}});
+        Field();
+        engine::Camera* cam = engine::Camera::main();
+        for (float fx : {0.12f, 0.2f, 0.3f, 0.5f})
+            for (float fy : {0.93f, 0.95f, 0.97f})
+                Bullet(cam->ScreenToWorldPoint(
+                    {fx * static_cast<float>(w), fy * static_cast<float>(h), 0}));
+        Shot("bullets_under_hud");
         TearDown();
     }
     {  // A burst: ring and droplets in the ball's colour, the two halves' numbers apart.

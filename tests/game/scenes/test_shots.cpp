@@ -133,6 +133,15 @@ void Shots::Moments() {
         Shot("bullets_under_hud");
         TearDown();
     }
+    {  // Two balls of different depths passing through each other: both numbers on top.
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}});
+        Field();
+        Ball({-0.35f, 1.2f, 3}, 1, 23, 5);
+        Ball({0.35f, 1.0f, 0}, 1, 18, 8);
+        Frames(2);
+        Shot("balls_crossing");
+        TearDown();
+    }
     {  // A burst: ring and droplets in the ball's colour, the two halves' numbers apart.
         OpenPlay({{"Hand", 1}, {"BestScore", 3}});
         Field();

@@ -248,6 +248,17 @@ void Shots::Moments() {
         Shot("menu_damage_detail");
         TearDown();
     }
+    {  // The menu's coin video on the simulated ad layer, the banner under it: labelled by slot.
+        OpenPlay({{"Hand", 1}, {"BestScore", 12}});
+        Frames(61);  // the networks' first loads take a second
+        ASSERT_TRUE(Tap("ShowRewardBasedVideo").clicked);
+        Frames(2);
+        Shot("test_ad");
+        ASSERT_TRUE(engine::AdAutomation::Answer(engine::AdAnswer::Close));
+        Frames(2);
+        Shot("menu_banner");
+        TearDown();
+    }
     {  // The menu with coins enough for a car: prices lit, the shop's notice dot on.
         OpenPlay({{"Hand", 1}, {"BestScore", 12}, {"Coin", 500}});
         Frames(2);

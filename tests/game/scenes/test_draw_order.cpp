@@ -117,4 +117,35 @@ TEST_F(DrawOrder, TheLevelClearPanelShowsAnEmptyField) {
     EXPECT_EQ(gm->gameState, GameState::Play);
 }
 
+// On a screen wider than 9:16 the banner covered the ground and the car's wheels: the view
+// moves down until the ground clears it. 9:16 and taller screens keep the view (and so the
+// field) as it was.
+TEST_F(DrawOrder, TheGroundStaysAboveTheBannersRoomOnEveryScreen) {
+    struct Case {
+        int w, h;
+        bool moved;
+    };
+    for (Case c : {Case{540, 960, false}, Case{1080, 1920, false}, Case{1080, 2400, false},
+                   Case{768, 1024, true}, Case{1200, 1600, true}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        OpenPlay({{"Hand", 1}}, c.w, c.h);
+        engine::Camera* cam = engine::Camera::main();
+        EXPECT_EQ(cam->transform().Position().y != 0, c.moved);
+        // The lowest point of the car, in screen pixels above the bottom edge.
+        std::vector<engine::SpriteRenderer*> parts;
+        PlayerController::Instance()->gameObject().GetComponentsInChildren(parts, true);
+        float lowest = static_cast<float>(c.h);
+        for (auto* sr : parts) {
+            if (!sr->sprite) continue;
+            engine::Vec3 p = sr->transform().Position();
+            engine::Vec3 at = cam->WorldToScreenPoint({p.x, p.y - sr->Size().y * 0.5f, 0});
+            lowest = std::min(lowest, at.y);
+        }
+        // The simulated banner is 100 of the 720 canvas units across.
+        float banner = 100.0f * static_cast<float>(c.w) / 720.0f;
+        EXPECT_GT(lowest, banner);
+        TearDown();
+    }
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // Screenshots of the moments a new player sees, for looking at (not checked by the test):
 //   VORMIX_SHOTS=/tmp/shots build/test/tests/game_tests --gtest_filter='Shots.*'
-// writes <moment>_<width>x<height>.png at 540x960 and 1080x1920. Without VORMIX_SHOTS the
-// test is skipped.
+// writes <moment>_<width>x<height>.png at 540x960 and 1080x1920 (the ad moments at 768x1024 too);
+// the MORE GAMES and dialog moments start the local services. Without VORMIX_SHOTS the test is
+// skipped.
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
+#include "game/promo/DialogManager.h"
 #include "game/promo/ImageLoader.h"
 #include "game/promo/OtherApp.h"
 #include "tests/game/scenes/SceneFixture.h"
@@ -97,11 +99,29 @@ class Shots : public SceneTest {
             h = sh;
             Moments();
         }
+        // A screen wider than 9:16, where the view moves up off the banner's room.
+        w = 768;
+        h = 1024;
+        AdMoments();
     }
     // The local services' settings, for the moments that show what they serve.
     nlohmann::json services;
     void Moments();
+    void AdMoments();
 };
+
+void Shots::AdMoments() {
+    // The menu's coin video on the simulated ad layer, the banner under it: labelled by slot.
+    OpenPlay({{"Hand", 1}, {"BestScore", 12}});
+    Frames(61);  // the networks' first loads take a second
+    ASSERT_TRUE(Tap("ShowRewardBasedVideo").clicked);
+    Frames(2);
+    Shot("test_ad");
+    ASSERT_TRUE(engine::AdAutomation::Answer(engine::AdAnswer::Close));
+    Frames(2);
+    Shot("menu_banner");
+    TearDown();
+}
 
 void Shots::Moments() {
     {  // The first round's hint.
@@ -234,6 +254,26 @@ void Shots::Moments() {
         TearDown();
         engine::Settings::SetJson(nlohmann::json::object());
     }
+    {  // The services' update dialog waits while a round started before it is in play, and
+       // opens once the round is over.
+        engine::Settings::SetJson(services);
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}, {"_key_show_app", 1}});
+        Field();
+        auto* dm = DialogManager::Instance();
+        for (int i = 0; i < 600 && !dm->Queued(dm->dialogPBM); ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(dm->Queued(dm->dialogPBM));
+        Shot("dialog_waits_in_play");
+        gm->checkShowGameOver2 = false;
+        gm->GameOver2();
+        gm->SetGameState(GameState::GameOver);
+        Frames(2);
+        Shot("dialog_after_the_round");
+        TearDown();
+        engine::Settings::SetJson(nlohmann::json::object());
+    }
     {  // The menu with a price the balance does not cover, its detail open, a refused buy.
         OpenPlay({{"Hand", 1}, {"BestScore", 12}, {"Coin", 1}});
         ASSERT_TRUE(Tap("ClickButtonImageUpgradeSpeed").clicked);
@@ -248,17 +288,7 @@ void Shots::Moments() {
         Shot("menu_damage_detail");
         TearDown();
     }
-    {  // The menu's coin video on the simulated ad layer, the banner under it: labelled by slot.
-        OpenPlay({{"Hand", 1}, {"BestScore", 12}});
-        Frames(61);  // the networks' first loads take a second
-        ASSERT_TRUE(Tap("ShowRewardBasedVideo").clicked);
-        Frames(2);
-        Shot("test_ad");
-        ASSERT_TRUE(engine::AdAutomation::Answer(engine::AdAnswer::Close));
-        Frames(2);
-        Shot("menu_banner");
-        TearDown();
-    }
+    AdMoments();
     {  // The menu with coins enough for a car: prices lit, the shop's notice dot on.
         OpenPlay({{"Hand", 1}, {"BestScore", 12}, {"Coin", 500}});
         Frames(2);

@@ -12,8 +12,9 @@ std::vector<Renderer*>& Registry() {
 }
 uint64_t nextSerial = 1;
 
-// Back to front: larger z first, then sorting order, then creation.
+// Back to front: lower layer first, then larger z, then sorting order, then creation.
 bool DrawsBefore(const Renderer* a, const Renderer* b, float za, float zb) {
+    if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
     if (za != zb) return za > zb;
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->serial() < b->serial();

@@ -12,9 +12,12 @@ class RenderContext;
 class RenderSystem;
 
 /// Something drawn in the world through the main camera. Renderers are drawn back to front:
-/// larger world z first; equal z by `sortingOrder` (lower first), then by creation order.
+/// by `sortingLayer` (lower first: a higher layer lies over every renderer of the lower ones,
+/// whatever their depth), then larger world z first; equal z by `sortingOrder` (lower first),
+/// then by creation order.
 class Renderer : public Component {
   public:
+    int sortingLayer = 0;
     int sortingOrder = 0;
 
     Renderer();

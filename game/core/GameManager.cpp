@@ -220,6 +220,8 @@ void GameManager::SettleImageCoins() {
 }
 
 void GameManager::GameComplete() {
+    // What is left of the level would stand dimmed behind the panel until the next one.
+    if (auto* gen = ObjectGenerator::Instance()) gen->ClearField();
     ShowScreen(panelComplete, true);
     ShowScreen(Upgrade, true);
     ShowScreen(imageButtonMenu, true);

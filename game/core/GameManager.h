@@ -178,7 +178,8 @@ class GameManager : public Singleton<GameManager> {
     void StarGame();
     /// The level-clear panel's button: starts the next level of the same game.
     void GameContinue();
-    /// The level controller's completion: shows the level-clear panel.
+    /// The level controller's completion: shows the level-clear panel (the balls left on the
+    /// field go back to their pools).
     void GameComplete();
     /// Adds `numb` coins to the balance (held to the int32 range) and stores it at once.
     void OnCoin(int numb);
@@ -207,8 +208,12 @@ class GameManager : public Singleton<GameManager> {
     void ContinueGame_Over();
     /// The continue offer's video control: asks for a CONTINUE_GAME video.
     void ShowRewardVideoPlayOver();
-    /// The game-over panel's coin video: asks for an XCOIN video, once per game.
+    /// The game-over panel's coin video: asks for an XCOIN video, once per game and only while
+    /// it would pay something (XCoinReward above 0).
     void ShowRewardBasedVideo_Over();
+    /// The coins an XCOIN reward would add now: twice those gained since StarGame (never
+    /// below 0, held to the int32 range), or 0 once the video was used in this game.
+    int XCoinReward() const;
     /// The ad layer: a rewarded video began. CONTINUE_GAME freezes the offer's countdown and
     /// lets time run again (only while the offer is open).
     void OnStartBasedVideo(int32_t type);

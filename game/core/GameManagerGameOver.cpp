@@ -127,8 +127,12 @@ void GameManager::GameOver() {
     SetLabel(textScoreOver, std::to_string(score));
     if (score > bestScore) {
         bestScore = score;
-        // No celebration over the rate prompt, nor at the first game over after installing.
-        if (!rateShown && engine::Prefs::HasKey(strBestScore)) CelebrateBestScore();
+        // No celebration over the rate prompt, nor at the first game over after installing;
+        // the leaderboard hears of every new best all the same.
+        if (!rateShown && engine::Prefs::HasKey(strBestScore))
+            CelebrateBestScore();
+        else
+            GameHelper::SumitScore(bestScore, Config::LEADER_ID());
     }
     engine::Prefs::SetInt(strBestScore, bestScore);
     SetLabel(textBestScoreOver, "BestScore: " + std::to_string(bestScore));
@@ -188,8 +192,17 @@ void GameManager::ShowRewardVideoPlayOver() {
     if (auto* ads = Ads()) ads->ShowRewardedVideo(CONTINUE_GAME);
 }
 
+int GameManager::XCoinReward() const {
+    if (checkVideoReward_DonateCoin_Over) return 0;
+    // Upgrades bought before the reward arrives could make the formula take coins away; the
+    // reward never lowers the balance.
+    int64_t tripled = int64_t{3} * coin - int64_t{2} * numberCoinLevel;
+    return static_cast<int>(std::clamp<int64_t>(tripled, coin, INT32_MAX) - coin);
+}
+
 void GameManager::ShowRewardBasedVideo_Over() {
-    if (checkVideoReward_DonateCoin_Over) return;
+    // A video that would pay nothing is not offered.
+    if (XCoinReward() <= 0) return;
     PlaySound("ClickButton");
     if (auto* ads = Ads()) ads->ShowRewardedVideo(XCOIN);
 }
@@ -214,11 +227,8 @@ void GameManager::OnRewardBasedVideo(int32_t type) {
         case XCOIN: {
             // Once per game, even if two videos were asked for before the first paid.
             if (checkVideoReward_DonateCoin_Over) return;
-            // Upgrades bought before the reward arrives could make the formula take coins
-            // away; the reward never lowers the balance.
             int before = coin;
-            int64_t tripled = int64_t{3} * coin - int64_t{2} * numberCoinLevel;
-            coin = static_cast<int>(std::clamp<int64_t>(tripled, coin, INT32_MAX));
+            coin += XCoinReward();
             engine::Prefs::SetInt(strCoin, coin);
             ShowCoin();
             checkVideoReward_DonateCoin_Over = true;

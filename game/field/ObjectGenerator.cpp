@@ -103,6 +103,10 @@ void ObjectGenerator::ResetParam() {
     isBlockItem = false;
     isItemDisplayEnd = false;
     listIndexScaleItemEnd.clear();
+    ClearField();
+}
+
+void ObjectGenerator::ClearField() {
     auto* pools = ObjectPools::Instance();
     for (ItemController* b : listItemDisPlay) pools->Deactivate(b->gameObject());
     listItemDisPlay.clear();

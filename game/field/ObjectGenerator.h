@@ -37,6 +37,8 @@ class ObjectGenerator : public Singleton<ObjectGenerator> {
 
     /// Clears the field and the spawner state (a new attempt at a level).
     void ResetParam();
+    /// Returns every ball on the field to its pool (no progress is counted for them).
+    void ClearField();
     /// Clears the field and credits its balls' units to the level progress (continue by video).
     void ContinueGame_VideoReward();
     /// Number of distinct families among the balls on the field.

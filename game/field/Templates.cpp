@@ -62,6 +62,9 @@ engine::Template MakeBallTemplate(const BallSettings& s) {
                                         engine::Color(1, 1, 1, 0));
                 GameObject& label = Child(root, "Text", {0, 0, -0.01f});
                 auto& text = label.AddComponent<engine::TextMesh>("", s.textSize, s.textColor);
+                // Balls enter at different depths: the numbers of all of them lie over every
+                // ball, so two passing through each other both stay readable.
+                text.sortingLayer = BALL_NUMBER_SORTING_LAYER;
                 auto& look = root.AddComponent<BallLook>();
                 look.body = &body;
                 look.flash = &flash;

@@ -33,6 +33,10 @@ inline constexpr int BOUND = 12;  ///< the boundary that retires bullets
 void Apply();
 }  // namespace FieldLayers
 
+/// The sorting layer (engine::Renderer) of the ball numbers: over every other field renderer,
+/// which all stay on layer 0.
+inline constexpr int BALL_NUMBER_SORTING_LAYER = 1;
+
 /// A numbered ball template.
 struct BallSettings {
     std::string name = "Item";

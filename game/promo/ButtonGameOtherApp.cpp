@@ -19,12 +19,18 @@ void ButtonGameOtherApp::Start() {
     ImageLoader* loader = ImageLoader::Instance();
     if (!loader || image.empty()) return;
     engine::Ref<ButtonGameOtherApp> self(this);
-    loader->AddImage(ImageLoaderModel(
-        image,
-        [self](const std::string& file) {
-            if (auto* b = self.Get()) b->ReadImage(file);
-        },
-        &gameObject()));
+    LoadImageSucces show = [self](const std::string& file) {
+        if (auto* b = self.Get()) b->ReadImage(file);
+    };
+    // The list fetched the picture ahead (a request nobody waits for): still under way, the
+    // button takes that request over instead of queueing a second download.
+    for (ImageLoaderModel& pending : loader->listImages) {
+        if (pending.image != image || pending.callback) continue;
+        pending.callback = std::move(show);
+        pending.gObject = &gameObject();
+        return;
+    }
+    loader->AddImage(ImageLoaderModel(image, std::move(show), &gameObject()));
 }
 
 void ButtonGameOtherApp::ReadImage(const std::string& fullName) {

@@ -9,8 +9,9 @@ class Image;
 }
 
 /// The component on each other-game button: at start it asks the image cache for the game's
-/// picture and shows it once it is on disk (a file that does not decode, or decodes to less
-/// than 1 × 1, leaves the template's picture); a press opens the game's download link.
+/// picture (taking over the list's own fetch of it when that is still under way, OtherApp) and
+/// shows it once it is on disk (a file that does not decode, or decodes to less than 1 × 1,
+/// leaves the template's picture); a press opens the game's download link.
 class ButtonGameOtherApp : public engine::Component {
   public:
     std::string link;   ///< the game's download link

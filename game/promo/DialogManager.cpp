@@ -1,5 +1,6 @@
 #include "game/promo/DialogManager.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
+#include "game/core/GameManager.h"
 #include "game/core/Screens.h"
 #include "game/device/Config.h"
 #include "game/device/GameHelper.h"
@@ -36,6 +38,13 @@ std::string CheckUrl() {
 
 bool Showing(const engine::Ref<engine::GameObject>& o) {
     return o && o->activeSelf();
+}
+
+// A dialog over a round in play (or over its continue offer, whose countdown runs on) would
+// take the player's touches from the field.
+bool RoundInPlay() {
+    GameManager* gm = GameManager::Instance();
+    return gm && (gm->gameState == GameState::Play || Showing(gm->panelGameOver2));
 }
 
 }  // namespace
@@ -68,9 +77,9 @@ void DialogManager::ApplyReply(const nlohmann::json& reply) {
     std::string link = WebService::Text(reply, "link");
     std::string text = WebService::Text(reply, "text");
     if (!link.empty() && !text.empty()) {
-        ShowScreen(dialogPBM, true);
         SetLabel(textDialogPBM, text);
         linkUpgradePBM = link;
+        Queue(dialogPBM);
     }
     engine::Prefs::SetString(FILENAME_IMG_ADS, "");
     std::string linkpr = WebService::Text(reply, "linkpr");
@@ -123,17 +132,42 @@ void DialogManager::ReadImage() {
          static_cast<float>(decoded.picture->height())});
     if (auto* rt = picture->gameObject().GetComponent<engine::RectTransform>())
         rt->sizeDelta = size;
-    ShowScreen(dialogAds, true);
-    if (auto* ads = AdsManager::Instance()) ads->HideBanner();
+    Queue(dialogAds);
+}
+
+bool DialogManager::Queued(const engine::Ref<engine::GameObject>& dialog) const {
+    return std::find(queue_.begin(), queue_.end(), dialog) != queue_.end();
+}
+
+void DialogManager::Queue(const engine::Ref<engine::GameObject>& dialog) {
+    if (!dialog || Showing(dialog) || Queued(dialog)) return;
+    queue_.push_back(dialog);
+    ShowNext();
+}
+
+void DialogManager::Update() {
+    if (!queue_.empty()) ShowNext();
+}
+
+void DialogManager::ShowNext() {
+    if (queue_.empty() || Showing(dialogAds) || Showing(dialogPBM) || RoundInPlay()) return;
+    engine::Ref<engine::GameObject> next = queue_.front();
+    queue_.pop_front();
+    ShowScreen(next, true);
+    // The promotion covers the whole screen: the banner goes while it shows.
+    if (next == dialogAds)
+        if (auto* ads = AdsManager::Instance()) ads->HideBanner();
 }
 
 void DialogManager::UpdatePBM() {
     GameHelper::OpenUrl(linkUpgradePBM);
     ShowScreen(dialogPBM, false);
+    ShowNext();
 }
 
 void DialogManager::CancelPBM() {
     if (Showing(dialogPBM)) ShowScreen(dialogPBM, false);
+    ShowNext();
 }
 
 void DialogManager::OpenUrlAds() {
@@ -141,12 +175,14 @@ void DialogManager::OpenUrlAds() {
     GameHelper::OpenUrl(engine::Prefs::GetString(LINK_ADS));
     ShowScreen(dialogAds, false);
     if (auto* ads = AdsManager::Instance()) ads->ShowBanner();
+    ShowNext();
 }
 
 void DialogManager::CancelAds() {
     if (!Showing(dialogAds)) return;
     ShowScreen(dialogAds, false);
     if (auto* ads = AdsManager::Instance()) ads->ShowBanner();
+    ShowNext();
 }
 
 void DialogManager::DumpState(nlohmann::json& out) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <string>
 
 #include "engine/scene/GameObject.h"
@@ -14,10 +15,12 @@ class Image;
 /// The two dialogs the maker's web service can ask for. Half a second after start the manager
 /// shows the promotion that earlier replies left stored (its picture in the image folder, its
 /// link in the preferences) and asks the payment service about this build. A reply with "link"
-/// and "text" opens the update dialog at once; one with "linkpr" and "imgpr" stores a
-/// promotion for later starts and downloads its picture; one without withdraws the stored
-/// promotion. Failures change nothing and show nothing. The promotion dialog takes the banner
-/// down while it shows. Scene references are set before the object wakes. Main thread only.
+/// and "text" opens the update dialog; one with "linkpr" and "imgpr" stores a promotion for
+/// later starts and downloads its picture; one without withdraws the stored promotion.
+/// Failures change nothing and show nothing. The promotion dialog takes the banner down while
+/// it shows. The dialogs queue: one is on screen at a time, the next opens once it closes, and
+/// none opens while a round is in play or its continue offer is up (it waits for the round to
+/// end). Scene references are set before the object wakes. Main thread only.
 class DialogManager : public Singleton<DialogManager> {
   public:
     /// Width of the UI canvas in canvas units (sizes the promotion picture).
@@ -55,7 +58,12 @@ class DialogManager : public Singleton<DialogManager> {
     /// picture would be taller than the canvas at full width; the aspect ratio is kept.
     static engine::Vec2 FitSize(engine::Vec2 screen, float canvasWidth, engine::Vec2 picture);
 
+    /// True while the dialog is waiting for its turn.
+    bool Queued(const engine::Ref<engine::GameObject>& dialog) const;
+
     void Start() override;
+    /// Opens the next queued dialog when none is showing and no round is in play.
+    void Update() override;
     std::string_view TypeName() const override { return "DialogManager"; }
     void DumpState(nlohmann::json& out) const override;
     void DumpLabels(nlohmann::json& out) const override;
@@ -66,4 +74,9 @@ class DialogManager : public Singleton<DialogManager> {
     engine::Task LoadImage(std::string url, std::string fileName);
     void ApplyReply(const nlohmann::json& reply);
     engine::Image* PromotionPicture() const;
+    // Puts `dialog` in line (once) and opens it at once when it may.
+    void Queue(const engine::Ref<engine::GameObject>& dialog);
+    void ShowNext();
+
+    std::deque<engine::Ref<engine::GameObject>> queue_;
 };

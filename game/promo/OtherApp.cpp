@@ -10,6 +10,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/device/Config.h"
 #include "game/device/GameHelper.h"
+#include "game/promo/ImageLoader.h"
 #include "game/promo/WebService.h"
 
 namespace {
@@ -117,6 +118,11 @@ engine::Task OtherApp::ListRequest() {
     isProcessing = false;
     if (!reply.ok()) co_return;
     for (auto& app : ReadList(WebService::ParseObject(reply.body))) listApp.push_back(app);
+    // The pictures are fetched now, so the buttons built at game over show them at once.
+    if (ImageLoader* loader = ImageLoader::Instance())
+        for (const ModelApp& app : listApp)
+            if (!app.img.empty())
+                loader->AddImage(ImageLoaderModel(app.img, nullptr, &gameObject()));
 }
 
 void OtherApp::DumpState(nlohmann::json& out) const {

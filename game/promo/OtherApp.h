@@ -18,7 +18,8 @@ struct ModelApp {
 /// service. Until the list has been requested once on this device, a request made on a day of
 /// the year up to DAY_RW_END + 6 first asks the payment service for the go-ahead ("status" 1).
 /// Every failure (no service host, network, HTTP status, a reply of the wrong shape) leaves the
-/// list empty for the run, silently. Main thread only.
+/// list empty for the run, silently. Once the list is in, its pictures are asked of the image
+/// cache (ImageLoader), so the buttons built at game over find them on disk. Main thread only.
 class OtherApp : public Singleton<OtherApp> {
   public:
     /// The fetched games, in reply order.

@@ -111,6 +111,20 @@ void KeepEntriesBelowHud(PlaySceneSettings& s, float camY, float camHalf) {
         std::max(s.generator.pointYmin, std::min(s.generator.pointYmax, hudBottom - largest));
 }
 
+// The ground line stays above the banner's room at the bottom of the screen: on a screen too
+// short for the art's own room under it (wider than 9:16), the view moves down by what is
+// missing. Taller screens keep the view as it is.
+void KeepGroundAboveBanner(PlaySceneSettings& s, BackGround& bg, float camHalf) {
+    float canvasHeight = CANVAS_WIDTH * static_cast<float>(engine::Screen::Height()) /
+                         static_cast<float>(std::max(1, engine::Screen::Width()));
+    float scaleY = bg.transform().LocalScale().y;
+    float groundY = bg.transform().Position().y +
+                    (s.placement.groundAboveBackgroundBottom - bg.sizeBgY) * scaleY;
+    float room = s.placement.bannerRoom / canvasHeight * 2 * camHalf;
+    float below = groundY - (s.camera.position.y - camHalf);
+    if (below < room) s.camera.position.y -= room - below;
+}
+
 // Puts the ground on the art's ground line, the bullet boundary just above the view, and the
 // car's start point on the ground, for the background as fitted to this screen.
 void PlaceField(PlaySceneSettings& s, BackGround& bg, float camY, float camHalf) {
@@ -216,6 +230,7 @@ void BuildPlayScene(engine::World& world) {
     BackGround* bg = BackGround::Instance();
     // The session fits the camera the same way when it wakes; the field is laid out for it.
     float camHalf = bg ? bg->getSizeCamera() : 5.0f;
+    if (bg) KeepGroundAboveBanner(s, *bg, camHalf);
     if (bg) PlaceField(s, *bg, s.camera.position.y, camHalf);
     KeepEntriesBelowHud(s, s.camera.position.y, camHalf);
     parts.table = PoolTable(s);

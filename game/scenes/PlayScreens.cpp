@@ -48,6 +48,8 @@ constexpr float MIN_ROW_PANEL_SCALE = 0.6f;  // the game-over window with its ot
 // The game-over window without the other-games row, and the row's height.
 constexpr float OVER_COMPACT = 640;
 constexpr float OVER_ROW = 180;
+// The coin video's room in the game-over window: the button and the gap above it.
+constexpr float OVER_COIN_VIDEO = 124;
 constexpr float SIDE_BUTTON = 84;  // the menu's small round buttons
 constexpr float SIDE_GAP = 16;
 constexpr float TIMER_ROOM = 30;  // under the gift, for its countdown
@@ -81,20 +83,27 @@ struct WindowPose {
 
 // Sizes a window to what it holds: `tall` while the object this sits on (an optional row of the
 // window) is shown, `compact` without it, so the buttons under the row close up when it is
-// absent.
+// absent; each `bare` (index 0 compact, 1 tall) when the optional button above the row is
+// hidden too (SetButtonShown), so nothing leaves a gap.
 class FitWindowToRow : public engine::Component {
   public:
     engine::Ref<engine::RectTransform> window;
     WindowPose compact, tall;
+    WindowPose bare[2];
 
-    void OnEnable() override { Apply(tall); }
-    void OnDisable() override { Apply(compact); }
+    void OnEnable() override { Apply(true, button_); }
+    void OnDisable() override { Apply(false, button_); }
+    void SetButtonShown(bool shown) { Apply(row_, shown); }
 
   private:
-    void Apply(const WindowPose& pose) {
+    void Apply(bool row, bool button) {
+        row_ = row;
+        button_ = button;
+        const WindowPose& pose = button ? (row ? tall : compact) : bare[row ? 1 : 0];
         if (auto* w = window.Get()) pose.ApplyTo(*w);
         engine::UI::MarkLayoutStale();
     }
+    bool row_ = false, button_ = true;
 };
 
 // Calls GameManager::Method on the session of the loaded scene (looked up at click time, so a
@@ -192,7 +201,7 @@ struct Builder {
     }
 
     void CoinCounter(GameObject& canvas) {
-        engine::Image& pill = UiKit::Picture(canvas, "CoinCounter", "ui/panel_dark",
+        engine::Image& pill = UiKit::Picture(canvas, "CoinCounter", "ui/panel_hud",
                                              {{0, 1}, {MARGIN + 30, -HUD_TOP - 6}, {200, 72}});
         engine::Image& icon = UiKit::Picture(canvas, "imageCoin", "ui/icon_coin",
                                              {{0, 1}, {MARGIN, -HUD_TOP}, {84, 84}});
@@ -432,6 +441,14 @@ struct Builder {
         Pivot(h, {0.1369f, 0.8421f});
         // It insists along its pointing direction (up and to the left).
         h.gameObject().AddComponent<UiMotion::Bounce>().offset = {-22, 30};
+        // The way out in words, under the bar and clear of the hand: the refused MENU says
+        // nothing else (the card opens whatever the balance).
+        engine::Image& say = UiKit::Picture(hand, "Caption", "ui/panel_dark",
+                                            {{0.5f, 0.5f}, {172 - 118, -66 - 82}, {560, 58}});
+        say.raycastTarget = false;
+        UiKit::Label(say.gameObject(), "Text", "TAP FIRE RATE, THEN MENU", 34,
+                     {{0.5f, 0.5f}, {0, 2}, {540, 50}});
+        say.gameObject().AddComponent<UiMotion::Shake>();
         hand.SetActive(false);
         out.panelHand = &hand;
         out.Upgrade = &bar;
@@ -570,10 +587,14 @@ struct Builder {
         best.outlineWidth = 0;
         engine::Button& coins =
             UiKit::TextButton(win, "buttonCoinVideo", "ShowRewardBasedVideo_Over", "orange",
-                              {{0.5f, 1}, {0, -368}, {340, 104}}, "COINS x3", 44);
+                              {{0.5f, 1}, {0, -368}, {340, 104}}, "", 44);
         Pivot(coins, {0.5f, 1});
         LeadIcon(coins, "Video", "ui/icon_video", 18, 64, 80, 22);
         Bind<&GameManager::ShowRewardBasedVideo_Over>(coins);
+        auto& offer = win.AddComponent<CoinVideoOffer>();
+        offer.button = &coins.gameObject();
+        offer.label = coins.gameObject().Find("Label")->GetComponent<engine::Text>();
+        offer.label->shrinkToFit = true;
         engine::Button& home = UiKit::TextButton(win, "buttonHome", "ContinueGame_Over", "green",
                                                  {{0.5f, 0}, {0, 30}, {260, 110}}, "MENU", 50);
         Pivot(home, {0.5f, 0});
@@ -589,12 +610,21 @@ struct Builder {
         Pivot(board, {0.5f, 0});
         Bind<&GameManager::Leadboard>(board);
         // The other-games row, between the coin video and the bottom buttons.
-        OtherAppsRow apps = BuildOtherAppsRow(win, {{0.5f, 0}, {0, 150}, {500, OVER_ROW}});
+        OtherAppsRow apps =
+            BuildOtherAppsRow(win, {{0.5f, 0}, {0, 150}, {OTHER_APPS_ROW_WIDTH, OVER_ROW}});
         auto& fit = apps.ScrowviewOtherApp->AddComponent<FitWindowToRow>();
         fit.window = &w.rectTransform();
         fit.compact = Fit(OVER_COMPACT, Band::AboveBar);
         // With the row the window rather shrinks than covers the level bar and coin counter.
         fit.tall = Fit(OVER_COMPACT + OVER_ROW, Band::AboveBar, MIN_ROW_PANEL_SCALE);
+        // Without the coin video the row and the bottom buttons close up under the best score.
+        fit.bare[0] = Fit(OVER_COMPACT - OVER_COIN_VIDEO, Band::AboveBar);
+        fit.bare[1] =
+            Fit(OVER_COMPACT - OVER_COIN_VIDEO + OVER_ROW, Band::AboveBar, MIN_ROW_PANEL_SCALE);
+        engine::Ref<FitWindowToRow> refit(&fit);
+        offer.onShown = [refit](bool shown) {
+            if (auto* f = refit.Get()) f->SetButtonShown(shown);
+        };
         out.ScrowviewOtherApp = apps.ScrowviewOtherApp;
         out.GeneratorOtherApp = apps.GeneratorOtherApp;
         out.panelGameOver = &panel;
@@ -780,6 +810,7 @@ PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout,
     b.Settings(root);
     auto& cues = root.AddComponent<RefusalCues>();
     cues.hand = b.out.panelHand->Find("Hand")->GetComponent<UiMotion::Bounce>();
+    cues.handCaption = b.out.panelHand->Find("Caption")->GetComponent<UiMotion::Shake>();
     cues.fireRateGlow = b.out.fireRateGlow->GetComponent<UiMotion::Glow>();
     cues.speedPrice = b.out.priceUpgradeSpeed->GetComponent<UiMotion::Shake>();
     cues.damagePrice = b.out.priceUpgradeDamage->GetComponent<UiMotion::Shake>();

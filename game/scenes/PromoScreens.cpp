@@ -21,8 +21,13 @@ using UiKit::TextStyle;
 namespace {
 
 constexpr float APP_PICTURE = 110;  // an other-game button's picture, canvas units square
-constexpr float APP_WIDTH = 124;    // one button with its name
-constexpr float ROW_CAPTION = 30;   // "MORE GAMES" above the strip
+constexpr float ROW_SPACING = 8;    // between two buttons of the row
+constexpr int ROW_WHOLE = 4;        // buttons the row shows whole at rest
+// One button with its name: ROW_WHOLE of them and their spacing fill the row exactly.
+constexpr float APP_WIDTH =
+    (OTHER_APPS_ROW_WIDTH - ROW_SPACING * (ROW_WHOLE - 1)) / static_cast<float>(ROW_WHOLE);
+static_assert(APP_WIDTH >= APP_PICTURE);
+constexpr float ROW_CAPTION = 30;  // "MORE GAMES" above the strip
 
 // A wrapped message whose font shrinks, in steps down to half its size, until its lines fit
 // the rectangle's height: server texts come in any length.
@@ -109,7 +114,8 @@ OtherAppsRow BuildOtherAppsRow(GameObject& parent, engine::Placement placement) 
     UiKit::Label(row, "Caption", "MORE GAMES", 26, {{0.5f, 1}, {0, 0}, {400, ROW_CAPTION}},
                  TextStyle::Body);
     engine::Placement strip{{0.5f, 0}, {0, 0}, {placement.size.x, placement.size.y - ROW_CAPTION}};
-    engine::ScrollPanel& scroll = engine::UI::CreateScrollPanel(row, "Scroll", strip, false, 8);
+    engine::ScrollPanel& scroll =
+        engine::UI::CreateScrollPanel(row, "Scroll", strip, false, ROW_SPACING);
     row.SetActive(false);
     return {&row, &scroll.content->gameObject()};
 }

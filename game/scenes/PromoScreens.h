@@ -15,11 +15,17 @@ struct OtherAppsRow {
     engine::Ref<engine::GameObject> GeneratorOtherApp;
 };
 
-/// Builds the row in `parent` at `placement` (hidden until a list arrives).
+/// The row's width in canvas units: four whole buttons side by side, so at rest none is cut at
+/// the strip's edge (a fifth and more scroll in).
+constexpr float OTHER_APPS_ROW_WIDTH = 500;
+
+/// Builds the row in `parent` at `placement` (hidden until a list arrives); its width is
+/// OTHER_APPS_ROW_WIDTH.
 OtherAppsRow BuildOtherAppsRow(engine::GameObject& parent, engine::Placement placement);
 
 /// The template of one other-game button: the game's picture (a placeholder until the cache
-/// hands over the real one), its name under it, and a ButtonGameOtherApp bound to the press.
+/// hands over the real one), its whole name under it (shrunk to the button's width when long),
+/// and a ButtonGameOtherApp bound to the press.
 engine::Template MakeOtherAppButton();
 
 /// The server dialogs on `canvas`: an object carrying a DialogManager whose first child is the

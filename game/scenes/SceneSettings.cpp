@@ -38,6 +38,7 @@ void ReadField(const Reader& r, FieldSettings& f, FieldPlacement& p) {
     r.Read("groundAboveBackgroundBottom", p.groundAboveBackgroundBottom);
     r.Read("boundAboveView", p.boundAboveView);
     r.Read("carStartX", p.carStartX);
+    r.Read("bannerRoom", p.bannerRoom);
     r.Read("groundWidth", f.groundWidth);
     r.Read("wallHeight", f.wallHeight);
     r.Read("boundWidth", f.boundWidth);

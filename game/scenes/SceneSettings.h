@@ -37,6 +37,10 @@ struct FieldPlacement {
     float boundAboveView = 1;
     /// x of the car's start point.
     float carStartX = 0;
+    /// Canvas units kept below the ground line for the banner (100) and a lip of the ground
+    /// above it: on a screen too short for the art's own room under the ground line, the view
+    /// moves down until the ground clears the banner.
+    float bannerRoom = 124;
 };
 
 /// The spawner's scene values.

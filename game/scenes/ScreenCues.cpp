@@ -155,6 +155,7 @@ void RefusalCues::Start() {
         switch (why) {
             case Refusal::Menu:
                 kick(c->hand);
+                kick(c->handCaption);
                 kick(c->fireRateGlow);
                 break;
             case Refusal::UpgradeSpeed:
@@ -168,6 +169,19 @@ void RefusalCues::Start() {
                 break;
         }
     });
+}
+
+// ---- CoinVideoOffer ----
+
+void CoinVideoOffer::Update() {
+    GameManager* gm = GameManager::Instance();
+    int gain = gm ? gm->XCoinReward() : 0;
+    if (gain == shownGain_) return;
+    bool first = shownGain_<0, wasShown = shownGain_> 0;
+    shownGain_ = gain;
+    if (auto* b = button.Get()) b->SetActive(gain > 0);
+    if (onShown && (first || wasShown != (gain > 0))) onShown(gain > 0);
+    if (auto* t = label.Get(); t && gain > 0) t->text = "+" + std::to_string(gain) + " COINS";
 }
 
 // ---- PriceTag ----

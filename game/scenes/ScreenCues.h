@@ -3,6 +3,7 @@
 // What the screens show besides the session's own labels: the first round's hint, the cues of a
 // refused press, the ball that ended the round, the coins flying to the counter and the prices
 // the balance does not cover. Presentation only: nothing here changes a rule.
+#include <functional>
 #include <vector>
 
 #include "engine/render/Color.h"
@@ -41,10 +42,12 @@ class DragHint : public engine::Component {
 };
 
 /// Shows why a press did nothing: the MENU refused before the first upgrade bounces the
-/// pointing hand and makes the fire-rate card glow; a purchase short of coins shakes its price.
+/// pointing hand, shakes its caption and makes the fire-rate card glow; a purchase short of
+/// coins shakes its price.
 class RefusalCues : public engine::Component {
   public:
     engine::Ref<UiMotion::Bounce> hand;
+    engine::Ref<UiMotion::Shake> handCaption;
     engine::Ref<UiMotion::Glow> fireRateGlow;
     engine::Ref<UiMotion::Shake> speedPrice;
     engine::Ref<UiMotion::Shake> damagePrice;
@@ -96,6 +99,22 @@ class CoinFlight : public engine::Component {
     engine::Ref<engine::GameObject> target;
     float speed = 7;
     void Update() override;
+};
+
+/// The game-over panel's coin video, offered only while it would pay: its label shows the coins
+/// the XCOIN reward would add ("+12 COINS"), and the button is hidden while that is 0 (no coins
+/// gained in this game, or the video already used). Sits on the panel's window.
+class CoinVideoOffer : public engine::Component {
+  public:
+    engine::Ref<engine::GameObject> button;
+    engine::Ref<engine::Text> label;
+    /// Told when the button is shown or hidden (the window closes up around it).
+    std::function<void(bool)> onShown;
+
+    void Update() override;
+
+  private:
+    int shownGain_ = -1;
 };
 
 /// Greys a price out while the balance does not cover it: the pill, its coin and its number

@@ -55,9 +55,10 @@ const char* KindTitle(AdKind kind) {
 }  // namespace
 
 std::string DisplayName(const std::string& network) {
-    if (network == "admob") return "AdMob";
-    if (network == "facebook") return "Facebook";
-    if (network == "video") return "Video";
+    // By slot in the mediation's order lists: a simulated network shows no maker's name.
+    if (network == "admob") return "network 1";
+    if (network == "facebook") return "network 2";
+    if (network == "video") return "network 3";
     return network;
 }
 
@@ -204,10 +205,8 @@ void AdHost::BuildLayer() {
     engine::Image& panel = engine::UI::CreatePanel(root, "TestAd", LAYER_COLOR, true);
     engine::GameObject& layer = panel.gameObject();
     layer_ = &layer;
-    engine::UI::CreateText(layer, "Label", "TEST AD", 40, {{0.5f, 1}, {0, -150}, {600, 60}},
-                           ACCENT);
     title_ =
-        &engine::UI::CreateText(layer, "Network", "", 96, {{0.5f, 0.5f}, {0, 220}, {660, 130}});
+        &engine::UI::CreateText(layer, "Network", "", 72, {{0.5f, 0.5f}, {0, 220}, {680, 130}});
     kind_ = &engine::UI::CreateText(layer, "Kind", "", 48, {{0.5f, 0.5f}, {0, 110}, {660, 70}});
     countdown_ = &engine::UI::CreateText(layer, "Countdown", "", 160,
                                          {{0.5f, 0.5f}, {0, -80}, {400, 200}}, ACCENT);
@@ -226,7 +225,7 @@ void AdHost::BuildLayer() {
 
 void AdHost::ShowLayer(const Shown& ad) {
     BuildLayer();
-    title_->text = DisplayName(ad.network);
+    title_->text = "Test ad · " + DisplayName(ad.network);
     kind_->text = KindTitle(ad.kind);
     layer_->SetActive(true);
     engine::UI::BringToFront(*layer_);

@@ -32,10 +32,10 @@ enum class BannerPlace { Top, Bottom, Hidden };
 /// finish and countdowns run while the time scale is 0, and decides every load's outcome from
 /// the network's KindSettings and its own seeded draw, so headless runs repeat exactly.
 ///
-/// It draws what a phone would: a shown ad is a full-screen test-ad layer (network name, kind,
-/// a countdown and a close control) over the game that takes its input, and freezes the game's
-/// time scale while it is up; a banner is a strip at the top or bottom edge. Headless, script
-/// "ad" steps answer the ad on screen (engine::AdAutomation): finish, close or skip.
+/// It draws what a phone would: a shown ad is a full-screen test-ad layer (the network by its slot,
+/// kind, a countdown and a close control) over the game that takes its input, and freezes the
+/// game's time scale while it is up; a banner is a strip at the top or bottom edge. Headless,
+/// script "ad" steps answer the ad on screen (engine::AdAutomation): finish, close or skip.
 ///
 /// Completions run on the main thread inside this component's frame hook; the network
 /// front-ends (FirstNetwork.h, SecondNetwork.h, ThirdNetwork.h) pass them on as their SDKs do.
@@ -140,7 +140,7 @@ class AdHost : public engine::Component {
     std::map<std::string, std::shared_ptr<void>> states_;
 };
 
-/// The name a network's ads show on the test-ad layer.
+/// How a network's test ads and banners name it: by its slot in the order lists ("network 2").
 std::string DisplayName(const std::string& network);
 
 }  // namespace sdk::ads

@@ -130,6 +130,18 @@ def panel_dark_doc():
     return doc, [42, 41, 42, 41]
 
 
+def panel_hud_doc():
+    """The HUD counters' pill, opaque: what flies past behind it (bullets) stays hidden. Its navy
+    is panel_dark's as it looks over the sky."""
+    W, H = 180, 84
+    doc = Doc(W, H)
+    p = rrect_path(3, 3, W - 6, H - 6, 39)
+    doc.add('<path d="%s" fill="%s" stroke="%s" stroke-width="3" stroke-opacity="0.3"/>'
+            % (p, mix(P.SKY, P.NAVY, 0.55), "#FFFFFF"))
+    doc.add('<path d="%s" fill="#FFFFFF" opacity="0.08"/>' % rrect_path(12, 8, W - 24, 26, 13))
+    return doc, [42, 41, 42, 41]
+
+
 def header_doc():
     """Ribbon banner for panel titles; ribbon ends live in the side borders."""
     W, H = 480, 150
@@ -671,7 +683,8 @@ def jobs():
         add("button_round_%s_pressed" % cname, round_button_doc(col, True), "%s round button, pressed look" % cname)
     panels = [("panel", panel_doc, "main panel: cream face in a blue frame, 9-slice"),
               ("panel_plain", panel_plain_doc, "light inset box for rows inside a panel, 9-slice"),
-              ("panel_dark", panel_dark_doc, "translucent navy pill for HUD counters (coins, score), 9-slice"),
+              ("panel_dark", panel_dark_doc, "translucent navy pill for counters and captions, 9-slice"),
+              ("panel_hud", panel_hud_doc, "opaque navy pill of the in-play coin counter (the field passes behind it), 9-slice"),
               ("header", header_doc, "orange ribbon for panel titles, 9-slice (ribbon ends in the side borders)"),
               ("card", card_doc, "shop car card: white frame around a sky window, 9-slice"),
               ("dim", dim_doc, "flat translucent navy, stretch over the screen behind panels")]

@@ -81,7 +81,7 @@ TEST_F(RenderTest, CameraMapsScreenAndWorldBothWays) {
     EXPECT_EQ(Camera::main(), nullptr);
 }
 
-TEST_F(RenderTest, RenderersDrawBackToFrontByDepthThenOrderThenCreation) {
+TEST_F(RenderTest, RenderersDrawBackToFrontByLayerThenDepthThenOrderThenCreation) {
     auto make = [&](const char* name, float z, int order) {
         GameObject& o = engine.world().CreateObject(name);
         o.transform().SetPosition({0, 0, z});
@@ -100,10 +100,13 @@ TEST_F(RenderTest, RenderersDrawBackToFrontByDepthThenOrderThenCreation) {
     Renderer* deepest = &child.AddComponent<SpriteRenderer>(Sprites::White());
     Renderer* hidden = make("hidden", 100, 0);
     hidden->gameObject().SetActive(false);
+    // A higher sorting layer lies over the lower ones whatever its depth.
+    Renderer* overlay = make("overlay", 50, -5);
+    overlay->sortingLayer = 1;
 
     std::vector<Renderer*> order;
     Renderer::CollectDrawOrder(order);
-    EXPECT_EQ(order, (std::vector<Renderer*>{deepest, backB, backA, mid1, mid2, front}));
+    EXPECT_EQ(order, (std::vector<Renderer*>{deepest, backB, backA, mid1, mid2, front, overlay}));
 }
 
 TEST_F(RenderTest, HeadlessScreenshotIsAPngOfTheScreenWithSpritesAndLabels) {

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/FirebaseManager.h"
 #include "sdk/ads/AdHost.h"
@@ -232,6 +234,46 @@ TEST(Adapters, RewardedCallbackOrdersPerNetwork) {
         // Whatever the end, the next video is on its way.
         if (std::string(c.network) == "admob") {
             EXPECT_TRUE(a.Dump()["theAdsAdmob"]["rewardBasedVideo"]);
+        }
+    }
+}
+
+// The test-ad layer and the banners name a network by its slot, never by a maker's name.
+TEST(Adapters, TestAdsAndBannersAreLabelledBySlot) {
+    auto text = [](const char* path) -> std::string {
+        engine::GameObject* layer = engine::World::Current().FindObject("AdLayer");
+        engine::GameObject* o = layer ? layer->Find(path) : nullptr;
+        auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
+        return t ? t->text : "(none)";
+    };
+    struct Case {
+        const char* network;  // the only network that fills
+        const char* slot;
+        bool rewarded;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"admob", "0", false, "Test ad · network 1"},
+        {"facebook", "1", false, "Test ad · network 2"},
+        {"video", "2", true, "Test ad · network 3"},
+    };
+    for (const Case& c : cases) {
+        json nets = json::object();
+        for (const char* n : {"admob", "facebook", "video"})
+            if (std::string(n) != c.network)
+                nets[n] = {{"rewarded", EMPTY}, {"interstitial", EMPTY}, {"banner", EMPTY}};
+        Ads a(Networks(nets));
+        a.Lists({c.slot}, {c.slot});
+        if (c.rewarded)
+            a.f.ads().ShowRewardedVideo(XCOIN);
+        else
+            a.f.ads().ShowInterstitialAds();
+        // An interstitial of these networks closes by itself within the frame.
+        ASSERT_TRUE(sdk::ads::AdHost::Get().FullScreenShown()) << c.network;
+        EXPECT_EQ(text("TestAd/Network"), c.title);
+        if (!c.rewarded) {
+            EXPECT_EQ(text("Banner/Text"),
+                      "Test banner · network " + std::to_string(std::stoi(c.slot) + 1));
         }
     }
 }

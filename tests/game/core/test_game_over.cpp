@@ -177,7 +177,7 @@ TEST(GameOver, VideoClosedOrSkippedLeavesTheOfferFrozenUntilItIsClosed) {
     }
 }
 
-TEST(GameOver, NewBestIsCelebratedFromTheSecondGameOverAfterInstalling) {
+TEST(GameOver, NewBestIsCelebratedFromTheSecondGameOverAfterInstallingAndAlwaysSubmitted) {
     PlayField f(Returning());
     f.Frames(1);
     auto play = [&](int score) {
@@ -189,7 +189,10 @@ TEST(GameOver, NewBestIsCelebratedFromTheSecondGameOverAfterInstalling) {
     play(5);
     EXPECT_FALSE(Shown(f.gm().panelBestScore));
     EXPECT_EQ(f.Sounds("BestScore"), 0);
-    EXPECT_TRUE(GameHelper::CallsOf("SubmitScore").empty());
+    // Not celebrated, but on the leaderboard: it said "No scores yet" after this game.
+    auto first = GameHelper::CallsOf("SubmitScore");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].args, nlohmann::json::array({5, Config::LEADER_ID()}));
     EXPECT_EQ(engine::Prefs::GetInt("BestScore"), 5);
     EXPECT_EQ(f.Label(f.gm().textBestScoreOver), "BestScore: 5");
     f.gm().ContinueGame_Over();
@@ -202,9 +205,10 @@ TEST(GameOver, NewBestIsCelebratedFromTheSecondGameOverAfterInstalling) {
     EXPECT_EQ(f.Label(f.gm().textBestScore_BestScore), "9");
     EXPECT_EQ(f.Sounds("BestScore"), 1);
     EXPECT_EQ(f.ActiveInPool(PoolIndex::BEST_SCORE_EFFECT), 1);
+    // The equal score was not submitted again; the new best once.
     auto submitted = GameHelper::CallsOf("SubmitScore");
-    ASSERT_EQ(submitted.size(), 1u);
-    EXPECT_EQ(submitted[0].args, nlohmann::json::array({9, Config::LEADER_ID()}));
+    ASSERT_EQ(submitted.size(), 2u);
+    EXPECT_EQ(submitted[1].args, nlohmann::json::array({9, Config::LEADER_ID()}));
     EXPECT_EQ(f.EventsOf("native").back()["method"], "SubmitScore");
     f.gm().HidePanelBestScore();
     EXPECT_FALSE(Shown(f.gm().panelBestScore));
@@ -246,7 +250,7 @@ TEST(GameOver, RatePromptOnTheFourthGameOverUnlessAlreadyShownOnThatDayOfTheMont
     EXPECT_TRUE(FourthGameOverPrompts(6, 5.0f));
 }
 
-TEST(GameOver, RatePromptTakesTheNewBestsCelebration) {
+TEST(GameOver, RatePromptTakesTheNewBestsCelebrationButNotItsSubmission) {
     PlayFieldOptions o = Returning();
     o.storedInts.push_back({"BestScore", 3});
     PlayField f(o);
@@ -262,7 +266,9 @@ TEST(GameOver, RatePromptTakesTheNewBestsCelebration) {
     EXPECT_TRUE(Shown(f.gm().panelRate));
     EXPECT_FALSE(Shown(f.gm().panelBestScore));
     EXPECT_EQ(f.Sounds("BestScore"), 0);
-    EXPECT_TRUE(GameHelper::CallsOf("SubmitScore").empty());
+    auto submitted = GameHelper::CallsOf("SubmitScore");
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(submitted[0].args, nlohmann::json::array({10, Config::LEADER_ID()}));
     EXPECT_EQ(engine::Prefs::GetInt("BestScore"), 10);
     EXPECT_EQ(f.Label(f.gm().textBestScoreOver), "BestScore: 10");
 }

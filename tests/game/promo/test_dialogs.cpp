@@ -219,6 +219,30 @@ TEST_F(DialogTest, PromotionButtons) {
     EXPECT_EQ(GameHelper::CallsOf("OpenUrl")[0].args[0], "https://promo.test/game");
 }
 
+// Both dialogs in one start used to open stacked: they come one at a time, in the order asked.
+TEST_F(DialogTest, DialogsQueueAndTheNextOpensWhenTheFirstCloses) {
+    json reply = Promotion("promo.png");
+    reply["link"] = "https://store.test/up";
+    reply["text"] = "Version 2 is out!";
+    Serve({{"getverupdate", reply}}, {{"promo.png", Png(600, 400, "promo.png")}});
+    Start();
+    ASSERT_TRUE(UpdateShown());  // the first start: the promotion is only stored
+    dm->CancelPBM();
+    Start();
+    EXPECT_TRUE(PromotionShown());
+    EXPECT_FALSE(UpdateShown());
+    EXPECT_TRUE(dm->Queued(dm->dialogPBM));
+    EXPECT_FALSE(ads->isShowBanner);
+    dm->CancelAds();
+    EXPECT_FALSE(PromotionShown());
+    EXPECT_TRUE(UpdateShown());
+    EXPECT_EQ(dm->textDialogPBM->text, "Version 2 is out!");
+    EXPECT_TRUE(ads->isShowBanner);  // the update dialog leaves the banner up
+    dm->UpdatePBM();
+    EXPECT_FALSE(UpdateShown());
+    EXPECT_FALSE(dm->Queued(dm->dialogPBM));
+}
+
 TEST_F(DialogTest, OpenUrlAdsWithoutAStoredLinkLeavesTheDialogOpen) {
     Serve({{"getverupdate", {{"link", ""}}}}, {{"promo.png", Png(600, 400, "promo.png")}});
     // A picture named by an earlier build's reply, with no link stored.

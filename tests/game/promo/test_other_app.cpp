@@ -165,8 +165,10 @@ class OtherAppSceneTest : public OtherAppTest {
         gm = GameManager::Instance();
         ASSERT_TRUE(RunUntil([this] { return !apps->isProcessing; }));
     }
-    void LoseGame() {
+    // A game over after a round that picked up `coins` (the coin video is offered then).
+    void LoseGame(int coins = 0) {
         gm->StarGame();
+        if (coins) gm->OnCoin(coins);
         Frames(2);
         gm->GameOver2();
         gm->HideGameOver2();
@@ -187,14 +189,15 @@ engine::UiRect ScreenRect(engine::GameObject& root, std::string_view path) {
 }
 
 // The game-over window fits what it holds: with the other-games row the row lies between the
-// coin video and the bottom buttons, without it the bottom buttons close up under the coin
-// video. Either way the window with its ribbon stays below the level bar's discs, which stay
-// shown behind it, and above the upgrade bar.
+// coin video (or, when it is not offered, the best score) and the bottom buttons, without it the
+// bottom buttons close up under them. Either way the window with its ribbon stays below the
+// level bar's discs, which stay shown behind it, and above the upgrade bar.
 void ExpectGameOverFits(GameManager& gm, bool withRow) {
     engine::UI::LayoutAll();
     ASSERT_TRUE(gm.sliderGameLevel->activeInHierarchy());
     engine::GameObject& win = *gm.panelGameOver->Find("Window");
-    engine::UiRect coins = ScreenRect(win, "buttonCoinVideo");
+    bool offered = win.Find("buttonCoinVideo")->activeSelf();
+    engine::UiRect coins = ScreenRect(win, offered ? "buttonCoinVideo" : "textBestScoreOver");
     engine::UiRect home = ScreenRect(win, "buttonHome");
     engine::UiRect ribbon = ScreenRect(win, "Header");
     engine::UiRect window = ScreenRect(*gm.panelGameOver, "Window");
@@ -210,6 +213,44 @@ void ExpectGameOverFits(GameManager& gm, bool withRow) {
         EXPECT_GT(coins.y, home.yMax());
         EXPECT_LT(coins.y - home.yMax(), home.height * 0.5f);
     }
+}
+
+// The fourth game's name was cut at the strip's edge ("Tiny Tank") and the pictures came only
+// after the panel opened: the row shows four whole buttons, pictures fetched with the list.
+TEST_F(OtherAppSceneTest, TheRowShowsWholeButtonsWithThePicturesFetchedWithTheList) {
+    prefs->SetInt(OtherApp::KEYSHOWAPP, 1);
+    json list = Games(5);
+    const char* names[] = {"Sky Hopper", "Block Rush", "Gem Drift", "Tiny Tanks", "Fifth Game"};
+    json images = json::object();
+    for (int i = 0; i < 5; ++i) {
+        std::string pic = "pic" + std::to_string(i + 1) + ".png";
+        list["list"][i]["name"] = names[i];
+        list["list"][i]["linkpic"] = ImageUrl(pic);
+        images[pic] = Png(100, 100, pic);
+    }
+    Serve({{"getfreecoin", list}}, images);
+    StartPlay();
+    // The list's pictures come into the cache before any game over.
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Requested("/images/").size(), 5u);
+    LoseGame();
+    std::vector<engine::GameObject*> buttons = gm->GeneratorOtherApp->children();
+    ASSERT_EQ(buttons.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(buttons[i]->GetComponent<ButtonGameOtherApp>()->pictureShown()) << i;
+    EXPECT_EQ(Requested("/images/").size(), 5u);  // served from the cache, not fetched again
+    engine::UI::LayoutAll();
+    engine::UiRect strip = ScreenRect(*gm->ScrowviewOtherApp, "Scroll");
+    for (int i = 0; i < 4; ++i) {
+        engine::UiRect b = ScreenRect(*buttons[i]);
+        EXPECT_GE(b.x, strip.x - 0.5f) << names[i];
+        EXPECT_LE(b.xMax(), strip.xMax() + 0.5f) << names[i];
+        engine::UiRect name = ScreenRect(*buttons[i], "Name");
+        EXPECT_GE(name.x, b.x - 0.5f) << names[i];
+        EXPECT_LE(name.xMax(), b.xMax() + 0.5f) << names[i];
+    }
+    // The fifth lies wholly beyond the edge, to scroll in.
+    EXPECT_GE(ScreenRect(*buttons[4]).x, strip.xMax());
 }
 
 TEST_F(OtherAppSceneTest, GameOverShowsOneButtonPerGameOnce) {
@@ -252,10 +293,12 @@ TEST_F(OtherAppSceneTest, GameOverShowsOneButtonPerGameOnce) {
 
     // A later game over adds none.
     gm->ContinueGame_Over();
-    LoseGame();
+    LoseGame(4);
     EXPECT_EQ(gm->numberGameOver, 2);
     EXPECT_EQ(gm->GeneratorOtherApp->children().size(), 3u);
-    ExpectGameOverFits(*gm, true);  // the row came back with the panel
+    Frames(1);
+    ASSERT_TRUE(gm->panelGameOver->Find("Window/buttonCoinVideo")->activeSelf());
+    ExpectGameOverFits(*gm, true);  // the row came back with the panel, under the coin video
 
     // The next start serves the pictures from the cache.
     StartPlay();
@@ -272,6 +315,10 @@ TEST_F(OtherAppSceneTest, AnEmptyListOrAFailedOneKeepsTheRowHidden) {
     LoseGame();
     EXPECT_FALSE(gm->ScrowviewOtherApp->activeInHierarchy());
     EXPECT_TRUE(gm->GeneratorOtherApp->children().empty());
+    ExpectGameOverFits(*gm, false);
+    gm->ContinueGame_Over();
+    LoseGame(4);
+    Frames(1);
     ExpectGameOverFits(*gm, false);
     Serve({{"getfreecoin", Games(3)}, {"faults", {{"getfreecoin", {{"status", 500}}}}}});
     engine::LogCapture quiet;

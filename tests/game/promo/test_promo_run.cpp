@@ -39,12 +39,20 @@ TEST(PromoRun, TheServedStateShowsEveryFeatureThroughTheProgram) {
         {"PAYMENT_HOST", "127.0.0.1"},
         {"MINIGAME_HOST", "127.0.0.1"},
         {"SERVICE_PORT", server.port()}}.dump();
-    auto run = [&](const std::string& tag) {
-        ASSERT_NO_FATAL_FAILURE(RunGameApp(
-            dir,
-            {"--config", (dir / "config.json").string(), "--realtime", "--seconds", "1.6",
-             "--clock", "2026-12-25T10:00:00", "--dump-state", (dir / (tag + ".json")).string(),
-             "--events", (dir / (tag + ".jsonl")).string()}));
+    auto run = [&](const std::string& tag, std::vector<std::string> more = {}) {
+        std::vector<std::string> args{"--config",
+                                      (dir / "config.json").string(),
+                                      "--realtime",
+                                      "--seconds",
+                                      "1.6",
+                                      "--clock",
+                                      "2026-12-25T10:00:00",
+                                      "--dump-state",
+                                      (dir / (tag + ".json")).string(),
+                                      "--events",
+                                      (dir / (tag + ".jsonl")).string()};
+        args.insert(args.end(), more.begin(), more.end());
+        ASSERT_NO_FATAL_FAILURE(RunGameApp(dir, args));
     };
     run("first");
     json first = ReadJson(dir / "first.json");
@@ -60,6 +68,8 @@ TEST(PromoRun, TheServedStateShowsEveryFeatureThroughTheProgram) {
     run("second");
     json second = ReadJson(dir / "second.json");
     EXPECT_TRUE(second["DialogManager"]["dialogAds"]);
+    // The update dialog waits for the promotion to close instead of opening over it.
+    EXPECT_FALSE(second["DialogManager"]["dialogPBM"]);
     EXPECT_FALSE(second["AdsManager"]["isShowBanner"]);
     int httpEvents = 0, promotionShown = 0;
     for (const json& e : ReadLines(dir / "second.jsonl")) {
@@ -69,5 +79,18 @@ TEST(PromoRun, TheServedStateShowsEveryFeatureThroughTheProgram) {
     }
     EXPECT_EQ(httpEvents, 2);  // the list and the dialogs' request; the picture is on disk
     EXPECT_EQ(promotionShown, 1);
-    std::filesystem::remove_all(dir);
+
+    // A round started before the dialogs' turn, half a second after the play scene opens: no
+    // dialog opens over it. The play button is tried every 5 frames, since the loading takes
+    // a varying number of frames in real time; the taps before and after it click nothing.
+    json steps = json::array();
+    for (int frame = 5; frame < 90; frame += 5)
+        steps.push_back({{"frame", frame}, {"tap", "StarGame"}});
+    std::ofstream(dir / "play.json") << json{{"steps", steps}}.dump();
+    run("playing", {"--script", (dir / "play.json").string()});
+    json playing = ReadJson(dir / "playing.json");
+    ASSERT_EQ(playing["GameManager"]["gameState"], "Play");
+    EXPECT_FALSE(playing["DialogManager"]["dialogAds"]);
+    EXPECT_FALSE(playing["DialogManager"]["dialogPBM"]);
+    if (!HasFailure()) std::filesystem::remove_all(dir);
 }

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
 #include "game/core/GameManager.h"
 #include "game/core/Screens.h"
 #include "game/field/ItemController.h"
@@ -125,6 +126,36 @@ TEST_F(Onboarding, TheRefusedMenuBouncesTheHandAndMakesTheFireRateCardGlow) {
     Frames(1);
     EXPECT_TRUE(Shown(gm->panelGameMenu));
     EXPECT_FALSE(glow->Active());
+}
+
+// A newcomer with 0 coins was stuck for two taps on the refused MENU: the way out is said in
+// words, and the fire-rate card opens although its price is out of reach.
+TEST_F(Onboarding, TheFirstGameOverSaysWhatToTapAndTheCardOpensWithoutCoins) {
+    OpenPlay();
+    ASSERT_TRUE(Tap("StarGame").clicked);
+    ASSERT_NO_FATAL_FAILURE(LoseToTheMenu());
+    ASSERT_EQ(gm->coin, 0);
+    ASSERT_LT(gm->coin, gm->coinUpgraeSpeed);
+    engine::GameObject* caption = gm->panelHand->Find("Caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->activeInHierarchy());
+    EXPECT_EQ(caption->Find("Text")->GetComponent<engine::Text>()->text,
+              "TAP FIRE RATE, THEN MENU");
+    // On screen, and below the hand it explains.
+    engine::UI::LayoutAll();
+    engine::Vec2 said[4], hand[4];
+    caption->GetComponent<engine::RectTransform>()->GetWorldCorners(said);
+    gm->panelHand->Find("Hand")->GetComponent<engine::RectTransform>()->GetWorldCorners(hand);
+    EXPECT_GT(said[0].y, 0);
+    EXPECT_LT(said[1].y, hand[0].y);
+    ASSERT_TRUE(Tap("ContinueGame_Over").clicked);
+    Frames(2);
+    EXPECT_TRUE(caption->GetComponent<UiMotion::Shake>()->Active());
+    ASSERT_TRUE(Tap("ClickButtonImageUpgradeSpeed").clicked);
+    EXPECT_TRUE(Shown(gm->imageUpgradeSpeed));
+    EXPECT_FALSE(caption->activeInHierarchy());
+    ASSERT_TRUE(Tap("ContinueGame_Over").clicked);
+    EXPECT_TRUE(Shown(gm->panelGameMenu));
 }
 
 TEST_F(Onboarding, APriceTheBalanceDoesNotCoverLooksDisabledAndShakesWhenRefused) {

@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/ImageCar.h"
 #include "game/core/ScreenNavigator.h"
@@ -156,6 +157,43 @@ TEST_F(ShopScene, MenuVideoAndTheCoinVideoOfTheGameOverPanel) {
     ASSERT_TRUE(Tap("ShareBtnPress").clicked);
     EXPECT_EQ(GameHelper::CallsOf("OpenUrl").size(), 1u);
     EXPECT_EQ(GameHelper::CallsOf("ShareText").size(), 1u);
+}
+
+// The coin video says what it pays and is not offered when that is nothing: after a round
+// without coins it used to play the whole video for 0.
+TEST_F(ShopScene, TheCoinVideoShowsItsPayAndIsNotOfferedWhenItWouldPayNothing) {
+    OpenPlay({{"Hand", 1}, {"Coin", 40}});
+    Frames(61);
+    engine::GameObject* button = gm->panelGameOver->Find("Window/buttonCoinVideo");
+    ASSERT_NE(button, nullptr);
+    auto gameOver = [&](int coins) {
+        ASSERT_TRUE(Tap("StarGame").clicked);
+        if (coins) gm->OnCoin(coins);
+        gm->checkShowGameOver2 = false;
+        gm->GameOver2();
+        gm->SetGameState(GameState::GameOver);
+        Frames(1);
+    };
+    gameOver(0);
+    EXPECT_EQ(Tap("ShowRewardBasedVideo_Over").reason, "hidden");
+    int requests = AdsManager::Instance()->showRewardedCalls;
+    gm->ShowRewardBasedVideo_Over();  // nor by a direct call
+    EXPECT_EQ(AdsManager::Instance()->showRewardedCalls, requests);
+    ASSERT_TRUE(Tap("ContinueGame_Over").clicked);
+    gameOver(6);
+    ASSERT_TRUE(button->activeInHierarchy());
+    EXPECT_EQ(button->Find("Label")->GetComponent<engine::Text>()->text, "+12 COINS");
+    // An upgrade bought on the panel lowers what it pays, and the label follows.
+    ASSERT_TRUE(Tap("ClickButtonImageUpgradeSpeed").clicked);
+    ASSERT_TRUE(Tap("UpgradeSpeed").clicked);
+    Frames(1);
+    EXPECT_EQ(button->Find("Label")->GetComponent<engine::Text>()->text, "+8 COINS");
+    ASSERT_TRUE(Tap("ShowRewardBasedVideo_Over").clicked);
+    ASSERT_TRUE(engine::AdAutomation::Answer(engine::AdAnswer::Finish));
+    Frames(2);
+    EXPECT_EQ(gm->coin, 40 + 6 - 2 + 8);
+    // Used: no longer offered in this game.
+    EXPECT_FALSE(button->activeInHierarchy());
 }
 
 TEST_F(ShopScene, RatePromptButtons) {

@@ -1,12 +1,19 @@
 // Screenshots of the moments a new player sees, for looking at (not checked by the test):
 //   VORMIX_SHOTS=/tmp/shots build/test/tests/game_tests --gtest_filter='Shots.*'
-// writes <moment>_<width>x<height>.png at 540x960 and 1080x1920. Without VORMIX_SHOTS the
-// test is skipped.
+// writes <moment>_<width>x<height>.png at 540x960 and 1080x1920 (the ad moments at 768x1024 too);
+// the MORE GAMES and dialog moments start the local services. Without VORMIX_SHOTS the test is
+// skipped.
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
+#include "engine/core/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Offscreen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/GameManager.h"
@@ -16,7 +23,11 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
+#include "game/promo/DialogManager.h"
+#include "game/promo/ImageLoader.h"
+#include "game/promo/OtherApp.h"
 #include "tests/game/scenes/SceneFixture.h"
+#include "tests/support/DevServer.h"
 
 namespace {
 
@@ -71,14 +82,46 @@ class Shots : public SceneTest {
         Ball({1.2f, 2.2f, 0}, 3, 2, 9);
     }
     void Run() {
+        // The local services, as scripts/play --services serves them.
+        std::filesystem::path tools =
+            std::filesystem::path(VORMIX_SOURCE_DIR) / "tools" / "devserver";
+        std::ifstream in(tools / "state.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        DevServer server(nlohmann::json::parse(text.str()));
+        ASSERT_TRUE(server.ok());
+        std::filesystem::copy(tools / "pictures", server.folder() / "pictures");
+        services = {{"PAYMENT_HOST", "127.0.0.1"},
+                    {"MINIGAME_HOST", "127.0.0.1"},
+                    {"SERVICE_PORT", server.port()}};
         for (auto [sw, sh] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
             w = sw;
             h = sh;
             Moments();
         }
+        // A screen wider than 9:16, where the view moves up off the banner's room.
+        w = 768;
+        h = 1024;
+        AdMoments();
     }
+    // The local services' settings, for the moments that show what they serve.
+    nlohmann::json services;
     void Moments();
+    void AdMoments();
 };
+
+void Shots::AdMoments() {
+    // The menu's coin video on the simulated ad layer, the banner under it: labelled by slot.
+    OpenPlay({{"Hand", 1}, {"BestScore", 12}});
+    Frames(61);  // the networks' first loads take a second
+    ASSERT_TRUE(Tap("ShowRewardBasedVideo").clicked);
+    Frames(2);
+    Shot("test_ad");
+    ASSERT_TRUE(engine::AdAutomation::Answer(engine::AdAnswer::Close));
+    Frames(2);
+    Shot("menu_banner");
+    TearDown();
+}
 
 void Shots::Moments() {
     {  // The first round's hint.
@@ -97,6 +140,26 @@ void Shots::Moments() {
         auto* look = big.gameObject().GetComponent<BallLook>();
         for (int i = 0; i < 60 && look->FlashAlpha() == 0; ++i) Frames(1);
         Shot("hit");
+        TearDown();
+    }
+    {  // Bullets flying up past the coin counter and the score: under the HUD.
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}});
+        Field();
+        engine::Camera* cam = engine::Camera::main();
+        for (float fx : {0.12f, 0.2f, 0.3f, 0.5f})
+            for (float fy : {0.93f, 0.95f, 0.97f})
+                Bullet(cam->ScreenToWorldPoint(
+                    {fx * static_cast<float>(w), fy * static_cast<float>(h), 0}));
+        Shot("bullets_under_hud");
+        TearDown();
+    }
+    {  // Two balls of different depths passing through each other: both numbers on top.
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}});
+        Field();
+        Ball({-0.35f, 1.2f, 3}, 1, 23, 5);
+        Ball({0.35f, 1.0f, 0}, 1, 18, 8);
+        Frames(2);
+        Shot("balls_crossing");
         TearDown();
     }
     {  // A burst: ring and droplets in the ball's colour, the two halves' numbers apart.
@@ -118,10 +181,11 @@ void Shots::Moments() {
         Shot("death");
         TearDown();
     }
-    {  // NEW BEST, arriving and settled.
+    {  // NEW BEST, arriving and settled; then the panel, its coin video saying what it pays.
         OpenPlay({{"Hand", 1}, {"BestScore", 3}});
         Field();
         gm->score = 48;
+        gm->OnCoin(6);
         gm->GameOver2();
         gm->SetGameState(GameState::GameOver);
         ASSERT_TRUE(Tap("HideGameOver2").clicked);
@@ -134,7 +198,8 @@ void Shots::Moments() {
         Shot("gameover");
         TearDown();
     }
-    {  // The first game over: MENU refused, the hand bounces and the fire-rate card glows.
+    {  // The first game over with no coins: no coin video; MENU refused, the hand bounces, its
+       // caption says what to tap and the fire-rate card glows; the card opens all the same.
         OpenPlay({});
         Field();
         gm->GameOver2();
@@ -164,6 +229,51 @@ void Shots::Moments() {
         Shot("levelclear_detail");
         TearDown();
     }
+    {  // The first game over with the MORE GAMES row of the local services: whole names, and
+       // pictures there at once.
+        engine::Settings::SetJson(services);
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}, {"_key_show_app", 1}});
+        auto* apps = OtherApp::Instance();
+        auto* loader = ImageLoader::Instance();
+        auto idle = [&] {
+            return !apps->isProcessing && loader->listImages.empty() && !loader->isLoading;
+        };
+        for (int i = 0; i < 600 && !idle(); ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(apps->listApp.size(), 4u);
+        ASSERT_TRUE(Tap("CancelPBM").clicked);  // the services' update dialog
+        Field();
+        gm->score = 2;
+        gm->GameOver2();
+        gm->SetGameState(GameState::GameOver);
+        ASSERT_TRUE(Tap("HideGameOver2").clicked);
+        Frames(2);
+        Shot("gameover_more_games");
+        TearDown();
+        engine::Settings::SetJson(nlohmann::json::object());
+    }
+    {  // The services' update dialog waits while a round started before it is in play, and
+       // opens once the round is over.
+        engine::Settings::SetJson(services);
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}, {"_key_show_app", 1}});
+        Field();
+        auto* dm = DialogManager::Instance();
+        for (int i = 0; i < 600 && !dm->Queued(dm->dialogPBM); ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(dm->Queued(dm->dialogPBM));
+        Shot("dialog_waits_in_play");
+        gm->checkShowGameOver2 = false;
+        gm->GameOver2();
+        gm->SetGameState(GameState::GameOver);
+        Frames(2);
+        Shot("dialog_after_the_round");
+        TearDown();
+        engine::Settings::SetJson(nlohmann::json::object());
+    }
     {  // The menu with a price the balance does not cover, its detail open, a refused buy.
         OpenPlay({{"Hand", 1}, {"BestScore", 12}, {"Coin", 1}});
         ASSERT_TRUE(Tap("ClickButtonImageUpgradeSpeed").clicked);
@@ -178,6 +288,7 @@ void Shots::Moments() {
         Shot("menu_damage_detail");
         TearDown();
     }
+    AdMoments();
     {  // The menu with coins enough for a car: prices lit, the shop's notice dot on.
         OpenPlay({{"Hand", 1}, {"BestScore", 12}, {"Coin", 500}});
         Frames(2);

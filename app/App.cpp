@@ -24,6 +24,7 @@
 #include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Assert.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
@@ -76,9 +77,10 @@ std::optional<std::string> ReadText(const fs::path& file, std::string& error) {
 std::optional<json> ReadJsonObject(const fs::path& file, std::string& error) {
     auto text = ReadText(file, error);
     if (!text) return std::nullopt;
-    json doc = json::parse(*text, nullptr, false);
+    std::string why;
+    json doc = engine::ParseJson(*text, &why);
     if (doc.is_discarded()) {
-        error = file.string() + ": not valid JSON";
+        error = file.string() + ": " + why;
         return std::nullopt;
     }
     if (!doc.is_object()) {

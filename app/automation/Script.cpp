@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 namespace app {
@@ -181,11 +182,16 @@ std::optional<int64_t> ParseClockOffset(std::string_view text) {
 
 std::optional<Script> Script::Parse(std::string_view text, const std::string& fileName,
                                     std::string& error) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = fileName + ": not valid JSON: " + ParseMessage(e);
+    std::string why;
+    json doc = engine::ParseJson(text, &why);
+    if (doc.is_discarded()) {
+        // A second pass for the parser's own message, which says where the text goes wrong.
+        try {
+            if (why == "not valid JSON") json unused = json::parse(text);
+        } catch (const json::parse_error& e) {
+            why += ": " + ParseMessage(e);
+        }
+        error = fileName + ": " + why;
         return std::nullopt;
     }
     if (!doc.is_object() || !doc.contains("steps") || !doc.at("steps").is_array()) {

@@ -10,11 +10,14 @@
 #include <curl/curl.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <random>
+
+#include "engine/core/Json.h"
 
 namespace sdk::rtdb {
 namespace {
@@ -78,7 +81,7 @@ void RemoveAt(json& node, const json::json_pointer& at) {
     if (parent.is_object()) parent.erase(at.back());
 }
 
-void SetAt(json& node, const json::json_pointer& at, const json& data) {
+void SetAt(json& node, const json::json_pointer& at, json data) {
     if (data.is_null()) return RemoveAt(node, at);
     // A value on the way to the path gives way to a map, as the database does.
     json* cur = &node;
@@ -89,21 +92,24 @@ void SetAt(json& node, const json::json_pointer& at, const json& data) {
         if (!cur->is_object()) *cur = json::object();
         cur = &(*cur)[key];
     }
-    *cur = data;
+    *cur = std::move(data);
 }
 
 }  // namespace
 
-bool ApplyEvent(json& node, const std::string& kind, const std::string& path, const json& data) {
+bool ApplyEvent(json& node, const std::string& kind, const std::string& path, json data) {
+    // A path deeper than a parsed value may nest would build a node that deep: copying it to
+    // the listener would then take a stack frame per level.
+    if (std::count(path.begin(), path.end(), '/') > engine::MAX_JSON_DEPTH) return false;
     auto at = Pointer(path);
     if (!at) return false;
     if (kind == "put") {
-        SetAt(node, *at, data);
+        SetAt(node, *at, std::move(data));
         return true;
     }
     if (kind == "patch") {
         if (!data.is_object()) return false;
-        for (auto& [key, value] : data.items()) SetAt(node, *at / key, value);
+        for (auto& [key, value] : data.items()) SetAt(node, *at / key, std::move(value));
         return true;
     }
     return false;
@@ -118,11 +124,13 @@ std::optional<ValueEvent> StreamEvent(json& node, const std::string& kind,
                                       const std::string& data) {
     if (kind == "cancel" || kind == "auth_revoked") return ValueEvent{"stream " + kind, nullptr};
     if (kind != "put" && kind != "patch") return std::nullopt;
-    json event = json::parse(data, nullptr, false);
-    if (event.is_discarded() || !event.is_object() || !event.contains("path") ||
-        !event["path"].is_string() || !event.contains("data"))
+    std::string why;
+    json event = engine::ParseJson(data, &why);
+    if (event.is_discarded()) return ValueEvent{"event is " + why, nullptr};
+    if (!event.is_object() || !event.contains("path") || !event["path"].is_string() ||
+        !event.contains("data"))
         return ValueEvent{"event is not valid JSON", nullptr};
-    if (!ApplyEvent(node, kind, event["path"].get<std::string>(), event["data"]))
+    if (!ApplyEvent(node, kind, event["path"].get<std::string>(), std::move(event["data"])))
         return ValueEvent{"event cannot be applied", nullptr};
     return ValueEvent{"", node};
 }
@@ -217,10 +225,11 @@ struct Client::Impl {
         } else if (status != 200) {
             result.error = "HTTP status " + std::to_string(status);
         } else {
-            result.value = json::parse(r.body, nullptr, false);
+            std::string why;
+            result.value = engine::ParseJson(r.body, &why);
             if (result.value.is_discarded()) {
                 result.value = nullptr;
-                result.error = "reply is not valid JSON";
+                result.error = "reply is " + why;
             } else {
                 result.ok = true;
             }
@@ -610,11 +619,12 @@ void OnReadEnd(emscripten_fetch_t* fetch) {
     } else if (fetch->numBytes > read->maxBody) {
         r.error = "reply larger than the limit";
     } else {
-        r.value = json::parse(fetch->data, fetch->data + fetch->numBytes, nullptr, false);
+        std::string why;
+        r.value = engine::ParseJson(std::string_view(fetch->data, fetch->numBytes), &why);
         r.ok = !r.value.is_discarded();
         if (!r.ok) {
             r.value = nullptr;
-            r.error = "reply is not valid JSON";
+            r.error = "reply is " + why;
         }
     }
     emscripten_fetch_close(fetch);

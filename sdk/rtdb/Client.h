@@ -92,8 +92,9 @@ class Client {
 };
 
 /// Applies a `put` (replace) or `patch` (merge the members of `data`) at `path` ("/" or "/a/b")
-/// to `node`; null data removes. False when the event cannot be applied (`path` malformed).
+/// to `node`; null data removes. False when the event cannot be applied (`path` malformed or
+/// deeper than engine::MAX_JSON_DEPTH levels). `data` is moved into the node, never copied.
 bool ApplyEvent(nlohmann::json& node, const std::string& kind, const std::string& path,
-                const nlohmann::json& data);
+                nlohmann::json data);
 
 }  // namespace sdk::rtdb

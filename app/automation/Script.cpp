@@ -151,7 +151,7 @@ ScriptStep ParseStep(const json& step) {
 }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is the useful part.
-std::string ParseMessage(const json::parse_error& e) {
+std::string ParseMessage(const json::exception& e) {
     std::string what = e.what();
     auto close = what.find("] ");
     return close == std::string::npos ? what : what.substr(close + 2);
@@ -188,7 +188,8 @@ std::optional<Script> Script::Parse(std::string_view text, const std::string& fi
         // A second pass for the parser's own message, which says where the text goes wrong.
         try {
             if (why == "not valid JSON") json unused = json::parse(text);
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {
+            // Not only parse errors: a number past a double's range is out_of_range.
             why += ": " + ParseMessage(e);
         }
         error = fileName + ": " + why;

@@ -189,18 +189,16 @@ SDL_Surface* DecodePng(std::span<const uint8_t> bytes, std::string& error) {
     return s;
 }
 
-// SDL_image's loader of the one format, never its guess among all it knows: those include
-// formats whose headers nothing here checks.
-SDL_Surface* DecodeWithSdl(std::span<const uint8_t> bytes, PictureKind kind, std::string& error) {
+// SDL_image's JPEG loader, never its guess among every format it knows: those include formats
+// whose headers nothing here checks. It keeps libjpeg's messages off stderr.
+SDL_Surface* DecodeJpeg(std::span<const uint8_t> bytes, std::string& error) {
     SDL_ClearError();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* s = nullptr;
-    if (rw) s = kind == PictureKind::Jpeg ? IMG_LoadJPG_RW(rw) : IMG_LoadSVG_RW(rw);
+    SDL_Surface* s = rw ? IMG_LoadJPG_RW(rw) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!s) {
         const char* why = SDL_GetError();
-        error = std::string(kind == PictureKind::Jpeg ? "JPEG: " : "SVG: ") +
-                (why && *why ? why : "corrupt");
+        error = std::string("JPEG: ") + (why && *why ? why : "corrupt");
     }
     return s;
 }
@@ -212,13 +210,12 @@ DecodeResult Failed(std::string_view what, std::string error) {
 
 }  // namespace
 
-DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what,
-                           PictureFormats formats) {
-    PictureCheck check = CheckPicture(bytes, formats);
+DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what) {
+    PictureCheck check = CheckPicture(bytes);
     if (!check.ok()) return Failed(what, std::move(check.refusal));
     std::string error;
-    SDL_Surface* s = check.kind == PictureKind::Png ? DecodePng(bytes, error)
-                                                    : DecodeWithSdl(bytes, check.kind, error);
+    SDL_Surface* s =
+        check.kind == PictureKind::Png ? DecodePng(bytes, error) : DecodeJpeg(bytes, error);
     if (s && (s->w < 1 || s->h < 1 || s->w > MAX_PICTURE_SIDE || s->h > MAX_PICTURE_SIDE)) {
         error = s->w < 1 || s->h < 1 ? "empty picture" : "more than 4096 pixels on a side";
         SDL_FreeSurface(s);
@@ -231,7 +228,7 @@ DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what
     return result;
 }
 
-DecodeResult LoadPicture(const std::filesystem::path& file, PictureFormats formats) {
+DecodeResult LoadPicture(const std::filesystem::path& file) {
     std::optional<std::string> bytes = Files::ReadFile(file, MAX_PICTURE_BYTES);
     if (!bytes) {
         // ReadFile logs everything but a missing file.
@@ -240,7 +237,7 @@ DecodeResult LoadPicture(const std::filesystem::path& file, PictureFormats forma
         return {nullptr, "cannot read"};
     }
     return DecodePicture(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
-                         file.string(), formats);
+                         file.string());
 }
 
 }  // namespace engine

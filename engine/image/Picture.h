@@ -67,15 +67,13 @@ struct DecodeResult {
     bool ok() const { return picture != nullptr; }
 };
 
-/// Decodes picture bytes of one of `formats` (`what` names the source in the log line). Bytes
-/// that CheckPicture refuses are never handed to a decoder; a refusal or a failed decode gives a
-/// result without a picture and one log line "image: WHAT does not decode: WHY". Any thread:
-/// a downloaded picture is decoded off the main thread (PictureDecoder).
-DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what = "picture",
-                           PictureFormats formats = PictureFormats::Local);
-/// Reads (only a regular file, see Files::ReadFile) and decodes a picture file (an SVG at its
-/// own size); same failure rules.
-DecodeResult LoadPicture(const std::filesystem::path& file,
-                         PictureFormats formats = PictureFormats::Local);
+/// Decodes PNG or JPEG bytes (`what` names the source in the log line). Bytes that
+/// CheckPicture refuses are never handed to a decoder; a refusal or a failed decode gives a
+/// result without a picture and one log line "image: WHAT does not decode: WHY". Any thread
+/// (the log is the only shared state); downloaded pictures are decoded off the main thread.
+DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what = "picture");
+/// Reads (only a regular file, see Files::ReadFile) and decodes a picture file; same failure
+/// rules.
+DecodeResult LoadPicture(const std::filesystem::path& file);
 
 }  // namespace engine

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -217,60 +215,9 @@ bool LooksLikeSvg(Bytes bytes) {
     return head.find("<svg") != std::string_view::npos;
 }
 
-// The leading number of attribute `name` in an element's text, when positive.
-std::optional<double> Attribute(std::string_view tag, std::string_view name, int field = 0) {
-    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-        const bool starts = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' ||
-                                       tag[at - 1] == '\t' || tag[at - 1] == '\r');
-        size_t eq = at + name.size();
-        if (!starts || eq + 1 >= tag.size() || tag[eq] != '=') continue;
-        std::string value(tag.substr(eq + 2, tag.find(tag[eq + 1], eq + 2) - eq - 2));
-        const char* p = value.c_str();
-        char* end = nullptr;
-        double v = 0;
-        for (int i = 0; i <= field; ++i) {
-            v = std::strtod(p, &end);
-            if (end == p) return std::nullopt;
-            p = end;
-            while (*p == ' ' || *p == ',') ++p;
-        }
-        if (v > 0) return v;
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-// The size of an SVG as its root element gives it, when that element is complete. A document
-// cut short before it (a truncated download) leaks inside SDL_image's parser, which keeps the
-// empty image it parsed when it reports the error; such bytes are never handed to it.
-PictureCheck CheckSvg(Bytes bytes) {
-    PictureCheck c{PictureKind::Svg, 0, 0, {}};
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const size_t open = text.find("<svg");
-    const size_t close = open == std::string_view::npos ? open : text.find('>', open);
-    std::optional<double> w, h;
-    if (close != std::string_view::npos) {
-        std::string_view tag = text.substr(open, close - open);
-        w = Attribute(tag, "width");
-        h = Attribute(tag, "height");
-        if (!w || !h) {
-            w = Attribute(tag, "viewBox", 2);
-            h = Attribute(tag, "viewBox", 3);
-        }
-    }
-    if (!w || !h) {
-        c.refusal = "an SVG without a complete root element that gives its size";
-        return c;
-    }
-    c.width = static_cast<long>(std::min(*w, 1e9));
-    c.height = static_cast<long>(std::min(*h, 1e9));
-    c.refusal = SizeRefusal(std::max(c.width, 1L), std::max(c.height, 1L));
-    return c;
-}
-
 }  // namespace
 
-PictureCheck CheckPicture(std::span<const uint8_t> bytes, PictureFormats formats) {
+PictureCheck CheckPicture(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return {PictureKind::Unknown, 0, 0, "no bytes"};
     if (bytes.size() > MAX_PICTURE_BYTES)
         return {PictureKind::Unknown, 0, 0,
@@ -281,13 +228,12 @@ PictureCheck CheckPicture(std::span<const uint8_t> bytes, PictureFormats formats
         return CheckPng(bytes);
     if (bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
         return CheckJpeg(bytes);
-    const bool local = formats == PictureFormats::Local;
-    if (LooksLikeSvg(bytes)) {
-        if (local) return CheckSvg(bytes);
-        return {PictureKind::Svg, 0, 0, "an SVG, which is not accepted from the network"};
-    }
-    return {PictureKind::Unknown, 0, 0,
-            local ? "not a PNG, JPEG or SVG picture" : "not a PNG or JPEG picture"};
+    // SDL_image would rasterise an SVG without bound on time (filters over a large canvas take
+    // minutes) and leaks on some malformed ones; the game's art and the services' pictures are
+    // PNG and JPEG.
+    if (LooksLikeSvg(bytes))
+        return {PictureKind::Svg, 0, 0, "an SVG; only PNG and JPEG pictures are read"};
+    return {PictureKind::Unknown, 0, 0, "not a PNG or JPEG picture"};
 }
 
 }  // namespace engine

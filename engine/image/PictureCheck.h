@@ -15,14 +15,6 @@ inline constexpr size_t MAX_PICTURE_BYTES = size_t{8} << 20;
 /// file of thousands of tiny scans takes minutes. Encoders write about ten.
 inline constexpr int MAX_JPEG_SCANS = 64;
 
-/// The picture formats a reader accepts.
-enum class PictureFormats : uint8_t {
-    /// PNG and JPEG: what a downloaded picture may be (the services send PNGs and JPEGs).
-    Downloaded,
-    /// PNG, JPEG and SVG: the game's own files.
-    Local,
-};
-
 /// The format the first bytes announce.
 enum class PictureKind : uint8_t { Unknown, Png, Jpeg, Svg };
 
@@ -35,11 +27,12 @@ struct PictureCheck {
 };
 
 /// Checks picture bytes from their headers and structure without allocating any pixels: the
-/// format is one of `formats`; the byte count is at most MAX_PICTURE_BYTES; the size from the
-/// header is 1..MAX_PICTURE_SIDE a side; a PNG's chunks are whole and its pixel data inflates
-/// (counted, never kept) to no more than its size needs; a JPEG has a frame header and at most
-/// MAX_JPEG_SCANS scans; an SVG's root element is complete and gives its size. So the decoder
-/// that follows has bounded work and memory. Any thread.
-PictureCheck CheckPicture(std::span<const uint8_t> bytes, PictureFormats formats);
+/// format is PNG or JPEG (the game's art and the services' pictures; an SVG or any other format
+/// SDL_image knows is refused, so its decoder never runs); the byte count is at most
+/// MAX_PICTURE_BYTES; the size from the header is 1..MAX_PICTURE_SIDE a side; a PNG's chunks are
+/// whole and its pixel data inflates (counted, never kept) to no more than its size needs; a JPEG
+/// has a frame header and at most MAX_JPEG_SCANS scans. So the decoder that follows has bounded
+/// work and memory. Any thread.
+PictureCheck CheckPicture(std::span<const uint8_t> bytes);
 
 }  // namespace engine

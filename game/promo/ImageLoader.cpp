@@ -1,5 +1,6 @@
 #include "game/promo/ImageLoader.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -42,6 +43,14 @@ std::string ImageLoader::CacheFileName(std::string_view url) {
                   static_cast<unsigned long long>(Fnv1a(url, 0x84222325cbf29ce4ull)));
     name.resize(MAX_NAME - 33);
     return name + hash;
+}
+
+bool ImageLoader::IsCacheFileName(std::string_view name) {
+    if (name.empty() || name.size() > MAX_NAME) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '_' || c == '=' || c == '-';
+    });
 }
 
 std::filesystem::path ImageLoader::CachePath(std::string_view folderName, std::string_view url) {

@@ -56,6 +56,10 @@ class ImageLoader : public Singleton<ImageLoader> {
     /// temporary name beside it.
     static std::string CacheFileName(std::string_view url);
     static constexpr size_t MAX_NAME = 200;
+    /// True when `name` could be a name CacheFileName gives: 1 to MAX_NAME characters of the
+    /// Base64 alphabet with "_" for "/", "=" and "-". Such a name is one plain file inside the
+    /// folder (no separator, never "." or ".."), so a stored name is checked with it before use.
+    static bool IsCacheFileName(std::string_view name);
     /// The full path of the cache file of `url` in `folderName` of the data folder.
     static std::filesystem::path CachePath(std::string_view folderName, std::string_view url);
     /// Writes `bytes` as the file `path` atomically, creating its folder when missing. False

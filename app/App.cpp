@@ -30,6 +30,7 @@
 #include "engine/core/Settings.h"
 #include "engine/files/Files.h"
 #include "engine/files/FolderLock.h"
+#include "engine/image/PictureDecoder.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/Platform.h"
@@ -193,6 +194,8 @@ int App::Setup() {
 #endif
     }
     StartEngine();
+    // A window's frames never wait for a picture's decoding; a headless run's repeat exactly.
+    engine::PictureDecoder::ResumeWhenDone(window_ != nullptr);
     if (window_) {
         engine_->SetPlatform(window_.get());
         // A shown loading bar may take half a frame per frame for loading work; a headless run

@@ -203,16 +203,21 @@ SDL_Surface* DecodeJpeg(std::span<const uint8_t> bytes, std::string& error) {
     return s;
 }
 
-DecodeResult Failed(std::string_view what, std::string error) {
-    Log("image: " + std::string(what) + " does not decode: " + error);
+DecodeResult Failed(std::string error) {
     return {nullptr, std::move(error)};
 }
 
 }  // namespace
 
 DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what) {
+    DecodeResult r = DecodePictureQuietly(bytes);
+    if (!r.ok()) Log("image: " + std::string(what) + " does not decode: " + r.error);
+    return r;
+}
+
+DecodeResult DecodePictureQuietly(std::span<const uint8_t> bytes) {
     PictureCheck check = CheckPicture(bytes);
-    if (!check.ok()) return Failed(what, std::move(check.refusal));
+    if (!check.ok()) return Failed(std::move(check.refusal));
     std::string error;
     SDL_Surface* s =
         check.kind == PictureKind::Png ? DecodePng(bytes, error) : DecodeJpeg(bytes, error);
@@ -221,10 +226,10 @@ DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what
         SDL_FreeSurface(s);
         s = nullptr;
     }
-    if (!s) return Failed(what, std::move(error));
+    if (!s) return Failed(std::move(error));
     DecodeResult result;
     result.picture = Picture::FromSurface(s);
-    if (!result.picture) return Failed(what, "conversion failed");
+    if (!result.picture) return Failed("conversion failed");
     return result;
 }
 

@@ -72,6 +72,8 @@ struct DecodeResult {
 /// result without a picture and one log line "image: WHAT does not decode: WHY". Any thread
 /// (the log is the only shared state); downloaded pictures are decoded off the main thread.
 DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what = "picture");
+/// DecodePicture without the log line: the caller reports `error`.
+DecodeResult DecodePictureQuietly(std::span<const uint8_t> bytes);
 /// Reads (only a regular file, see Files::ReadFile) and decodes a picture file; same failure
 /// rules.
 DecodeResult LoadPicture(const std::filesystem::path& file);

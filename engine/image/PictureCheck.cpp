@@ -180,7 +180,14 @@ PictureCheck CheckJpeg(Bytes b) {
         } else {
             if (at + 2 > b.size() || Be16(b, at) < 2 || Be16(b, at) > b.size() - at) break;
             const uint32_t length = Be16(b, at);
-            if (IsFrameHeader(marker) && length >= 7) {
+            if (IsFrameHeader(marker)) {
+                // The decoder sizes its pixels by the first; a later one would have been the
+                // one checked. Found by fuzzing: 15475 x 30311 behind a second frame header.
+                if (frame || length < 8) {
+                    c.refusal = frame ? "JPEG: more than one frame header"
+                                      : "JPEG: a frame header cut short";
+                    return c;
+                }
                 frame = true;
                 c.height = Be16(b, at + 3);
                 c.width = Be16(b, at + 5);

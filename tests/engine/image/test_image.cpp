@@ -124,6 +124,13 @@ TEST(Image, PictureBombsAreRefusedBeforeAnyDecoding) {
     for (int scan = 0; scan < 100; ++scan)
         jpeg.insert(jpeg.end(), {0xff, 0xda, 0, 8, 1, 1, 0, 0, 63, 0, 0x12, 0x34});
     jpeg.insert(jpeg.end(), {0xff, 0xd9});
+    // 16 x 16, then a second frame header of 30311 x 15475: the decoder sizes its pixels by the
+    // first it meets.
+    std::vector<uint8_t> twoFrames(jpeg.begin(), jpeg.begin() + 15);
+    twoFrames.insert(twoFrames.end(),
+                     {0xff, 0xc2, 0, 11, 8, 0x3c, 0x73, 0x76, 0x67, 1, 1, 0x11, 0});
+    twoFrames.insert(twoFrames.end(), jpeg.begin() + 15, jpeg.begin() + 27);
+    twoFrames.insert(twoFrames.end(), {0xff, 0xd9});
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -138,6 +145,7 @@ TEST(Image, PictureBombsAreRefusedBeforeAnyDecoding) {
          "PNG: its pixel data inflates to more than the 5 bytes its size needs"},
         {"short", PngOf(4, 4, std::vector<uint8_t>(10, 0)), "PNG: its pixel data is cut short"},
         {"scans", jpeg, "JPEG: more than 64 scans"},
+        {"frames", twoFrames, "JPEG: more than one frame header"},
     };
     for (const Case& c : cases) {
         LogCapture log;

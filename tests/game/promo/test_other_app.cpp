@@ -290,10 +290,14 @@ TEST_F(OtherAppSceneTest, GameOverShowsOneButtonPerGameOnce) {
     EXPECT_TRUE(shown(0));
     EXPECT_FALSE(shown(1));
     EXPECT_TRUE(shown(2));
-    // pic3 came from the cache; pic2 was asked for again, pic1 fetched anew.
-    EXPECT_EQ(Requested("/images/"),
+    // pic3 came from the cache; pic2 was asked for again, pic1 fetched anew (in either order:
+    // pic1 queues once its decode has failed).
+    std::vector<std::string> requested = Requested("/images/");
+    ASSERT_EQ(requested.size(), 5u);
+    std::sort(requested.begin() + 3, requested.end());
+    EXPECT_EQ(requested,
               (std::vector<std::string>{"/images/pic1.png", "/images/pic2.png", "/images/pic3.png",
-                                        "/images/pic2.png", "/images/pic1.png"}));
+                                        "/images/pic1.png", "/images/pic2.png"}));
 }
 
 TEST_F(OtherAppSceneTest, AnEmptyListOrAFailedOneKeepsTheRowHidden) {

@@ -138,6 +138,12 @@ PictureCheck CheckPng(Bytes b) {
             return c;
         }
         const std::string_view type(reinterpret_cast<const char*>(&b[at + 4]), 4);
+        // An empty one is legal but has stb_image copy into a buffer it has not allocated yet
+        // (found by fuzzing); encoders never write one.
+        if (type == "IDAT" && length == 0) {
+            c.refusal = "PNG: an empty pixel data chunk";
+            return c;
+        }
         if (type == "IDAT") idat.push_back(b.subspan(at + 8, length));
         end = type == "IEND";
         at += size_t{length} + 12;

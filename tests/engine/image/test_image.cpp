@@ -131,6 +131,8 @@ TEST(Image, PictureBombsAreRefusedBeforeAnyDecoding) {
                      {0xff, 0xc2, 0, 11, 8, 0x3c, 0x73, 0x76, 0x67, 1, 1, 0x11, 0});
     twoFrames.insert(twoFrames.end(), jpeg.begin() + 15, jpeg.begin() + 27);
     twoFrames.insert(twoFrames.end(), {0xff, 0xd9});
+    std::vector<uint8_t> emptyChunk = PngOf(1, 1, {0, 1, 2, 3, 4});
+    emptyChunk.insert(emptyChunk.begin() + 33, {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0, 0, 0, 0});
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -146,6 +148,7 @@ TEST(Image, PictureBombsAreRefusedBeforeAnyDecoding) {
         {"short", PngOf(4, 4, std::vector<uint8_t>(10, 0)), "PNG: its pixel data is cut short"},
         {"scans", jpeg, "JPEG: more than 64 scans"},
         {"frames", twoFrames, "JPEG: more than one frame header"},
+        {"empty chunk", emptyChunk, "PNG: an empty pixel data chunk"},
     };
     for (const Case& c : cases) {
         LogCapture log;

@@ -28,10 +28,11 @@ const fs::path& LargePng() {
         for (int y = 0; y < 4096; ++y) {
             auto* row = static_cast<uint8_t*>(s->pixels) + ptrdiff_t{y} * s->pitch;
             for (int x = 0; x < 4096; ++x) {
-                row[x * 4] = static_cast<uint8_t>(x >> 4);
-                row[x * 4 + 1] = static_cast<uint8_t>(y >> 4);
-                row[x * 4 + 2] = static_cast<uint8_t>((x + y) >> 5);
-                row[x * 4 + 3] = 255;
+                uint8_t* p = row + ptrdiff_t{x} * 4;
+                p[0] = static_cast<uint8_t>(x >> 4);
+                p[1] = static_cast<uint8_t>(y >> 4);
+                p[2] = static_cast<uint8_t>((x + y) >> 5);
+                p[3] = 255;
             }
         }
         pic->SavePng(f);

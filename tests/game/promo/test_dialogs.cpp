@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "engine/core/Base64.h"
+#include "engine/image/PictureDecoder.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -292,4 +293,25 @@ TEST_F(DialogTest, ASilentServerNeverHoldsTheGame) {
     engine::LogCapture quiet;
     engine.reset();  // would wait out the 60 s time-out if closing did not end the transfer
     EXPECT_EQ(StoredName(), "<absent>");
+}
+
+// In a window the frames never wait for the picture: the dialog shows in whichever frame its
+// decode has ended, and the frames before it run on.
+TEST_F(DialogTest, InAWindowThePromotionShowsOnceItsPictureHasDecoded) {
+    Serve({{"getverupdate", Promotion("big.png")}}, {{"big.png", Png(2048, 2048, "big.png")}});
+    Start();
+    ASSERT_TRUE(std::filesystem::exists(data / "Images" / StoredName()));
+    struct Window {
+        Window() { engine::PictureDecoder::ResumeWhenDone(true); }
+        ~Window() { engine::PictureDecoder::ResumeWhenDone(false); }
+    } window;
+    StartRun([this](engine::World& w) {
+        GameContent::LoadBasics();
+        ads = &w.CreateObject("AdsManager").AddComponent<AdsManager>();
+        engine::Canvas& canvas = engine::UI::CreateCanvas(w, "Canvas", 720);
+        dm = &BuildServerDialogs(canvas.gameObject(), 720);
+    });
+    Frames(31);  // 0.5 s in: the picture is handed to the decoding thread
+    EXPECT_TRUE(RunUntil([this] { return PromotionShown(); }));
+    EXPECT_FLOAT_EQ(PictureSize().x, 720);
 }

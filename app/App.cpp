@@ -24,11 +24,13 @@
 #include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Assert.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/files/Files.h"
 #include "engine/files/FolderLock.h"
+#include "engine/image/PictureDecoder.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/Platform.h"
@@ -76,9 +78,10 @@ std::optional<std::string> ReadText(const fs::path& file, std::string& error) {
 std::optional<json> ReadJsonObject(const fs::path& file, std::string& error) {
     auto text = ReadText(file, error);
     if (!text) return std::nullopt;
-    json doc = json::parse(*text, nullptr, false);
+    std::string why;
+    json doc = engine::ParseJson(*text, &why);
     if (doc.is_discarded()) {
-        error = file.string() + ": not valid JSON";
+        error = file.string() + ": " + why;
         return std::nullopt;
     }
     if (!doc.is_object()) {
@@ -198,6 +201,8 @@ int App::Setup() {
 #endif
     }
     StartEngine();
+    // A window's frames never wait for a picture's decoding; a headless run's repeat exactly.
+    engine::PictureDecoder::ResumeWhenDone(window_ != nullptr);
     if (window_) {
         engine_->SetPlatform(window_.get());
         // A shown loading bar may take half a frame per frame for loading work; a headless run

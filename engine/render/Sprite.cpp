@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
 
@@ -62,10 +63,12 @@ bool Sprites::LoadManifest(const std::filesystem::path& manifest) {
         Log("sprites: cannot read manifest " + manifest.string());
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    std::string why;
+    nlohmann::json j = ParseJson(*text, &why);
     const auto sprites = j.is_object() ? j.find("sprites") : j.end();
     if (j.is_discarded() || sprites == j.end() || !sprites->is_object()) {
-        Log("sprites: malformed manifest " + manifest.string() + ": no \"sprites\" object");
+        Log("sprites: malformed manifest " + manifest.string() + ": " +
+            (why.empty() ? "no \"sprites\" object" : why));
         return false;
     }
     // One bad entry costs that sprite only, not the whole manifest.

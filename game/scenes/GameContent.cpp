@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
 #include "engine/render/Font.h"
@@ -80,11 +81,13 @@ const nlohmann::json& GameContent::SceneFile(std::string_view name) {
     std::string rel = "scene/" + std::string(name) + ".json";
     nlohmann::json parsed = nlohmann::json::object();
     if (auto text = engine::Files::ReadFile(engine::Files::AssetPath(rel))) {
-        nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+        std::string why;
+        nlohmann::json j = engine::ParseJson(*text, &why);
         if (j.is_object())
             parsed = std::move(j);
         else
-            engine::Log(rel + ": not a JSON object; the scene uses its defaults");
+            engine::Log(rel + ": " + (why.empty() ? "not a JSON object" : why) +
+                        "; the scene uses its defaults");
     } else {
         engine::Log(rel + ": cannot be read; the scene uses its defaults");
     }

@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
 #include "engine/platform/Platform.h"
@@ -43,7 +44,7 @@ const nlohmann::json& Rigs() {
         from = engine::Files::Assets();
         rigs = nlohmann::json::object();
         if (auto text = engine::Files::ReadFile(engine::Files::AssetPath(RIGS))) {
-            auto j = nlohmann::json::parse(*text, nullptr, false);
+            auto j = engine::ParseJson(*text);
             if (j.is_object()) rigs = std::move(j);
         }
         if (rigs.empty())

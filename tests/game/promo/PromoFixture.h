@@ -120,10 +120,14 @@ class PromoTest : public ::testing::Test {
         }
         return true;
     }
-    /// Runs until no transfer is in flight (after at least `minFrames` frames).
+    /// Runs until no transfer is in flight (after at least `minFrames` frames), then two frames
+    /// more: a downloaded picture is decoded before it is stored, and a task waiting for a
+    /// decode resumes in the frame after.
     bool Settle(int minFrames = 40) {
         Frames(minFrames);
-        return RunUntil([this] { return engine->http().InFlight() == 0; });
+        bool settled = RunUntil([this] { return engine->http().InFlight() == 0; });
+        Frames(2);
+        return settled;
     }
 
     /// The requests the devserver got whose path contains `part`.

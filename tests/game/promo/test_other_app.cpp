@@ -241,6 +241,8 @@ TEST_F(OtherAppSceneTest, TheRowShowsWholeButtonsWithThePicturesFetchedWithTheLi
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Requested("/images/").size(), 5u);
     LoseGame();
+    // Cached pictures decode off the main thread and show a few frames later.
+    ASSERT_TRUE(Settle(2));
     std::vector<engine::GameObject*> buttons = gm->GeneratorOtherApp->children();
     ASSERT_EQ(buttons.size(), 5u);
     for (int i = 0; i < 5; ++i)

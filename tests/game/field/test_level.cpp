@@ -14,6 +14,7 @@
 #include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
+#include "game/field/PlayerController.h"
 #include "tests/support/FieldProbe.h"
 #include "tests/support/PlayField.h"
 
@@ -232,6 +233,36 @@ TEST(LevelProgress, QuotaCompletesTwoSecondsLaterOnceAndStoresTheNextLevel) {
     EXPECT_EQ(l.f.level().level, 2);
     EXPECT_EQ(engine::Prefs::GetInt("Level", 1), 2);
     EXPECT_FLOAT_EQ(l.f.level().sliderLevel->value(), 1);
+}
+
+// A ball dropped onto the car: the same contact ends a round in play (checked first, so the
+// drop is known to reach the car) and is harmless once the quota is reached.
+void DropOnCar(PlayField& f) {
+    engine::Vec3 c = f.car()->transform().Position();
+    f.PlaceBall({c.x, c.y + 0.2f, 0}, 3, 50);
+    f.Frames(3);
+}
+
+TEST(LevelProgress, ABallTouchingTheCarInTheWaitAfterTheQuotaDoesNotLoseTheLevel) {
+    {
+        LevelField l("3,2,0,1");
+        BurstSmallest(l.f, 2);
+        DropOnCar(l.f);
+        EXPECT_EQ(l.f.gm().gameState, GameState::GameOver) << "short of the quota, a touch loses";
+    }
+    LevelField l("3,2,0,1\n3,2,0,1");
+    BurstSmallest(l.f, 3);
+    ASSERT_TRUE(l.f.level().QuotaReached());
+    DropOnCar(l.f);
+    EXPECT_EQ(l.f.gm().gameState, GameState::Play);
+    EXPECT_EQ(l.f.Sounds("GameOver"), 0);
+    EXPECT_FALSE(l.f.gm().panelGameOver->activeSelf());
+    EXPECT_FALSE(l.f.gm().panelGameOver2->activeSelf());
+    l.f.Seconds(2.1);
+    EXPECT_EQ(l.f.gm().gameState, GameState::GameComplete);
+    EXPECT_EQ(l.f.level().level, 2);
+    EXPECT_TRUE(l.f.gm().panelComplete->activeSelf());
+    EXPECT_FALSE(l.f.gm().panelGameOver->activeSelf());
 }
 
 TEST(LevelProgress, ShortfallAfterASpawnClosesTheLevelWithExactSizes) {

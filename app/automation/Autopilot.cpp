@@ -335,6 +335,14 @@ const BallView* Threat(const FieldView& f, double horizon) {
     return best;
 }
 
+// Whether the ball comes down to within LOW_ABOVE_CAR of the car's roof in the next `seconds`.
+bool ComesLow(const FieldView& f, const BallView& b, double seconds) {
+    size_t steps = std::min(b.path.size(), static_cast<size_t>(seconds / STEP));
+    for (size_t i = 0; i < steps; ++i)
+        if (b.path[i].y - b.r < f.boxHi + LOW_ABOVE_CAR) return true;
+    return false;
+}
+
 float AimAt(const FieldView& f, const BallView& b) {
     // A bullet takes (height / speed) to climb to the ball; meet the ball where it will be.
     size_t i = 0;
@@ -360,6 +368,7 @@ AutopilotTuning AutopilotTuning::For(AutopilotStyle style) {
         t.tapSeconds = 0.6;
         t.continueByVideo = false;
         t.firstRoundAtOnce = true;
+        t.coinCalmSeconds = 1.0;
     }
     return t;
 }
@@ -455,8 +464,18 @@ void Autopilot::EndRound(GameManager& gm, bool cleared) {
     int killer = -1;
     auto* car = PlayerController::Instance();
     auto* gen = ObjectGenerator::Instance();
+    nlohmann::json where = nlohmann::json::object();
     if (!cleared && car && car->culprit)
-        if (auto* it = car->culprit->GetComponent<ItemController>()) killer = it->indexScale;
+        if (auto* it = car->culprit->GetComponent<ItemController>()) {
+            killer = it->indexScale;
+            // Where the car stood and the ball met it, for telling the kinds of losses apart.
+            engine::Vec3 p = it->transform().Position();
+            Vec2 v = it->body() ? it->body()->velocity() : Vec2{};
+            where = {{"carX", std::round(car->transform().Position().x * 100) / 100},
+                     {"ballX", std::round(p.x * 100) / 100},
+                     {"ballY", std::round(p.y * 100) / 100},
+                     {"ballVy", std::round(v.y * 100) / 100}};
+        }
     if (!cleared && killer < 0 && car && gen) {
         float bestGap = std::numeric_limits<float>::max();
         engine::Vec3 c = car->transform().Position();
@@ -470,14 +489,16 @@ void Autopilot::EndRound(GameManager& gm, bool cleared) {
             }
         }
     }
-    Decide("round", {{"level", roundLevel_},
-                     {"killerSize", killer},
-                     {"cleared", cleared},
-                     {"progress", static_cast<int>(percent)},
-                     {"seconds", engine::Time::UnscaledTime() - roundStart_},
-                     {"coin", gm.coin},
-                     {"paramSpeed", gm.paramSpeed},
-                     {"paramDamage", gm.paramDamage}});
+    nlohmann::json fields = {{"level", roundLevel_},
+                             {"killerSize", killer},
+                             {"cleared", cleared},
+                             {"progress", static_cast<int>(percent)},
+                             {"seconds", engine::Time::UnscaledTime() - roundStart_},
+                             {"coin", gm.coin},
+                             {"paramSpeed", gm.paramSpeed},
+                             {"paramDamage", gm.paramDamage}};
+    fields.update(where);
+    Decide("round", std::move(fields));
 }
 
 // ---- Play ----
@@ -520,9 +541,13 @@ void Autopilot::Look(GameManager& gm, double now) {
         plan.reason = "aim";
         plan.family = threat->family;
     }
-    // A coin lying low pays when nothing is about to come down.
+    // A coin lying low pays when nothing is about to come down: the careful style looks at
+    // where every ball will be, not only where it is (a high ball falls fast), and lets a coin
+    // go rather than walk under a ball for it.
     bool calm = !threat || threat->path.empty() ||
                 std::all_of(f.balls.begin(), f.balls.end(), [&](const BallView& b) {
+                    if (tuning_.coinCalmSeconds > 0)
+                        return !ComesLow(f, b, tuning_.coinCalmSeconds);
                     return b.entering || b.p.y - b.r > f.boxHi + LOW_ABOVE_CAR;
                 });
     if (calm) SeeCoins(gm.gameObject().world(), f);

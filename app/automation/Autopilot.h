@@ -24,7 +24,8 @@ enum class AutopilotStyle {
     Demo,
     /// `--autoplay-human`: a reasonable newcomer: looks about every 83 ms, acts about 150 ms
     /// after it looked, aims with a little error, declines the continue video, and from a
-    /// fresh install plays its first round before touching anything else.
+    /// fresh install plays its first round before touching anything else; it lets a coin lie
+    /// while a ball is about to come down.
     Human,
 };
 
@@ -37,6 +38,9 @@ struct AutopilotTuning {
     double horizon = 1.6;      ///< how far ahead the balls' flights are predicted, seconds
     double margin = 0.06;      ///< air kept between a ball and the car, world units
     double tapSeconds = 0.12;  ///< time between two taps on controls
+    /// A coin is fetched only when no ball comes low over the car within this many seconds
+    /// (0: when every ball is above that height now).
+    double coinCalmSeconds = 0;
     bool continueByVideo = true;
     bool firstRoundAtOnce = false;
 

@@ -31,12 +31,13 @@ LATE_RATE = 300.0
 # fire rate (2 bullets a second) nearly always wins it; the next two lead into the curve.
 EARLY_QUOTAS = {1: 3, 2: 6, 3: 8}
 
-# Quota caps from level 9, (last level, most units). Between levels 25 and 40 a newcomer's fire
+# Quota caps from level 9, (last level, most units). Between levels 30 and 40 a newcomer's fire
 # rate passes 20 bullets a second, where the gun fires ten volleys a second at most: the next
 # upgrades add less fire than the ones before while the balls' numbers keep growing with them.
-# From level 21 the quota steps down to the 8 units of one largest ball (less would let the first large
-# ball overfill the level and keep the spawner open) and holds until the upgrades have caught up.
-QUOTA_CAPS = [(20, 11), (60, 8)]
+# There the quota steps down from 11 to 9 units (never below the 8 of one largest ball: less
+# would let the first large ball overfill the level and keep the spawner open) until the
+# upgrades have caught up, and comes back to 10.
+QUOTA_CAPS = [(28, 11), (40, 9), (60, 10)]
 # Past the caps the quota climbs one unit every RAMP_LEVELS levels from the last cap, until the
 # slow curve above is the lower of the two (near level 300).
 RAMP_LEVELS = 8

@@ -224,11 +224,13 @@ def plot_attempts(out, med, before, label):
     import matplotlib.pyplot as plt
 
     fig, ax = plt.subplots(figsize=(10, 5))
-    cap = 20  # a level never cleared is drawn at the top of the plot
+    cap = 30  # taller medians are drawn at the top of the plot
 
     def series(m):
-        xs = sorted(m)
-        return xs, [cap if m[x] == NEVER else min(m[x], cap) for x in xs]
+        # Up to the last level the median seed cleared within the run (past it the median is
+        # "not cleared", which says how far the run went rather than how hard the level is).
+        xs = sorted(x for x in m if m[x] != NEVER)
+        return xs, [min(m[x], cap) for x in xs]
 
     if before:
         ax.plot(*series(before), "s--", color="tab:gray", markersize=3,
@@ -240,7 +242,7 @@ def plot_attempts(out, med, before, label):
     ax.axvline(60, color="tab:orange", lw=0.8, ls=":")
     ax.set_ylim(0, cap + 0.5)
     ax.set_xlabel("level")
-    ax.set_ylabel(f"median attempts over the seeds (never cleared: {cap})")
+    ax.set_ylabel("median attempts over the seeds")
     ax.set_title("Attempts per level: at most 3 up to level 30, at most 5 up to 60")
     ax.legend()
     ax.grid(alpha=0.3)

@@ -70,7 +70,7 @@ TEST(LevelTable, ShippedTableHas431ValidRowsAndNoFinalLineFeed) {
     EXPECT_NE(text->back(), '\n');
     auto lines = LevelController::SplitLines(*text);
     ASSERT_GE(lines.size(), 431u);
-    int lastQuota = 0, lastFamilies = 0, lastCoins = 0;
+    int lastQuota = 0, lastFamilies = 0, lastCoins = 0, quotaFalls = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         auto row = LevelController::ParseRow(lines[i]);
         ASSERT_TRUE(row) << "line " << i + 1;
@@ -79,16 +79,24 @@ TEST(LevelTable, ShippedTableHas431ValidRowsAndNoFinalLineFeed) {
         EXPECT_LE(row->numberMaxCoin, 4);
         EXPECT_LE(row->numberMinCoin, 3);
         EXPECT_LT(row->numberMinCoin, row->numberMaxCoin);
-        // Every tenth level is a longer one; apart from those the curve never falls.
-        if ((i + 1) % 10 != 0 && (i + 1) % 10 != 1) {
-            EXPECT_GE(row->numberMax, lastQuota) << "line " << i + 1;
-            EXPECT_GE(row->numberItemDisplayMax, lastFamilies) << "line " << i + 1;
+        // From level 3 a level holds at least one largest ball (8 units): less, and the first
+        // large ball would overfill it and keep the spawner open.
+        if (i >= 2) {
+            EXPECT_GE(row->numberMax, 8) << "line " << i + 1;
         }
+        // The curve never falls, but for one short step down of the quota where a newcomer's
+        // fire rate passes 20 bullets a second.
+        if (row->numberMax < lastQuota) {
+            ++quotaFalls;
+            EXPECT_LE(lastQuota - row->numberMax, 2) << "line " << i + 1;
+        }
+        EXPECT_GE(row->numberItemDisplayMax, lastFamilies) << "line " << i + 1;
         EXPECT_GE(row->numberMinCoin + row->numberMaxCoin, lastCoins) << "line " << i + 1;
         lastQuota = row->numberMax;
         lastFamilies = row->numberItemDisplayMax;
         lastCoins = row->numberMinCoin + row->numberMaxCoin;
     }
+    EXPECT_LE(quotaFalls, 1);
 }
 
 TEST(LevelTable, BadTablesLogOneLineNamingFileAndLineAndPlayOn) {

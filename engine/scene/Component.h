@@ -44,6 +44,9 @@ class Component {
     virtual void OnTriggerEnter2D(Collider2D&) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    /// After the object was moved under another parent (or to the top), before the active
+    /// state follows the new parent.
+    virtual void OnParentChanged() {}
 
     /// Starts a stepwise task owned by this component; it runs at once up to its first wait.
     /// Refused (with a log line) while the object is inactive.

@@ -122,7 +122,7 @@ void DialogManager::ReadImage() {
         {static_cast<float>(decoded.picture->width()),
          static_cast<float>(decoded.picture->height())});
     if (auto* rt = picture->gameObject().GetComponent<engine::RectTransform>())
-        rt->sizeDelta = size;
+        rt->SetSizeDelta(size);
     ShowScreen(dialogAds, true);
     if (auto* ads = AdsManager::Instance()) ads->HideBanner();
 }

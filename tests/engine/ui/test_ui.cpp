@@ -171,7 +171,7 @@ TEST_F(UiTest, SliderFollowsPressAndDragWhenInteractable) {
     EXPECT_FLOAT_EQ(s.value(), 1);
     ASSERT_EQ(changes.size(), 2u);
     Frame();
-    EXPECT_FLOAT_EQ(s.fillRect->anchorMax.x, 1);
+    EXPECT_FLOAT_EQ(s.fillRect->anchorMax().x, 1);
     EXPECT_NEAR(s.handleRect->WorldCenter().x, Px(200, 0).x, 0.01f) << "the knob sits at the value";
 
     Slider& bar = UI::CreateSlider(*root, "progress", {{0.5f, 0.5f}, {0, 200}, {400, 40}}, nullptr,
@@ -242,10 +242,10 @@ TEST_F(UiTest, ScrollPanelClipsItsContentForTouchesAndTaps) {
 
 TEST_F(UiTest, AnchorsKeepBarsAtTheEdgesOnAnyAspectAndAdoptDirectMoves) {
     GameObject& top = UI::CreateObject(*root, "topBar");
-    top.GetComponent<RectTransform>()->anchorMin = {0, 1};
-    top.GetComponent<RectTransform>()->anchorMax = {1, 1};
-    top.GetComponent<RectTransform>()->pivot = {0.5f, 1};
-    top.GetComponent<RectTransform>()->sizeDelta = {0, 100};
+    top.GetComponent<RectTransform>()->SetAnchorMin({0, 1});
+    top.GetComponent<RectTransform>()->SetAnchorMax({1, 1});
+    top.GetComponent<RectTransform>()->SetPivot({0.5f, 1});
+    top.GetComponent<RectTransform>()->SetSizeDelta({0, 100});
     auto& bar = *top.GetComponent<RectTransform>();
     for (Vec2 screen : {Vec2{540, 960}, Vec2{1080, 2400}, Vec2{600, 800}}) {
         Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));

@@ -177,6 +177,8 @@ class World {
     void PruneAllHooks();
 
     std::vector<Slot> slots_;
+    std::vector<uint32_t> live_;  // per slot: its object's generation while alive, else 0
+    void PublishLive();
     std::vector<uint32_t> freeSlots_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;

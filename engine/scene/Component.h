@@ -75,6 +75,7 @@ class Component {
   private:
     friend class GameObject;
     friend class World;
+    friend class TaskScheduler;
     // True when the engine's hooks may run on it now.
     bool CanRunHooks() const;
 
@@ -82,6 +83,7 @@ class Component {
     const ComponentType* componentType_ = nullptr;  // set by AddComponent
     uint64_t serial_ = 0;                           // creation order, the order hooks run in
     bool enabled_ = true;
+    bool hadTasks_ = false;  // has ever started a task: only then is there any to stop
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;       // OnEnable has run without a matching OnDisable

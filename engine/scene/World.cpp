@@ -228,8 +228,10 @@ void World::StartStateChanged(Component& c) {
 
 void World::HookStateChanged(Component& c) {
     if (!c.CanRunHooks()) {
-        for (int h = 0; h < 2; ++h)
-            if (c.listed_[h]) hooks_[h].prune = true;
+        for (int h = 0; h < 2; ++h) {
+            HookList& list = hooks_[h];
+            if (c.listed_[h] && ++list.idle * 2 > list.items.size()) list.prune = true;
+        }
         return;
     }
     bool wants[2] = {c.componentType_->updates(), c.componentType_->fixedUpdates()};
@@ -255,6 +257,7 @@ void World::Prune(HookList& list, Hook hook) {
         return true;
     });
     list.prune = false;
+    list.idle = 0;
 }
 
 void World::PruneAllHooks() {

@@ -282,6 +282,7 @@ TEST_F(UiTest, LayoutFollowsReportedChangesAndMatchesAFullLayout) {
     GameObject& corner = UI::CreateObject(panel, "corner", {{1, 1}, {0, 0}, {20, 20}});
     ScrollPanel& list = UI::CreateScrollPanel(*root, "list", {{0.5f, 0}, {0, 200}, {300, 400}});
     std::vector<GameObject*> items;
+    items.reserve(3);
     for (int i = 0; i < 3; ++i)
         items.push_back(&UI::CreateObject(list.content->gameObject(), "item",
                                           {{0.5f, 0.5f}, {0, 0}, {200, 50}}));

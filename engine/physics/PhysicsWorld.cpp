@@ -1,6 +1,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "engine/core/Assert.h"
 #include "engine/physics/Collision2D.h"
@@ -230,7 +232,11 @@ void PhysicsImpl::QueryHit(Collider2D& self, const b2Shape& shape, const b2Trans
 }
 
 void PhysicsImpl::QueryTriggers(Rigidbody2D& rb) {
-    b2Transform xf(ToB2(rb.queryPos_), b2Rot(rb.queryAngle_));
+    b2Rot turn;
+    // Unturned (+0, bit for bit): the numbers b2Rot(0) computes, without sin and cos per step.
+    turn.SetIdentity();
+    if (std::bit_cast<uint32_t>(rb.queryAngle_) != 0) turn.Set(rb.queryAngle_);
+    b2Transform xf(ToB2(rb.queryPos_), turn);
     for (Collider2D* c : rb.colliders_)
         if (c->enabled()) QueryCollider(*c, xf);
 }

@@ -164,9 +164,13 @@ void RectTransform::LayoutChildren(GameObject& o, const UiRect* rect) {
 void RectTransform::LayoutSubtree() {
     GameObject& o = gameObject();
     if (!o.activeInHierarchy() || o.IsDestroying()) return;
+    // The nearest canvas at or above it lays its tree out (a nested one included).
     GameObject* root = &o;
-    while (root->parent()) root = root->parent();
-    auto* canvas = root->GetComponent<Canvas>();
+    Canvas* canvas = nullptr;
+    for (GameObject* at = &o; at && !canvas; at = at->parent()) {
+        canvas = at->GetComponent<Canvas>();
+        root = at;
+    }
     if (!canvas || !canvas->isActiveAndEnabled() || root->IsDestroying()) return;
     if (root == &o) {
         canvas->Layout();

@@ -8,7 +8,14 @@
 namespace engine {
 
 RectTransform::~RectTransform() {
-    if (pending_) UI::ForgetPending(*this);
+    if (queued_) UI::ForgetPending(*this);
+}
+
+void RectTransform::Queue() {
+    pending_ = true;
+    if (queued_) return;
+    queued_ = true;
+    UI::AddPending(*this);
 }
 
 void RectTransform::SetAnchorMin(Vec2 v) {
@@ -49,14 +56,8 @@ RectTransform* StackingParent(RectTransform& rt) {
 }  // namespace
 
 void RectTransform::MarkChanged() {
-    if (!pending_) {
-        pending_ = true;
-        UI::AddPending(*this);
-    }
-    if (RectTransform* p = StackingParent(*this); p && !p->pending_) {
-        p->pending_ = true;
-        UI::AddPending(*p);
-    }
+    Queue();
+    if (RectTransform* p = StackingParent(*this)) p->Queue();
 }
 
 RectTransform* RectTransform::parentRect() {
@@ -193,19 +194,14 @@ void RectTransform::OnEnable() {
 
 void RectTransform::OnDisable() {
     // A stacking parent closes the gap; the object itself is laid out again when shown.
-    if (RectTransform* p = StackingParent(*this); p && !p->pending_) {
-        p->pending_ = true;
-        UI::AddPending(*p);
-    }
+    if (RectTransform* p = StackingParent(*this)) p->Queue();
 }
 
 void RectTransform::OnParentChanged() {
     // The parent it left may stack its children: it closes the gap.
     if (parentRect_ && IsObjectAlive(parentId_) &&
-        parentRect_->gameObject().GetComponent<LayoutGroup>() && !parentRect_->pending_) {
-        parentRect_->pending_ = true;
-        UI::AddPending(*parentRect_);
-    }
+        parentRect_->gameObject().GetComponent<LayoutGroup>())
+        parentRect_->Queue();
     MarkChanged();
 }
 

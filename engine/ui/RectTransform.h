@@ -109,7 +109,9 @@ class RectTransform : public Component {
     bool written_ = false;
     ObjectId parentId_{};
     RectTransform* parentRect_ = nullptr;
-    bool pending_ = false;  // in the UI's list of objects to lay out
+    bool pending_ = false;  // to be laid out at the UI's next layout
+    bool queued_ = false;   // in the UI's list (a full canvas layout may have cleared pending_)
+    void Queue();
 };
 
 }  // namespace engine

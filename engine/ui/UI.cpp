@@ -242,6 +242,7 @@ void UI::LayoutChanged() {
         RectTransform& rt = *pendingLayout[i];
         if (rt.pending_) rt.LayoutSubtree();
         rt.pending_ = false;  // hidden: laid out when shown again (its OnEnable asks)
+        rt.queued_ = false;
     }
     pendingLayout.clear();
 }

@@ -355,4 +355,17 @@ TEST_F(UiTest, LayoutFollowsReportedChangesAndMatchesAFullLayout) {
     }
 }
 
+TEST_F(UiTest, AnObjectGoneBeforeTheNextLayoutLeavesNothingBehind) {
+    // Queued, laid out by a whole-canvas layout meanwhile, then destroyed: the next layout must
+    // not reach it (under the sanitizers a stale entry is a use after free).
+    GameObject& gone = UI::CreateObject(*root, "gone", {{0.5f, 0.5f}, {0, 0}, {10, 10}});
+    canvas->Layout();
+    engine.world().Destroy(gone);
+    engine.world().EndFrame();
+    GameObject& kept = UI::CreateObject(*root, "kept", {{0, 0}, {0, 0}, {10, 10}});
+    Frame();
+    EXPECT_EQ(kept.transform().Position(), (Vec3{0, 0, 0}));
+    EXPECT_FALSE(kept.GetComponent<RectTransform>()->layoutPending());
+}
+
 }  // namespace

@@ -74,6 +74,9 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         transform_.SetLocalScale({div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)});
     }
+    // Index loop: a hook may add components to this object.
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (components_[i]->awoken_) components_[i]->OnParentChanged();
     UpdateHierarchyActive(parent ? parent->activeInHierarchy_ : true);
 }
 

@@ -16,22 +16,6 @@ std::vector<Canvas*>& Registry() {
 }
 uint64_t nextSerial = 1;
 
-// Lays out the shown part of the tree under `o`, top down: `rect` is o's rectangle (nullptr
-// when o has none). A hidden subtree keeps its last layout; it is laid out again once shown
-// (the layout before each draw and each touch covers it then).
-void LayoutChildren(GameObject& o, const UiRect* rect) {
-    for (GameObject* child : o.children()) {
-        if (!child->activeInHierarchy()) continue;
-        auto* rt = child->GetComponent<RectTransform>();
-        UiRect own;
-        if (rt) own = rt->ApplyIn(rect);
-        if (auto* group = child->GetComponent<LayoutGroup>()) {
-            group->Arrange();
-            if (rt) own = rt->rect();  // the group may have resized its object
-        }
-        LayoutChildren(*child, rt ? &own : nullptr);
-    }
-}
 }  // namespace
 
 Canvas::Canvas() : serial_(nextSerial++) {
@@ -63,19 +47,37 @@ float Canvas::HeightCanvas() const {
     return static_cast<float>(Screen::Height()) / ScaleFactor();
 }
 
+void Canvas::OnEnable() {
+    stale_ = true;  // laid out whole at the next layout: it may have missed changes
+}
+
+void Canvas::LayoutOutOfDate() {
+    for (Canvas* c : Registry())
+        if (c->isActiveAndEnabled() && !c->gameObject().IsDestroying() &&
+            (c->stale_ || c->laidWidth_ != Screen::Width() || c->laidHeight_ != Screen::Height() ||
+             c->laidCanvasWidth_ != c->widthCanvas))
+            c->Layout();
+}
+
 void Canvas::Layout() {
     float scale = ScaleFactor();
     auto* rt = gameObject().GetComponent<RectTransform>();
     if (!rt) return;
-    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
-    rt->sizeDelta = {widthCanvas, HeightCanvas()};
+    stale_ = false;
+    laidWidth_ = Screen::Width();
+    laidHeight_ = Screen::Height();
+    laidCanvasWidth_ = widthCanvas;
+    rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta({widthCanvas, HeightCanvas()});
+    rt->pending_ = false;  // laid out below
     Transform& t = transform();
     t.SetLocalScale({scale, scale, 1});
     t.SetLocalRotation(0);
     t.SetLocalPosition({static_cast<float>(Screen::Width()) * 0.5f,
                         static_cast<float>(Screen::Height()) * 0.5f, 0});
     UiRect own = rt->rect();
-    LayoutChildren(gameObject(), &own);
+    RectTransform::LayoutChildren(gameObject(), &own);
 }
 
 void Canvas::CollectDrawOrder(std::vector<Canvas*>& out) {

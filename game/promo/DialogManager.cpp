@@ -159,7 +159,7 @@ engine::Task DialogManager::ShowPromotion(std::filesystem::path path, std::strin
         {static_cast<float>(decoded.picture->width()),
          static_cast<float>(decoded.picture->height())});
     if (auto* rt = picture->gameObject().GetComponent<engine::RectTransform>())
-        rt->sizeDelta = size;
+        rt->SetSizeDelta(size);
     Queue(dialogAds);
 }
 

@@ -75,7 +75,7 @@ struct WindowPose {
     float height = 0, centreY = 0, scale = 1;
 
     void ApplyTo(engine::RectTransform& window) const {
-        window.sizeDelta.y = height;
+        window.SetSizeDelta({window.sizeDelta().x, height});
         window.SetAnchoredPosition({0, centreY});
         window.transform().SetLocalScale({scale, scale, 1});
     }
@@ -142,7 +142,7 @@ void LeadIcon(engine::Button& button, const char* name, const char* sprite, floa
 }
 
 void Pivot(engine::Component& c, Vec2 pivot) {
-    c.gameObject().GetComponent<engine::RectTransform>()->pivot = pivot;
+    c.gameObject().GetComponent<engine::RectTransform>()->SetPivot(pivot);
 }
 
 GameObject& Group(GameObject& parent, std::string name, bool shown) {
@@ -182,7 +182,7 @@ struct Builder {
                                engine::Text** titleLabel = nullptr, Band band = Band::AboveRow) {
         engine::Image& w = UiKit::Window(parent, std::move(name), {{0.5f, 0}, {0, 0}, size},
                                          std::move(title), titleLabel);
-        w.rectTransform().pivot = {0.5f, 0.5f};
+        w.rectTransform().SetPivot({0.5f, 0.5f});
         Fit(size.y, band).ApplyTo(w.rectTransform());
         return w;
     }
@@ -220,7 +220,7 @@ struct Builder {
         auto disc = [&](const char* name, float x, const char* sprite) -> engine::Text& {
             engine::Image& d = UiKit::Picture(barObj, std::string(name) + "Disc", sprite,
                                               {{x, 0.5f}, {0, 0}, {80, 80}});
-            d.rectTransform().pivot = {0.5f, 0.5f};
+            d.rectTransform().SetPivot({0.5f, 0.5f});
             return UiKit::Label(d.gameObject(), name, "1", 40, {{0.5f, 0.5f}, {0, 2}, {70, 60}},
                                 TextStyle::Number);
         };
@@ -255,7 +255,7 @@ struct Builder {
         Vec2 logoSize = rowFits ? Vec2{540, 180} : Vec2{420, 140};
         engine::Image& logo =
             UiKit::Picture(menu, "Logo", "ui/logo", {{0.5f, 0}, {0, logoTop}, logoSize});
-        logo.rectTransform().pivot = {0.5f, 1};
+        logo.rectTransform().SetPivot({0.5f, 1});
         logo.preserveAspect = true;
         engine::Image& best = UiKit::Picture(menu, "BestScore", "ui/panel_dark",
                                              {{0.5f, 0}, {0, logoTop - 250}, {430, 76}});
@@ -399,7 +399,7 @@ struct Builder {
         // neither the menu's buttons nor the level-clear and game-over windows above the bar.
         engine::Image& pop = UiKit::Picture(bar, "imageUpgrade" + k, "ui/panel",
                                             {{0.5f, 0}, {x, POPUP_OVERLAP}, {300, 190}});
-        pop.rectTransform().pivot = {0.5f, 1};
+        pop.rectTransform().SetPivot({0.5f, 1});
         pop.raycastTarget = true;
         engine::Text& g = UiKit::Label(pop.gameObject(), "Gain", gain, 34,
                                        {{0.5f, 1}, {0, -26}, {250, 44}}, TextStyle::Body);
@@ -539,16 +539,16 @@ struct Builder {
                      TextStyle::Title, true);
         UiKit::Picture(panel, "RingTrack", "ui/ring_bg", {{0.5f, 0}, {0, cy - 130}, {260, 260}})
             .rectTransform()
-            .pivot = {0.5f, 0};
+            .SetPivot({0.5f, 0});
         engine::Image& ring = UiKit::Picture(panel, "imageDelayGameOver2", "ui/ring_fill",
                                              {{0.5f, 0}, {0, cy - 130}, {260, 260}});
-        ring.rectTransform().pivot = {0.5f, 0};
+        ring.rectTransform().SetPivot({0.5f, 0});
         ring.type = engine::Image::Type::Filled;
         ring.fillMethod = engine::Image::FillMethod::Radial360;
         ring.fillAmount = 1;
         engine::Image& centre = UiKit::Picture(panel, "RingCenter", "ui/ring_center",
                                                {{0.5f, 0}, {0, cy - 90}, {180, 180}});
-        centre.rectTransform().pivot = {0.5f, 0};
+        centre.rectTransform().SetPivot({0.5f, 0});
         engine::Text& count = UiKit::Label(centre.gameObject(), "textDelayGameOver2", "5", 110,
                                            {{0.5f, 0.5f}, {0, 4}, {160, 130}}, TextStyle::Number);
         engine::Button& video =
@@ -724,7 +724,7 @@ struct Builder {
             UiKit::Picture(win, "Star" + std::to_string(k + 1), "ui/icon_star",
                            {{0.5f, 1}, {(static_cast<float>(k) - 2) * 82, -84}, {76, 76}})
                 .rectTransform()
-                .pivot = {0.5f, 1};
+                .SetPivot({0.5f, 1});
         engine::Text& text = UiKit::Label(win, "textRate", "", 36,
                                           {{0.5f, 1}, {0, -176}, {470, 140}}, TextStyle::Body);
         Pivot(text, {0.5f, 1});

@@ -71,7 +71,7 @@ engine::Image& UpdateDialog(GameObject& owner, engine::Text*& message) {
     UiKit::Dim(panel.gameObject());
     engine::Image& w =
         UiKit::Window(panel.gameObject(), "Window", {{0.5f, 0.5f}, {0, -25}, {560, 430}}, "UPDATE");
-    w.rectTransform().pivot = {0.5f, 0.5f};
+    w.rectTransform().SetPivot({0.5f, 0.5f});
     GameObject& box = engine::UI::CreateObject(w.gameObject(), "textDialogPBM",
                                                {{0.5f, 1}, {0, -72}, {480, 206}});
     auto& fitted = box.AddComponent<FittedMessage>();
@@ -81,11 +81,11 @@ engine::Image& UpdateDialog(GameObject& owner, engine::Text*& message) {
     message = &fitted;
     engine::Button& ok = UiKit::TextButton(w.gameObject(), "buttonUpdate", "UpdatePBM", "green",
                                            {{0.5f, 0}, {-124, 30}, {228, 106}}, "UPDATE", 46);
-    ok.gameObject().GetComponent<engine::RectTransform>()->pivot = {0.5f, 0};
+    ok.gameObject().GetComponent<engine::RectTransform>()->SetPivot({0.5f, 0});
     BindDialog<&DialogManager::UpdatePBM>(ok);
     engine::Button& later = UiKit::TextButton(w.gameObject(), "buttonLater", "CancelPBM", "grey",
                                               {{0.5f, 0}, {124, 30}, {228, 106}}, "LATER", 46);
-    later.gameObject().GetComponent<engine::RectTransform>()->pivot = {0.5f, 0};
+    later.gameObject().GetComponent<engine::RectTransform>()->SetPivot({0.5f, 0});
     BindDialog<&DialogManager::CancelPBM>(later);
     panel.gameObject().SetActive(false);
     return panel;

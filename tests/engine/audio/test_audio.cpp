@@ -158,6 +158,25 @@ TEST_F(AudioTest, AtTheChannelCapPlaysAreDroppedUntilAStopOrTheirEndFreesAChanne
     EXPECT_GE(AudioDevice::Plays().back().channel, AudioDevice::RESERVED_CHANNELS);
 }
 
+TEST_F(AudioTest, APlayTakesTheLowestFreeChannelAsTheClockMovesOn) {
+    ASSERT_TRUE(AudioDevice::IsHeadless());
+    AudioClipPtr along = Clip("Long", 5.0), brief = Clip("Brief", 0.1);
+    AudioSource& ball = Source("ball");
+    auto play = [&](const AudioClip& clip) {
+        ball.PlayOneShot(clip);
+        return AudioDevice::Plays().back().channel;
+    };
+    int a = play(*along), b = play(*brief), c = play(*along);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(c, b + 1);
+    EXPECT_EQ(play(*along), c + 1) << "the same frame: the next one up";
+    for (int i = 0; i < 12; ++i) engine.Frame(DT);  // the brief one has ended
+    EXPECT_EQ(play(*along), b) << "the clock moved on: the lowest free one again";
+    EXPECT_EQ(play(*along), c + 2);
+    AudioDevice::StopChannel(a);
+    EXPECT_EQ(play(*brief), a) << "a stop frees a channel below the ones just taken";
+}
+
 TEST_F(AudioTest, OutOfRangeVolumesAreClampedAtTheMixerOnly) {
     AudioClipPtr hit = Clip("HitItem", 0.5);
     AudioSource& loud = Source("loud");

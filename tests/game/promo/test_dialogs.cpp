@@ -50,7 +50,7 @@ class DialogTest : public PromoTest {
     }
     engine::Vec2 PictureSize() const {
         auto* pic = dm->gameObject().children().front()->children().front();
-        return pic->GetComponent<engine::RectTransform>()->sizeDelta;
+        return pic->GetComponent<engine::RectTransform>()->sizeDelta();
     }
 };
 

@@ -96,6 +96,7 @@ class App {
     int LoadAssets(const nlohmann::json& overrides);
     int OpenOutputs();
     int OpenStores();
+    void ObservePrefs();
     void StartEngine();
     void OnFrameBegin();
     void OnFrameDrawn();

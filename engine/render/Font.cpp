@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/files/Files.h"
 
 namespace engine {
 namespace {
@@ -33,9 +34,8 @@ Font::~Font() {
 }
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        Log("font: cannot read " + file.string());
+    if (const std::string why = Files::RegularFileProblem(file); !why.empty()) {
+        Log("font: cannot read " + file.string() + ": " + why);
         return nullptr;
     }
     return std::shared_ptr<Font>(new Font(file));

@@ -54,7 +54,7 @@ void Fail(const std::string& line) {
 // The whole file, or nullopt with `error` naming the file and what went wrong.
 std::optional<std::string> ReadText(const fs::path& file, std::string& error) {
     if (const std::string why = engine::Files::RegularFileProblem(file); !why.empty()) {
-        error = file.string() + ": " + why;
+        error = file.string() + ": cannot read the file (" + why + ")";
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);

@@ -100,18 +100,20 @@ bool ColumnIs(sqlite3_stmt* row, std::string_view name, std::string_view type, i
            sqlite3_column_int(row, 5) == pk;
 }
 
-// Triggers, views, indexes of our own or a table of another kind named like ours would run or
-// change behind every read and write; only the table and its key index may be there.
+// Triggers, views or a table of another kind named like ours would run or change behind every
+// read and write, and a unique index would refuse ordinary writes; only the table, its key
+// index and indexes that merely speed up reads (someone's own tool, say) may be there.
 Verdict CheckObjects(sqlite3* db) {
     std::string other;
-    const int rc =
-        Exec(db,
-             "SELECT type || ' ' || name FROM sqlite_schema "
-             "WHERE lower(tbl_name) = 'prefs' AND NOT (type = 'table' AND name = "
-             "'prefs') AND NOT (type = 'index' AND name LIKE 'sqlite_autoindex_prefs_%')",
-             &other);
+    const int rc = Exec(db,
+                        "SELECT type || ' ' || name FROM sqlite_schema "
+                        "WHERE lower(tbl_name) = 'prefs' AND NOT (type = 'table' AND name = "
+                        "'prefs') AND NOT (type = 'index' AND (name LIKE "
+                        "'sqlite_autoindex_prefs_%' OR name IN (SELECT name FROM "
+                        "pragma_index_list('prefs') WHERE \"unique\" = 0)))",
+                        &other);
     if (rc != SQLITE_OK) return Classify(db, rc);
-    if (!other.empty()) return {Outcome::Corrupt, "the prefs table carries a " + other};
+    if (!other.empty()) return {Outcome::Corrupt, "the prefs table has an extra " + other};
     return {};
 }
 

@@ -47,8 +47,12 @@ constexpr auto EXIT_GRACE = std::chrono::milliseconds(300);
 // The writer thread folds the journal into the database once it holds this many pages, and a
 // journal restarted after that is cut back to JOURNAL_LIMIT bytes: the journal stays small on
 // a nearly full disk. Commits on the main thread never checkpoint (that would wait on fsync).
-constexpr int CHECKPOINT_PAGES = 64;
-constexpr int JOURNAL_LIMIT = 256 * 1024;
+// Writes that come faster than a checkpoint keep the journal from restarting; at
+// JOURNAL_MAX_PAGES the main thread hands its commits to the writer thread, which folds the
+// whole journal in and cuts it to nothing first.
+constexpr int CHECKPOINT_PAGES = 16;
+constexpr int JOURNAL_MAX_PAGES = 48;
+constexpr int JOURNAL_LIMIT = 64 * 1024;
 constexpr std::string_view UNSAVED_HEADER = "vormix-unsaved 1\n";
 
 // How an attempt to open a database ended: Corrupt means the file itself is unusable and may
@@ -766,7 +770,7 @@ bool PrefStore::CommitHere(const Batch& batch) {
     {
         std::lock_guard lock(mutex_);
         // Behind writes still queued it would land out of order; the writer keeps the order.
-        if (!queue_.empty() || busy_) return false;
+        if (!queue_.empty() || busy_ || journalPages_ >= JOURNAL_MAX_PAGES) return false;
         busy_ = true;
     }
     std::string error;
@@ -848,16 +852,17 @@ namespace {
 // Called by SQLite after each commit with the journal's size in pages; stands in for SQLite's
 // own automatic checkpoint, which would run on whichever thread committed.
 int OnJournalGrown(void* store, sqlite3* /*db*/, const char* /*name*/, int pages) {
-    if (pages >= CHECKPOINT_PAGES) static_cast<PrefStore*>(store)->WantCheckpoint();
+    static_cast<PrefStore*>(store)->JournalGrown(pages);
     return SQLITE_OK;
 }
 
 }  // namespace
 
-void PrefStore::WantCheckpoint() {
+void PrefStore::JournalGrown(int pages) {
     {
         std::lock_guard lock(mutex_);
-        if (checkpointWanted_) return;
+        journalPages_ = pages;
+        if (pages < CHECKPOINT_PAGES || checkpointWanted_) return;
         checkpointWanted_ = true;
     }
     wake_.notify_one();
@@ -873,10 +878,9 @@ void PrefStore::StartWriter(sqlite3* writeDb, sqlite3* mainDb) {
 }
 
 int PrefStore::Checkpoint(int mode) {
-    int rc = sqlite3_wal_checkpoint_v2(writeDb_, nullptr, mode, nullptr, nullptr);
-    // A checkpoint that could not finish because a commit was under way is retried later.
-    if ((rc & 0xff) == SQLITE_BUSY) rc = SQLITE_OK;
-    return rc;
+    // A passive one that could not finish because a commit was under way is asked for again
+    // after the next commits.
+    return sqlite3_wal_checkpoint_v2(writeDb_, nullptr, mode, nullptr, nullptr);
 }
 
 void PrefStore::WriterLoop() {
@@ -899,12 +903,19 @@ void PrefStore::WriterLoop() {
         // element, so the front stays in place while the lock is let go.
         const Batch& batch = queue_.front();
         busy_ = true;
+        const bool fold = journalPages_ >= JOURNAL_MAX_PAGES;
         lock.unlock();
+        // No commit runs beside the writer's while busy_ is set, so the journal can restart.
+        if (fold && Checkpoint(SQLITE_CHECKPOINT_TRUNCATE) == SQLITE_OK) {
+            lock.lock();
+            journalPages_ = 0;
+            lock.unlock();
+        }
         std::string error;
         int rc = Commit(writeDb_, batch, error);
         if ((rc & 0xff) == SQLITE_FULL && Checkpoint(SQLITE_CHECKPOINT_TRUNCATE) == SQLITE_OK) {
             // The journal took the last space: folded into the database and cut to nothing, it
-            // gives it back. No commit runs beside this one while busy_ is set.
+            // gives it back.
             rc = Commit(writeDb_, batch, error);
         }
         lock.lock();

@@ -115,8 +115,9 @@ class PrefStore {
     /// Called with the time each commit on the calling thread took (the benchmark's probe);
     /// pass {} to stop.
     void SetCommitTimer(std::function<void(std::chrono::nanoseconds)> timer);
-    /// Asks the writer thread for a checkpoint; called from SQLite's journal hook on any thread.
-    void WantCheckpoint();
+    /// Notes the journal's size after a commit and asks the writer thread for a checkpoint when
+    /// it is due; called from SQLite's journal hook on whichever thread committed.
+    void JournalGrown(int pages);
 
     /// Every stored preference in key order (byte order), rows no getter can read left out.
     std::vector<PrefEntry> All() const;
@@ -154,7 +155,7 @@ class PrefStore {
     bool CommitHere(const Batch& batch);
     void StartWriter(sqlite3* writeDb, sqlite3* mainDb);
     void WriterLoop();
-    int Checkpoint(int mode);
+    int Checkpoint(int mode);  ///< on the writer thread; the SQLite result
     /// SQLITE_OK, or the failed step's extended result code with `error` set.
     int Commit(sqlite3* db, const Batch& batch, std::string& error);
     void ReplayUnsaved();
@@ -186,6 +187,7 @@ class PrefStore {
     bool stop_ = false;
     bool failing_ = false;
     bool checkpointWanted_ = false;
+    int journalPages_ = 0;
     std::function<void(int)> faultHook_;
     std::function<void(std::chrono::nanoseconds)> commitTimer_;
     sqlite3* writeDb_ = nullptr;

@@ -699,7 +699,10 @@ TEST_F(PrefStoreTest, ANearlyFullDiskKeepsSavingWithABoundedJournal) {
                 store->SetInt("Coin", ++coin);
                 if (i % 20 == 0) store->SetString("Key" + std::to_string(i % 400), filler);
             }
-            if (!store->Flush(20000)) _exit(3);
+            if (!store->Flush(20000)) {
+                std::fprintf(stderr, "%s\n", log.Text().c_str());
+                _exit(3);
+            }
             std::error_code ec;
             const auto wal = fs::file_size(file_.string() + "-wal", ec);
             if (!ec && wal > 300 * 1024) _exit(4);

@@ -1,6 +1,9 @@
 #include "engine/prefs/PrefStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -48,10 +51,10 @@ constexpr auto EXIT_GRACE = std::chrono::milliseconds(300);
 // journal restarted after that is cut back to JOURNAL_LIMIT bytes: the journal stays small on
 // a nearly full disk. Commits on the main thread never checkpoint (that would wait on fsync).
 // Writes that come faster than a checkpoint keep the journal from restarting; at
-// JOURNAL_MAX_PAGES the main thread hands its commits to the writer thread, which folds the
-// whole journal in and cuts it to nothing first.
+// JOURNAL_MAX_PAGES the next commit folds the whole journal in and cuts it to nothing first.
 constexpr int CHECKPOINT_PAGES = 16;
-constexpr int JOURNAL_MAX_PAGES = 48;
+constexpr int JOURNAL_MAX_PAGES = 32;
+constexpr int FOLD_BUSY_MS = 100;
 constexpr int JOURNAL_LIMIT = 64 * 1024;
 constexpr std::string_view UNSAVED_HEADER = "vormix-unsaved 1\n";
 
@@ -387,7 +390,25 @@ struct Attempt {
     Verdict verdict;
 };
 
+// The save is the player's own: readable by its owner only. SQLite gives the journal files the
+// database's mode, so the database is created that way (an empty file is an empty database)
+// and one left readable by others by an older build is narrowed.
+void MakePrivate(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    for (std::string_view suffix : {"", "-wal", "-shm"}) {
+        const fs::path p = WithSuffix(file, suffix);
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+            ::chmod(p.c_str(), st.st_mode & 0700);
+    }
+}
+
 Attempt OpenAndConfigure(const fs::path& file) {
+    MakePrivate(file);
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -767,14 +788,29 @@ void PrefStore::EndGroup() {
 }
 
 bool PrefStore::CommitHere(const Batch& batch) {
+    bool fold = false;
     {
         std::lock_guard lock(mutex_);
         // Behind writes still queued it would land out of order; the writer keeps the order.
-        if (!queue_.empty() || busy_ || journalPages_ >= JOURNAL_MAX_PAGES) return false;
+        if (!queue_.empty() || busy_) return false;
         busy_ = true;
+        fold = journalPages_ >= JOURNAL_MAX_PAGES;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    // Writes come faster than the writer's checkpoints can restart the journal (a tight loop,
+    // not a frame's pace): this one commit waits for the fold, which keeps the journal bounded
+    // and what was written safe from a kill, letting a checkpoint of the writer's finish first
+    // (SQLite refuses a second checkpoint at once instead of waiting for the first).
+    if (fold) {
+        std::lock_guard one(checkpointing_);
+        sqlite3_busy_timeout(mainDb_, FOLD_BUSY_MS);
+        const int rc =
+            sqlite3_wal_checkpoint_v2(mainDb_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_busy_timeout(mainDb_, 0);
+        std::lock_guard lock(mutex_);
+        if (rc == SQLITE_OK) journalPages_ = 0;
     }
     std::string error;
-    const auto start = std::chrono::steady_clock::now();
     const bool ok = Commit(mainDb_, batch, error) == SQLITE_OK;
     const auto spent = std::chrono::steady_clock::now() - start;
     std::lock_guard lock(mutex_);
@@ -880,6 +916,7 @@ void PrefStore::StartWriter(sqlite3* writeDb, sqlite3* mainDb) {
 int PrefStore::Checkpoint(int mode) {
     // A passive one that could not finish because a commit was under way is asked for again
     // after the next commits.
+    std::lock_guard one(checkpointing_);
     return sqlite3_wal_checkpoint_v2(writeDb_, nullptr, mode, nullptr, nullptr);
 }
 
@@ -890,6 +927,12 @@ void PrefStore::WriterLoop() {
     std::optional<Clock::time_point> giveUpAt;
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || !queue_.empty() || checkpointWanted_; });
+        if (queue_.empty() && !stop_ && journalPages_ >= JOURNAL_MAX_PAGES) {
+            // The next commit on the main thread folds it; a checkpoint now would only get in
+            // that one's way.
+            checkpointWanted_ = false;
+            continue;
+        }
         if (queue_.empty() && !stop_) {
             // Passive: commits on the main thread go on while the pages are copied.
             checkpointWanted_ = false;

@@ -177,6 +177,7 @@ class PrefStore {
 
     // Shared with the writer thread, under mutex_.
     mutable std::mutex mutex_;
+    std::mutex checkpointing_;  ///< held by whichever thread runs a checkpoint
     std::condition_variable wake_;
     std::condition_variable drained_;
     std::list<Batch> queue_;

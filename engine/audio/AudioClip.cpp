@@ -81,7 +81,8 @@ std::vector<AudioClipPtr> AudioClip::LoadAll(const std::filesystem::path& folder
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(folder, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec) && IsSoundFile(it->path())) files.push_back(it->path());
+        // Load says why a sound-named entry that is no regular file is left out.
+        if (IsSoundFile(it->path())) files.push_back(it->path());
     if (ec) {
         Log("audio clips \"" + folder.string() + "\": " + ec.message());
         return {};

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <random>
 #include <system_error>
 
 #include "engine/core/Assert.h"
@@ -273,6 +274,70 @@ void MoveStrayJournal(const fs::path& file) {
         }
     }
     if (wal) Log("prefs: moved a journal without its database to " + target.string() + "-wal");
+}
+
+// The store's mark: a random number in the database header's application id (bytes 68 to 71,
+// big-endian), which every commit writes again. So the journal's copy of the header always
+// carries the mark of the store whose journal it is, and a journal whose mark differs from the
+// database file's came from another store (a save restored beside a stale journal).
+int32_t MarkInFile(const fs::path& file) {
+    const std::optional<std::string> head = Files::ReadHead(file, 100);
+    if (!head || head->size() < 100 || !head->starts_with("SQLite format 3")) return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(head->data());
+    return static_cast<int32_t>((uint32_t(b[68]) << 24) | (uint32_t(b[69]) << 16) |
+                                (uint32_t(b[70]) << 8) | uint32_t(b[71]));
+}
+
+int32_t NewMark() {
+    std::random_device random;
+    int32_t mark = 0;
+    while (mark == 0) mark = static_cast<int32_t>(random());
+    return mark;
+}
+
+// The mark the database shows through its journal; `readable` is false when the two do not
+// even read together.
+int32_t MarkThroughJournal(const fs::path& file, bool& readable) {
+    sqlite3* db = nullptr;
+    readable = false;
+    int32_t mark = 0;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        Harden(db);
+        sqlite3_busy_timeout(db, OPEN_BUSY_MS);
+        std::string text;
+        readable = Exec(db, "PRAGMA application_id", &text) == SQLITE_OK;
+        if (readable) mark = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+    }
+    // Without a checkpoint: the journal stays as it is until it is judged.
+    if (db != nullptr) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close_v2(db);
+    }
+    return mark;
+}
+
+// A journal beside a marked database that shows another mark, or that does not read with it,
+// belongs to another store: replayed, it would put that store's pages over this one's. It is
+// moved aside (with its -shm) and the database kept as it is.
+void MoveForeignJournal(const fs::path& file) {
+    const fs::path wal = WithSuffix(file, "-wal");
+    std::error_code ec;
+    if (!Exists(wal) || fs::file_size(wal, ec) == 0 || ec) return;
+    const int32_t own = MarkInFile(file);
+    if (own == 0) return;  // a store from before the mark, or not one at all: nothing to judge
+    bool readable = false;
+    const int32_t shown = MarkThroughJournal(file, readable);
+    if (readable && shown == own) return;
+    const fs::path target = UnusedAsideName(file);
+    for (std::string_view suffix : {"-wal", "-shm"}) {
+        const fs::path from = WithSuffix(file, suffix);
+        if (Exists(from) && !Relink(from, WithSuffix(target, suffix))) {
+            Log("prefs: cannot move the journal " + from.string() + " of another store aside");
+            return;
+        }
+    }
+    Log("prefs: " + wal.string() + " is the journal of another store; moved it to " +
+        target.string() + "-wal and kept the database as it is");
 }
 
 // The decoded row, or false when no getter could read it (unknown kind, mismatched type,
@@ -573,6 +638,19 @@ void PrefStore::KeepForNextStart() {
             UnsavedFile(unsavedFile_).string() + " for the next start");
 }
 
+void PrefStore::MarkStore() {
+    std::string text;
+    if (Exec(db_, "PRAGMA application_id", &text) == SQLITE_OK)
+        mark_ = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+    if (mark_ != 0) return;
+    // A new store, or one from before the mark: marked now, and folded into the file at once
+    // so the file carries the mark its journals are checked against.
+    mark_ = NewMark();
+    const std::string set = "PRAGMA application_id=" + std::to_string(mark_);
+    if (Exec(db_, set.c_str()) == SQLITE_OK)
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
 void PrefStore::LoadCache() {
     bool whole = true;
     for (auto& [key, row] : ScanRows(db_, whole))
@@ -612,6 +690,7 @@ void PrefStore::ReplayUnsaved() {
 
 std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file, std::string* failure) {
     MoveStrayJournal(file);
+    if (NotRegular(file).empty()) MoveForeignJournal(file);
     Attempt first;
     if (std::string why = NotRegular(file); !why.empty())
         first.verdict = {Outcome::Corrupt, why};
@@ -652,6 +731,7 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file, std::string* fa
         return nullptr;
     }
     std::unique_ptr<PrefStore> store(new PrefStore(first.db, file));
+    store->MarkStore();
     store->Seed(carried);
     store->LoadCache();
     store->ReplayUnsaved();
@@ -804,8 +884,8 @@ bool PrefStore::CommitHere(const Batch& batch) {
     if (fold) {
         std::lock_guard one(checkpointing_);
         sqlite3_busy_timeout(mainDb_, FOLD_BUSY_MS);
-        const int rc =
-            sqlite3_wal_checkpoint_v2(mainDb_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        const int rc = sqlite3_wal_checkpoint_v2(mainDb_, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                                 nullptr, nullptr);
         sqlite3_busy_timeout(mainDb_, 0);
         std::lock_guard lock(mutex_);
         if (rc == SQLITE_OK) journalPages_ = 0;
@@ -879,6 +959,12 @@ int PrefStore::Commit(sqlite3* db, const Batch& batch, std::string& error) {
         if (hook) hook(++written);
     }
     sqlite3_finalize(upsert);
+    // The mark goes into every transaction's copy of the header (see MarkInFile).
+    if (mark_ != 0) {
+        char set[48];
+        std::snprintf(set, sizeof set, "PRAGMA application_id=%d", static_cast<int>(mark_));
+        if (sqlite3_exec(db, set, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(true);
+    }
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(true);
     return SQLITE_OK;
 }

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <list>
@@ -159,6 +160,7 @@ class PrefStore {
     /// SQLITE_OK, or the failed step's extended result code with `error` set.
     int Commit(sqlite3* db, const Batch& batch, std::string& error);
     void ReplayUnsaved();
+    void MarkStore();
     void KeepQueueForNextStart();
     void KeepForNextStart();
     const Cached* Find(std::string_view key) const;
@@ -171,6 +173,7 @@ class PrefStore {
     Batch group_;
     Batch one_;                  ///< a single write outside a group, on its way to Send
     sqlite3* mainDb_ = nullptr;  ///< commits on the main thread; never waits for a lock
+    int32_t mark_ = 0;           ///< this store's mark (0 in memory); see MarkInFile
     // An in-memory fallback that keeps its changes: the store file, and the keys written.
     std::filesystem::path unsavedFile_;
     std::set<std::string, std::less<>> dirty_;

@@ -654,6 +654,42 @@ TEST_F(PrefStoreTest, ASideFileThatDoesNotReadIsKeptAsideNotReplayed) {
     }
 }
 
+// A journal from another store beside a healthy database was replayed over the real progress.
+TEST_F(PrefStoreTest, AJournalOfAnotherStoreIsMovedAsideAndTheDatabaseKept) {
+    {
+        auto store = OpenOk();
+        store->SetInt("Coin", 5);
+        store->SetInt("Level", 3);
+    }
+    const fs::path other = dir_ / "other";
+    fs::create_directories(other);
+    auto foreign = PrefStore::Open(other / "prefs.sqlite");
+    ASSERT_NE(foreign, nullptr);
+    for (int coin = 999990; coin <= 999999; ++coin) foreign->SetInt("Coin", coin);
+    foreign->SetString("Name", "someone else");
+    ASSERT_TRUE(foreign->Flush());
+    // Its journal, as a restore from a backup would leave it beside this store's database.
+    fs::copy_file(other / "prefs.sqlite-wal", file_.string() + "-wal");
+    const std::string journal = Slurp(file_.string() + "-wal");
+    LogCapture log;
+    auto store = OpenOk();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(log.Count(), 1) << log.Text();
+    EXPECT_TRUE(log.Contains("journal of another store")) << log.Text();
+    EXPECT_EQ(store->GetInt("Coin"), 5);
+    EXPECT_EQ(store->GetInt("Level"), 3);
+    EXPECT_FALSE(store->HasKey("Name"));
+    std::vector<fs::path> kept;
+    for (const fs::path& p : MovedAside(dir_))
+        if (Slurp(p) == journal) kept.push_back(p);
+    EXPECT_EQ(kept.size(), 1u);
+    store->SetInt("Coin", 6);
+    store.reset();
+    LogCapture again;
+    EXPECT_EQ(OpenOk()->GetInt("Coin"), 6);
+    EXPECT_EQ(again.Count(), 0) << again.Text();
+}
+
 // A FIFO in place of the file hung the locked-store fallback in open() for ever.
 TEST_F(PrefStoreTest, AFifoInPlaceOfTheStoreIsRefusedAtOnce) {
     ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);

@@ -293,6 +293,8 @@ int App::OpenStores() {
         Fail("the game is already running with the data folder " + data.path.string());
         return 1;
     }
+    // With the lock held nothing else writes here: a temporary is what a kill mid-write left.
+    engine::Files::RemoveStaleTemporaries(data.path);
     std::string failure;
     prefs_ = engine::PrefStore::Open(file, &failure);
     // The game still runs and shows what it can read; this run's changes wait in a side file

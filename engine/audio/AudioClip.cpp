@@ -64,13 +64,13 @@ double AudioClip::length() const {
 AudioClipPtr AudioClip::Load(const std::filesystem::path& file, std::string name) {
     if (name.empty()) name = file.stem().string();
     if (const std::string why = Files::RegularFileProblem(file); !why.empty()) {
-        Log("audio clip \"" + file.string() + "\": " + why);
+        Files::ReportOnce(file, "audio clip \"" + file.string() + "\": " + why);
         return nullptr;
     }
     // Without a device the mixer cannot decode; the clip still plays silently by name.
     if (!AudioDevice::EnsureOpen()) return std::make_shared<AudioClip>(std::move(name), nullptr);
     if (!HasSoundHeader(file)) {
-        Log("audio clip \"" + file.string() + "\": not a WAV or OGG file");
+        Files::ReportOnce(file, "audio clip \"" + file.string() + "\": not a WAV or OGG file");
         return nullptr;
     }
     return std::make_shared<AudioClip>(std::move(name), file);

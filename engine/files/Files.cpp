@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <system_error>
 
 #include "engine/core/Assert.h"
@@ -233,6 +234,16 @@ std::optional<std::string> Files::ReadHead(const fs::path& path, size_t count) {
     return bytes;
 }
 
+void Files::ReportOnce(const fs::path& path, std::string_view line) {
+    static std::set<std::string> told;
+    struct stat st {};
+    std::string key(line);
+    if (::stat(path.c_str(), &st) == 0)
+        key += "\n" + std::to_string(st.st_size) + "\n" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
+    if (told.insert(std::move(key)).second) Log(line);
+}
+
 std::string Files::RegularFileProblem(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -262,6 +273,44 @@ bool Files::WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     }
     SyncFolder(path.has_parent_path() ? path.parent_path() : fs::path("."));
     return true;
+}
+
+namespace {
+
+// `<name>.tmp-<digits>-<digits>`, as TemporaryBeside names them.
+bool IsTemporaryName(const std::string& name) {
+    const size_t at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0) return false;
+    const std::string_view rest = std::string_view(name).substr(at + 5);
+    const size_t dash = rest.find('-');
+    auto digits = [](std::string_view s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(rest.substr(0, dash)) &&
+           digits(rest.substr(dash + 1));
+}
+
+int RemoveTemporariesIn(const fs::path& folder, bool descend) {
+    int removed = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        std::error_code entry;
+        const fs::file_status st = it->symlink_status(entry);
+        if (entry) continue;
+        if (descend && fs::is_directory(st)) {
+            removed += RemoveTemporariesIn(it->path(), false);
+        } else if (fs::is_regular_file(st) && IsTemporaryName(it->path().filename().string())) {
+            removed += fs::remove(it->path(), entry) ? 1 : 0;
+        }
+    }
+    return removed;
+}
+
+}  // namespace
+
+int Files::RemoveStaleTemporaries(const fs::path& folder) {
+    return RemoveTemporariesIn(folder, true);
 }
 
 std::string Files::SanitizeFileName(std::string_view name) {

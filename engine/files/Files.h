@@ -63,11 +63,19 @@ class Files {
     /// a device or a symlink loop in place of an asset is refused instead of blocking or
     /// throwing. Logs nothing.
     static std::string RegularFileProblem(const std::filesystem::path& path);
+    /// Logs `line` about the file at `path` unless the same line was logged for that file as it
+    /// is now (same size and modification time) before: a bad asset that several loaders meet is
+    /// one line, and a file that changed is reported again. Main thread only.
+    static void ReportOnce(const std::filesystem::path& path, std::string_view line);
     /// Replaces `path` with `bytes` so that a crash leaves the old or the new content, never a
     /// mix: a temporary file in the same folder, fsync, rename, fsync of the folder. The folder
     /// must exist; the file is readable by its owner only (0600). False (one log line, temporary
     /// removed) on failure.
     static bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+    /// Removes the temporaries WriteFileAtomic leaves when the process is killed mid-write
+    /// (`<name>.tmp-<pid>-<n>`) from `folder` and the folders directly in it. Only for a folder
+    /// no other process writes (the data folder, once its lock is held). The number removed.
+    static int RemoveStaleTemporaries(const std::filesystem::path& folder);
     /// Turns a name from outside input into one safe file name: only ASCII letters, digits,
     /// '.', '_' and '-' survive (others become '_'), no leading '.', at most MAX_FILE_NAME
     /// bytes (longer names keep a hash of the whole input so they stay distinct), never empty.

@@ -65,13 +65,13 @@ Font::~Font() {
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& file) {
     if (const std::string why = Files::RegularFileProblem(file); !why.empty()) {
-        Log("font: cannot read " + file.string() + ": " + why);
+        Files::ReportOnce(file, "font: cannot read " + file.string() + ": " + why);
         return nullptr;
     }
     // The face opens lazily at first draw, which a headless run never reaches; its table
     // directory is checked now, so a damaged font is reported at start.
     if (const std::string why = FontFileProblem(file); !why.empty()) {
-        Log("font: " + file.string() + " is not a font: " + why);
+        Files::ReportOnce(file, "font: " + file.string() + " is not a font: " + why);
         return nullptr;
     }
     return std::shared_ptr<Font>(new Font(file));

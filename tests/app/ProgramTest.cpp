@@ -29,11 +29,12 @@ struct Exit {
 Exit RunProgram(const fs::path& dir, std::vector<std::string> args,
                 const fs::path& stopOnceExists = {}, std::string_view holding = {},
                 std::vector<std::string> wrapper = {}) {
-    std::string exe = std::string(VORMIX_BINARY_DIR) + "/vormix";
-    std::vector<char*> argv;
-    for (auto& w : wrapper) argv.push_back(w.data());
-    if (!wrapper.empty()) exe = wrapper.front();
     std::string program = std::string(VORMIX_BINARY_DIR) + "/vormix";
+    // A wrapper (a command that runs the program in a namespace, say) comes first.
+    const std::string exe = wrapper.empty() ? program : wrapper.front();
+    std::vector<char*> argv;
+    argv.reserve(wrapper.size() + args.size() + 2);
+    for (auto& w : wrapper) argv.push_back(w.data());
     argv.push_back(program.data());
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -296,5 +296,24 @@ TEST(Files, ADamagedFontIsReportedWhenLoadedWithOneLine) {
     EXPECT_EQ(log.Count(), 0) << log.Text();
 }
 
+// Each kill in the middle of an atomic write left its temporary in the data folder for good.
+TEST(Files, StaleTemporariesGoAndNothingElse) {
+    TempFolder tmp;
+    fs::create_directories(tmp.Path() / "Images" / "deeper");
+    const std::vector<std::string> stale = {"Level.tmp-123-0", "Images/promo.tmp-9-17"};
+    const std::vector<std::string> kept = {"Level",
+                                           "Level.tmp",
+                                           "Level.tmp-1",
+                                           "a.tmp-x-1",
+                                           ".tmp-1-2",
+                                           "Images/promo",
+                                           "Images/deeper/x.tmp-1-2"};
+    for (const auto& name : stale) std::ofstream(tmp.Path() / name) << "x";
+    for (const auto& name : kept) std::ofstream(tmp.Path() / name) << "x";
+    EXPECT_EQ(Files::RemoveStaleTemporaries(tmp.Path()), 2);
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(tmp.Path() / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(tmp.Path() / name)) << name;
+}
+
 }  // namespace
 }  // namespace engine

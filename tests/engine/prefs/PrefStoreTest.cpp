@@ -741,7 +741,7 @@ TEST_F(PrefStoreTest, ANearlyFullDiskKeepsSavingWithABoundedJournal) {
             }
             std::error_code ec;
             const auto wal = fs::file_size(file_.string() + "-wal", ec);
-            if (!ec && wal > 300 * 1024) _exit(4);
+            if (!ec && wal > uintmax_t{300} * 1024) _exit(4);
         }
         auto again = PrefStore::Open(file_);
         if (!again || again->GetInt("Coin") != coin || !again->HasKey("Key380")) _exit(5);

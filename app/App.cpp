@@ -55,9 +55,8 @@ void Fail(const std::string& line) {
 
 // The whole file, or nullopt with `error` naming the file and what went wrong.
 std::optional<std::string> ReadText(const fs::path& file, std::string& error) {
-    std::error_code ec;
-    if (fs::exists(file, ec) && !fs::is_regular_file(file, ec)) {
-        error = file.string() + ": not a regular file";
+    if (const std::string why = engine::Files::RegularFileProblem(file); !why.empty()) {
+        error = file.string() + ": cannot read the file (" + why + ")";
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
@@ -288,7 +287,7 @@ int App::LoadAssets(const json& overrides) {
     }
     engine::FolderResult assets = engine::Files::CheckAssetsFolder(assetsFolder_);
     if (!assets.Ok()) {
-        Fail("assets folder: " + assets.error + " (use --assets DIR)");
+        Fail(assets.error + " (use --assets DIR)");
         return 1;
     }
     assetsFolder_ = assets.path;
@@ -317,23 +316,35 @@ int App::OpenOutputs() {
 int App::OpenStores() {
     engine::FolderResult data = engine::Files::PrepareDataFolder(options_.dataDir);
     if (!data.Ok()) {
-        Fail("data folder: " + data.error + " (use --data-dir DIR)");
+        Fail(data.error + " (use --data-dir DIR)");
         return 1;
+    }
+    engine::Files::SetFolders(assetsFolder_, data.path);
+    const fs::path file = engine::Files::DataPath("prefs.sqlite");
+    if (!data.writable) {
+        // Nothing can be saved, but what is stored can still be played.
+        prefs_ = engine::PrefStore::OpenInMemoryFrom(
+            file, false, "the data folder " + data.path.string() + " is not writable");
+        ObservePrefs();
+        return CONTINUE;
     }
     // Two programs on one store would each spend the same coins.
     if (engine::FolderLock::Acquire(data.path, folderLock_) == engine::FolderLock::Result::Taken) {
         Fail("the game is already running with the data folder " + data.path.string());
         return 1;
     }
-    engine::Files::SetFolders(assetsFolder_, data.path);
-    const fs::path file = engine::Files::DataPath("prefs.sqlite");
-    prefs_ = engine::PrefStore::Open(file);
-    if (!prefs_) {
-        // The store logged why; the game still runs and shows what it can read, but forgets
-        // this run's progress.
-        engine::Log("preferences are kept in memory for this run");
-        prefs_ = engine::PrefStore::OpenInMemoryFrom(file);
-    }
+    // With the lock held nothing else writes here: a temporary is what a kill mid-write left.
+    engine::Files::RemoveStaleTemporaries(data.path);
+    std::string failure;
+    prefs_ = engine::PrefStore::Open(file, &failure);
+    // The game still runs and shows what it can read; this run's changes wait in a side file
+    // for a start that can save them.
+    if (!prefs_) prefs_ = engine::PrefStore::OpenInMemoryFrom(file, true, failure);
+    ObservePrefs();
+    return CONTINUE;
+}
+
+void App::ObservePrefs() {
     prefs_->SetWriteObserver([](const engine::PrefEntry& entry) {
         if (engine::Events::Enabled())
             engine::Events::Emit("pref", {{"key", entry.key}, {"value", PrefValueJson(entry)}});
@@ -343,7 +354,6 @@ int App::OpenStores() {
 #endif
     });
     engine::Prefs::SetCurrent(prefs_.get());
-    return CONTINUE;
 }
 
 void App::StartEngine() {

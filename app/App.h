@@ -97,6 +97,7 @@ class App {
     int OpenOutputs();
     int OpenStores();
     int OpenWindow();
+    void ObservePrefs();
     void StartEngine();
     void OnFrameBegin();
     void OnFrameDrawn();

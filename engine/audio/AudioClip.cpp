@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/files/Files.h"
 
 namespace engine {
 namespace {
@@ -21,9 +23,9 @@ bool IsSoundFile(const std::filesystem::path& p) {
 
 // The first bytes of a file the mixer can decode: RIFF/WAVE or an Ogg page.
 bool HasSoundHeader(const std::filesystem::path& file) {
-    char head[12] = {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(head, sizeof head)) return false;
+    const std::optional<std::string> bytes = Files::ReadHead(file, 12);
+    if (!bytes || bytes->size() < 12) return false;
+    const char* head = bytes->data();
     return (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) ||
            std::memcmp(head, "OggS", 4) == 0;
 }
@@ -61,15 +63,14 @@ double AudioClip::length() const {
 
 AudioClipPtr AudioClip::Load(const std::filesystem::path& file, std::string name) {
     if (name.empty()) name = file.stem().string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        Log("audio clip \"" + file.string() + "\": no such file");
+    if (const std::string why = Files::RegularFileProblem(file); !why.empty()) {
+        Files::ReportOnce(file, "audio clip \"" + file.string() + "\": " + why);
         return nullptr;
     }
     // Without a device the mixer cannot decode; the clip still plays silently by name.
     if (!AudioDevice::EnsureOpen()) return std::make_shared<AudioClip>(std::move(name), nullptr);
     if (!HasSoundHeader(file)) {
-        Log("audio clip \"" + file.string() + "\": not a WAV or OGG file");
+        Files::ReportOnce(file, "audio clip \"" + file.string() + "\": not a WAV or OGG file");
         return nullptr;
     }
     return std::make_shared<AudioClip>(std::move(name), file);
@@ -80,7 +81,8 @@ std::vector<AudioClipPtr> AudioClip::LoadAll(const std::filesystem::path& folder
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(folder, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec) && IsSoundFile(it->path())) files.push_back(it->path());
+        // Load says why a sound-named entry that is no regular file is left out.
+        if (IsSoundFile(it->path())) files.push_back(it->path());
     if (ec) {
         Log("audio clips \"" + folder.string() + "\": " + ec.message());
         return {};

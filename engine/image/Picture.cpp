@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -58,9 +57,11 @@ Picture::Picture(std::filesystem::path file, int width, int height)
 
 std::shared_ptr<Picture> Picture::DeferredPng(const std::filesystem::path& file) {
     // Signature, then the IHDR chunk: length, type, width and height big-endian.
-    unsigned char head[24];
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return nullptr;
+    // Anything but a regular file goes to the eager path, which says once why it is refused.
+    if (!Files::RegularFileProblem(file).empty()) return nullptr;
+    const std::optional<std::string> bytes = Files::ReadHead(file, 24);
+    if (!bytes || bytes->size() < 24) return nullptr;
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes->data());
     static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (std::memcmp(head, SIGNATURE, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
         return nullptr;
@@ -238,7 +239,7 @@ DecodeResult LoadPicture(const std::filesystem::path& file) {
     if (!bytes) {
         // ReadFile logs everything but a missing file.
         std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) Log("image: cannot read " + file.string());
+        if (!std::filesystem::exists(file, ec) && !ec) Log("image: cannot read " + file.string());
         return {nullptr, "cannot read"};
     }
     return DecodePicture(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),

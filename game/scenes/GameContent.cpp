@@ -16,6 +16,7 @@ namespace {
 struct Cache {
     std::filesystem::path assets;  // the folder the cache was filled from
     bool basics = false;
+    bool basicsTried = false;
     std::shared_ptr<engine::Font> title, text, number;
     bool titleTried = false, textTried = false, numberTried = false;
     std::map<std::string, nlohmann::json, std::less<>> files;
@@ -44,7 +45,9 @@ std::shared_ptr<engine::Font> OpenFont(std::shared_ptr<engine::Font>& slot, bool
 
 bool GameContent::LoadBasics() {
     Cache& c = C();
-    if (c.basics) return true;
+    // A manifest that does not load is reported once, not at every scene built after it.
+    if (c.basics || c.basicsTried) return c.basics;
+    c.basicsTried = true;
     if (!engine::Sprites::LoadManifest(engine::Files::AssetPath(MANIFEST))) return false;
     c.basics = true;
     // Ball numbers (world text) and any label that names no font use the number font.

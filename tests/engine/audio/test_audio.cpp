@@ -78,7 +78,11 @@ TEST_F(AudioTest, ClipsLoadByFileNameAndBadFilesAreReported) {
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0]->name(), "Coin");
     EXPECT_EQ(all[1]->name(), "HitItem");
-    EXPECT_EQ(log.Count(), 3);  // broken.ogg once more
+    EXPECT_EQ(log.Count(), 2) << log.Text();  // one bad file, one line, however often it is met
+    // A file that changed is a new case.
+    std::ofstream(dir / "broken.ogg") << "still not a sound, and longer";
+    EXPECT_EQ(AudioClip::Load(dir / "broken.ogg"), nullptr);
+    EXPECT_EQ(log.Count(), 3) << log.Text();
 }
 
 TEST_F(AudioTest, OneShotsLayerOnTheirOwnChannelsAtTheSourceVolume) {

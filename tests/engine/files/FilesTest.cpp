@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/render/Font.h"
+#include "engine/render/Sprite.h"
 
 namespace engine {
 namespace {
@@ -226,6 +230,89 @@ TEST(Files, ReadFileRefusesAFifoAtOnceAndFilesOverTheLimit) {
     EXPECT_EQ(Files::ReadFile(tmp.Path() / "ten", 10), "0123456789");
     EXPECT_EQ(Files::ReadFile(tmp.Path() / "ten", 9), std::nullopt);
     EXPECT_EQ(log.Count(), 1);
+}
+
+// A FIFO at a sprite hung in open() for ever (deaf to SIGTERM), and a symlink loop at a sound
+// aborted the game with an uncaught filesystem error. Every loader refuses both at once, with
+// one line.
+TEST(Files, EveryLoaderRefusesAFifoOrASymlinkLoopWithOneLine) {
+    struct Loader {
+        const char* name;
+        const char* file;
+        std::function<bool(const fs::path&)> load;  // true when it refused the file
+    };
+    const Loader loaders[] = {
+        {"sprite", "car.png", [](const fs::path& f) { return Sprites::LoadFile(f) == nullptr; }},
+        {"sound", "shot.wav", [](const fs::path& f) { return AudioClip::Load(f) == nullptr; }},
+        {"sound folder", "hit.ogg",
+         [](const fs::path& f) { return AudioClip::LoadAll(f.parent_path()).empty(); }},
+        {"font", "Dosis-Bold.otf", [](const fs::path& f) { return Font::Load(f) == nullptr; }},
+        {"bytes", "Level.bytes", [](const fs::path& f) { return !Files::ReadFile(f); }},
+        {"head", "x.png", [](const fs::path& f) { return !Files::ReadHead(f, 8); }},
+    };
+    for (const char* kind : {"fifo", "loop"}) {
+        for (const Loader& l : loaders) {
+            SCOPED_TRACE(std::string(kind) + " at a " + l.name);
+            TempFolder tmp;
+            const fs::path file = tmp.Path() / l.file;
+            if (std::string_view(kind) == "fifo") {
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            } else {
+                fs::create_symlink(tmp.Path() / "b", file);
+                fs::create_symlink(file, tmp.Path() / "b");
+            }
+            LogCapture log;
+            EXPECT_TRUE(l.load(file));
+            EXPECT_EQ(log.Count(), 1) << log.Text();
+            EXPECT_NE(log.Text().find(file.string()), std::string::npos) << log.Text();
+            Sprites::Clear();
+        }
+    }
+}
+
+// A damaged font logged nothing: the face only opens at the first draw, which a headless run
+// never reaches.
+TEST(Files, ADamagedFontIsReportedWhenLoadedWithOneLine) {
+    TempFolder tmp;
+    const std::string good =
+        Files::ReadFile(fs::path(VORMIX_SOURCE_DIR) / "assets/fonts/Dosis-Bold.otf").value();
+    const std::pair<const char*, std::string> cases[] = {
+        {"noise", std::string(2000, '\x5a')},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"header only", good.substr(0, 8)},
+        {"empty", ""}};
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path file = tmp.Path() / "Dosis-Bold.otf";
+        ASSERT_TRUE(Files::WriteFileAtomic(file, bytes));
+        LogCapture log;
+        EXPECT_EQ(Font::Load(file), nullptr);
+        EXPECT_EQ(log.Count(), 1) << log.Text();
+        EXPECT_TRUE(log.Contains("is not a font")) << log.Text();
+    }
+    ASSERT_TRUE(Files::WriteFileAtomic(tmp.Path() / "whole.otf", good));
+    LogCapture log;
+    EXPECT_NE(Font::Load(tmp.Path() / "whole.otf"), nullptr);
+    EXPECT_EQ(log.Count(), 0) << log.Text();
+}
+
+// Each kill in the middle of an atomic write left its temporary in the data folder for good.
+TEST(Files, StaleTemporariesGoAndNothingElse) {
+    TempFolder tmp;
+    fs::create_directories(tmp.Path() / "Images" / "deeper");
+    const std::vector<std::string> stale = {"Level.tmp-123-0", "Images/promo.tmp-9-17"};
+    const std::vector<std::string> kept = {"Level",
+                                           "Level.tmp",
+                                           "Level.tmp-1",
+                                           "a.tmp-x-1",
+                                           ".tmp-1-2",
+                                           "Images/promo",
+                                           "Images/deeper/x.tmp-1-2"};
+    for (const auto& name : stale) std::ofstream(tmp.Path() / name) << "x";
+    for (const auto& name : kept) std::ofstream(tmp.Path() / name) << "x";
+    EXPECT_EQ(Files::RemoveStaleTemporaries(tmp.Path()), 2);
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(tmp.Path() / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(tmp.Path() / name)) << name;
 }
 
 }  // namespace

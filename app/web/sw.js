@@ -14,9 +14,12 @@ async function cachedCopy(cache, [name, digest]) {
   return hit && hit.headers.get(DIGEST) === digest ? hit : null;
 }
 
-// Fetches FILE past the browser's HTTP cache and stores it with its digest.
+// Fetches FILE and stores it with its digest. A name that carries its digest never changes
+// content, so the copy the page has just downloaded (in the HTTP cache) is taken; any other name
+// is checked with the server first.
 async function fetchInto(cache, [name, digest]) {
-  const reply = await fetch(new Request(name, {cache: 'reload'}));
+  const named = name.includes('.' + digest.slice(0, 12) + '.');
+  const reply = await fetch(new Request(name, {cache: named ? 'force-cache' : 'no-cache'}));
   if (!reply.ok) throw new Error(name + ': HTTP ' + reply.status);
   const headers = new Headers(reply.headers);
   // The body kept is the decoded one.
@@ -34,7 +37,10 @@ self.addEventListener('install', (event) => {
     for (const file of FILES) {
       if (!(await cachedCopy(cache, file))) stale.push(file);
     }
-    await Promise.all(stale.map((file) => fetchInto(cache, file)));
+    // The page last: until every file it names is in, a start keeps the page before.
+    const page = stale.filter(([name]) => name === './');
+    await Promise.all(stale.filter(([name]) => name !== './').map((file) => fetchInto(cache, file)));
+    await Promise.all(page.map((file) => fetchInto(cache, file)));
     await self.skipWaiting();
   })());
 });

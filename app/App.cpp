@@ -311,6 +311,8 @@ void App::StartEngine() {
                           : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     engine::Random::Seed(seed_);
     engine::Screen::SetSize(options_.width, options_.height);
+    engine::Screen::SetSafe({options_.safeInsets[0], options_.safeInsets[1], options_.safeInsets[2],
+                             options_.safeInsets[3]});
     if (events_) {
         EventLog* log = events_.get();
         engine::Events::SetSink([log](const json& line) { log->Add(line); });

@@ -68,12 +68,17 @@ void Canvas::Layout() {
     auto* rt = gameObject().GetComponent<RectTransform>();
     if (!rt) return;
     rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
-    rt->sizeDelta = {widthCanvas, HeightCanvas()};
+    // The tree keeps to the part of the screen the device leaves free (a notch, a home bar).
+    SafeInsets safe = Screen::Safe();
+    auto W = static_cast<float>(Screen::Width()), H = static_cast<float>(Screen::Height());
+    float safeW = std::max(1.0f, W - static_cast<float>(safe.left + safe.right));
+    float safeH = std::max(1.0f, H - static_cast<float>(safe.top + safe.bottom));
+    rt->sizeDelta = {widthCanvas * safeW / W, safeH / scale};
     Transform& t = transform();
     t.SetLocalScale({scale, scale, 1});
     t.SetLocalRotation(0);
-    t.SetLocalPosition({static_cast<float>(Screen::Width()) * 0.5f,
-                        static_cast<float>(Screen::Height()) * 0.5f, 0});
+    t.SetLocalPosition({static_cast<float>(safe.left) + safeW * 0.5f,
+                        static_cast<float>(safe.bottom) + safeH * 0.5f, 0});
     UiRect own = rt->rect();
     LayoutChildren(gameObject(), &own);
 }

@@ -14,32 +14,41 @@ class RenderContext;
 /// Settings of the desktop window.
 struct SdlSettings {
     std::string title = "Vormix";
-    int width = 540;  ///< window size in window units; also the game's aspect (portrait)
+    int width = 540;  ///< the window's first size in window units (portrait 9:16)
     int height = 960;
     bool fullscreen = false;
     bool vsync = true;  ///< wait for the display: vsync, or pacing where the driver ignores it
     /// Draws physics bodies between their last two steps (smooth on displays faster than the
     /// step rate); screenshots still draw exact positions.
     bool interpolate = true;
+    /// The shapes the game fills in full, as width : height: from the tallest phone to a
+    /// tablet. A drawable outside that range gets bars beside (or above and below) the game.
+    int tallestW = 9, tallestH = 22;
+    int widestW = 3, widestH = 4;
 };
 
 /// Where the game's area lies in the window's drawable: the largest rectangle of the game's
-/// aspect, centred (bars on the other sides).
+/// aspect (or range of aspects), centred (bars on the other sides).
 struct Letterbox {
     int x = 0, y = 0, width = 0, height = 0;  ///< drawable pixels, origin top left
 
     /// The area for a drawable of `drawableW` × `drawableH` and an aspect of `aspectW` : `aspectH`.
     static Letterbox Fit(int drawableW, int drawableH, int aspectW, int aspectH);
+    /// The whole drawable while its shape lies between `tallestW` : `tallestH` and `widestW` :
+    /// `widestH`; otherwise the largest rectangle of the nearer of the two.
+    static Letterbox Fill(int drawableW, int drawableH, int tallestW, int tallestH, int widestW,
+                          int widestH);
     /// A drawable pixel (origin top left) → game pixels (origin bottom left), clamped to the area
     /// when `clamp`; `inside` tells whether it lay in the area.
     Vec2 ToGame(Vec2 drawable, bool clamp, bool* inside = nullptr) const;
 };
 
-/// The desktop backend: an SDL2 window (resizable, high-DPI aware, the game letterboxed to its
-/// aspect), an accelerated renderer with vsync when there is one (else SDL's software one),
-/// the real frame time. The mouse acts as one finger (id 0); touch screens work too. F11 or
-/// Alt+Enter toggles fullscreen; Esc and the back key post AppEvents::PostBack; focus changes
-/// post AppEvents::PostFocus (and lift every finger); a minimized window pauses the loop.
+/// The desktop backend: an SDL2 window (resizable, high-DPI aware; the game fills the window's
+/// first shape, from a tall phone's to a tablet's, with bars beyond, and keeps it on resizes), an
+/// accelerated renderer with vsync when there is one (else SDL's software one), the real frame
+/// time. The mouse acts as one finger (id 0); touch screens work too. F11 or Alt+Enter toggles
+/// fullscreen; Esc and the back key post AppEvents::PostBack; focus changes post
+/// AppEvents::PostFocus (and lift every finger); a minimized window pauses the loop.
 class SdlPlatform : public Platform {
   public:
     /// Opens the window (SDL video, SDL_image, SDL_ttf); nullptr and a log line on failure.
@@ -64,7 +73,7 @@ class SdlPlatform : public Platform {
     };
     /// The window's place and size now.
     WindowRect windowRect() const;
-    /// The game area in the drawable now.
+    /// The game area in the drawable now (of the first area's shape).
     Letterbox area() const { return area_; }
     /// True when the renderer is an accelerated one.
     bool accelerated() const { return accelerated_; }
@@ -81,6 +90,7 @@ class SdlPlatform : public Platform {
     struct Impl;
     explicit SdlPlatform(std::unique_ptr<Impl> impl, const SdlSettings& settings);
     void UpdateArea();
+    SafeInsets SafeInsetsInArea(int drawableW, int drawableH) const;
     // One handler per kind of event.
     void HandleEvent(const SDL_Event& e);
     void OnMouseDown(const SDL_Event& e);
@@ -97,6 +107,7 @@ class SdlPlatform : public Platform {
     std::unique_ptr<Impl> impl_;
     SdlSettings settings_;
     Letterbox area_;
+    Letterbox shape_;  // the first area: the shape the game was laid out for
     bool minimized_ = false;
     bool quit_ = false;
     bool mouseDown_ = false;

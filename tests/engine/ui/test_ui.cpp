@@ -268,4 +268,32 @@ TEST_F(UiTest, AnchorsKeepBarsAtTheEdgesOnAnyAspectAndAdoptDirectMoves) {
                 0.01f);
 }
 
+// A notch and a home bar: the tree keeps clear of both, at the same scale, and takes the whole
+// screen back once they are gone.
+TEST_F(UiTest, TheTreeKeepsToTheSafeArea) {
+    GameObject& top = UI::CreateObject(*root, "topBar", {{0.5f, 1}, {0, 0}, {720, 100}});
+    GameObject& bottom = UI::CreateObject(*root, "bottomBar", {{0.5f, 0}, {0, 0}, {720, 100}});
+    Vec2 corners[4];
+    struct Case {
+        SafeInsets safe;
+        float topEdge, bottomEdge, left, right;
+    };
+    for (const Case& k : {Case{{0, 47, 0, 34}, 844 - 47, 34, 0, 390},
+                          Case{{44, 0, 30, 21}, 844, 21, 44, 360}, Case{{}, 844, 0, 0, 390}}) {
+        SCOPED_TRACE(std::to_string(k.safe.left) + "," + std::to_string(k.safe.top));
+        Screen::SetSize(390, 844);
+        Screen::SetSafe(k.safe);
+        Frame();
+        top.GetComponent<RectTransform>()->GetWorldCorners(corners);
+        EXPECT_NEAR(corners[1].y, k.topEdge, 0.01f) << "under the notch";
+        EXPECT_NEAR(corners[1].y - corners[0].y, 100 * 390.0f / 720, 0.01f) << "same scale";
+        bottom.GetComponent<RectTransform>()->GetWorldCorners(corners);
+        EXPECT_NEAR(corners[0].y, k.bottomEdge, 0.01f) << "above the home bar";
+        float mid = (k.left + k.right) / 2;
+        EXPECT_NEAR((corners[0].x + corners[2].x) / 2, mid, 0.01f) << "centred in the safe width";
+    }
+    Screen::SetSize(540, 960);
+    Frame();
+}
+
 }  // namespace

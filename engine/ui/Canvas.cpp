@@ -16,20 +16,41 @@ std::vector<Canvas*>& Registry() {
 }
 uint64_t nextSerial = 1;
 
+// Canvas units a backdrop reaches past the safe area at each edge.
+struct Bleed {
+    float left = 0, bottom = 0, right = 0, top = 0;
+};
+
+// True for a rectangle that is its parent's, exactly.
+bool FillsParent(RectTransform& rt) {
+    return rt.anchorMin == Vec2{0, 0} && rt.anchorMax == Vec2{1, 1} && rt.sizeDelta == Vec2{0, 0} &&
+           rt.anchoredPosition() == Vec2{0, 0};
+}
+
 // Lays out the shown part of the tree under `o`, top down: `rect` is o's rectangle (nullptr
-// when o has none). A hidden subtree keeps its last layout; it is laid out again once shown
-// (the layout before each draw and each touch covers it then).
-void LayoutChildren(GameObject& o, const UiRect* rect) {
+// when o has none); `bleed` is set while o's rectangle is the whole safe area. A hidden subtree
+// keeps its last layout; it is laid out again once shown (the layout before each draw and each
+// touch covers it then).
+void LayoutChildren(GameObject& o, const UiRect* rect, const Bleed* bleed) {
     for (GameObject* child : o.children()) {
         if (!child->activeInHierarchy()) continue;
         auto* rt = child->GetComponent<RectTransform>();
         UiRect own;
+        const Bleed* inner = nullptr;
+        if (rt && bleed && rt->bleed) {
+            Vec2 size{bleed->left + bleed->right, bleed->bottom + bleed->top};
+            Vec2 offset{(bleed->right - bleed->left) * 0.5f, (bleed->top - bleed->bottom) * 0.5f};
+            if (!(rt->sizeDelta == size)) rt->sizeDelta = size;
+            if (!(rt->anchoredPosition() == offset)) rt->SetAnchoredPosition(offset);
+        } else if (rt && bleed && FillsParent(*rt)) {
+            inner = bleed;
+        }
         if (rt) own = rt->ApplyIn(rect);
         if (auto* group = child->GetComponent<LayoutGroup>()) {
             group->Arrange();
             if (rt) own = rt->rect();  // the group may have resized its object
         }
-        LayoutChildren(*child, rt ? &own : nullptr);
+        LayoutChildren(*child, rt ? &own : nullptr, inner);
     }
 }
 }  // namespace
@@ -80,7 +101,9 @@ void Canvas::Layout() {
     t.SetLocalPosition({static_cast<float>(safe.left) + safeW * 0.5f,
                         static_cast<float>(safe.bottom) + safeH * 0.5f, 0});
     UiRect own = rt->rect();
-    LayoutChildren(gameObject(), &own);
+    Bleed bleed{static_cast<float>(safe.left) / scale, static_cast<float>(safe.bottom) / scale,
+                static_cast<float>(safe.right) / scale, static_cast<float>(safe.top) / scale};
+    LayoutChildren(gameObject(), &own, &bleed);
 }
 
 void Canvas::CollectDrawOrder(std::vector<Canvas*>& out) {

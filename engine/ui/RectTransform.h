@@ -28,6 +28,10 @@ class RectTransform : public Component {
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 sizeDelta{100, 100};
+    /// A backdrop (a dim, a full-screen ad): stretched over a parent that fills the screen's
+    /// safe area, it reaches on past it to the screen's edges. The canvas keeps its size and
+    /// offset at what the safe insets ask for.
+    bool bleed = false;
 
     /// The pivot's offset from the anchor reference point (canvas units).
     Vec2 anchoredPosition();

@@ -23,7 +23,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser  # noqa: E402
 
 VIEW_W, VIEW_H, SCALE = 390, 844, 3  # a phone held upright, CSS pixels
-GAME_W, GAME_H = 540, 960  # the game's aspect
 
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -104,10 +103,11 @@ class DevServer:
 
 
 def game_point(fx, fy):
-    """A point given in fractions of the game area → viewport CSS pixels (letterboxed)."""
-    scale = min(VIEW_W / GAME_W, VIEW_H / GAME_H)
-    w, h = GAME_W * scale, GAME_H * scale
-    return (VIEW_W - w) / 2 + fx * w, (VIEW_H - h) / 2 + fy * h
+    """A point of the game's layout given in fractions of a 9:16 screen → viewport CSS pixels.
+    The game fills the viewport, its UI as wide as the screen (720 units): a control keeps its
+    distance in those units from the middle of the screen."""
+    unit = VIEW_W / 720
+    return VIEW_W / 2 + (fx - 0.5) * 720 * unit, VIEW_H / 2 + (fy - 0.5) * 1280 * unit
 
 
 def state(browser):

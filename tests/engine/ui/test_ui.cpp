@@ -273,6 +273,14 @@ TEST_F(UiTest, AnchorsKeepBarsAtTheEdgesOnAnyAspectAndAdoptDirectMoves) {
 TEST_F(UiTest, TheTreeKeepsToTheSafeArea) {
     GameObject& top = UI::CreateObject(*root, "topBar", {{0.5f, 1}, {0, 0}, {720, 100}});
     GameObject& bottom = UI::CreateObject(*root, "bottomBar", {{0.5f, 0}, {0, 0}, {720, 100}});
+    // A dimmed panel's backdrop covers the whole screen; a backdrop inside a window does not.
+    GameObject& panel = UI::CreateObject(*root, "panel");
+    panel.GetComponent<RectTransform>()->Stretch();
+    GameObject& dim = UI::CreatePanel(panel, "dim", Color::White(), true).gameObject();
+    dim.GetComponent<RectTransform>()->bleed = true;
+    GameObject& window = UI::CreateObject(panel, "window", {{0.5f, 0.5f}, {0, 0}, {400, 300}});
+    GameObject& inWindow = UI::CreatePanel(window, "inWindow", Color::White(), true).gameObject();
+    inWindow.GetComponent<RectTransform>()->bleed = true;
     Vec2 corners[4];
     struct Case {
         SafeInsets safe;
@@ -291,6 +299,14 @@ TEST_F(UiTest, TheTreeKeepsToTheSafeArea) {
         EXPECT_NEAR(corners[0].y, k.bottomEdge, 0.01f) << "above the home bar";
         float mid = (k.left + k.right) / 2;
         EXPECT_NEAR((corners[0].x + corners[2].x) / 2, mid, 0.01f) << "centred in the safe width";
+        dim.GetComponent<RectTransform>()->GetWorldCorners(corners);
+        EXPECT_NEAR(corners[0].x, 0, 0.01f) << "the backdrop reaches every edge";
+        EXPECT_NEAR(corners[0].y, 0, 0.01f);
+        EXPECT_NEAR(corners[2].x, 390, 0.01f);
+        EXPECT_NEAR(corners[2].y, 844, 0.01f);
+        inWindow.GetComponent<RectTransform>()->GetWorldCorners(corners);
+        EXPECT_NEAR(corners[2].x - corners[0].x, 400 * 390.0f / 720, 0.01f) << "stays the window's";
+        EXPECT_NEAR(corners[2].y - corners[0].y, 300 * 390.0f / 720, 0.01f);
     }
     Screen::SetSize(540, 960);
     Frame();

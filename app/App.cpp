@@ -16,6 +16,7 @@
 #include <emscripten.h>
 
 #include "engine/platform/web/WebHost.h"
+#include "engine/ui/UI.h"
 #endif
 
 #include "app/automation/Autopilot.h"
@@ -528,6 +529,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vormix_state_json() {
                        {"scene", browserApp->engine().world().activeSceneName()}};
         text = dump.dump(-1, ' ', false, json::error_handler_t::replace);
     }
+    return text.c_str();
+}
+
+// Where the shown control bound to `operation` (its `index`-th) stands, for the page's tests to
+// touch it as a player would: "[x, y]" in canvas pixels from the bottom left, or "" when a tap
+// there would not click it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vormix_control_at(const char* operation, int index) {
+    static std::string text;
+    text.clear();
+    engine::Vec2 at;
+    if (browserApp && browserApp->framesRun() > 0 &&
+        engine::UI::Locate(operation ? operation : "", index, &at).clicked)
+        text = json::array({at.x, at.y}).dump();
     return text.c_str();
 }
 

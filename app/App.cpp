@@ -135,6 +135,12 @@ int App::Init(const std::vector<std::string>& args) {
 }
 
 int App::Init(int argc, const char* const* argv) {
+    int status = Begin(argc, argv);
+    while (status == PENDING) status = InitStep();
+    return status;
+}
+
+int App::Begin(int argc, const char* const* argv) {
     VX_ASSERT(!initialized_ && !quit_);
     ParsedOptions parsed = ParseOptions(argc, argv);
     if (parsed.exitCode) {
@@ -146,9 +152,16 @@ int App::Init(int argc, const char* const* argv) {
         return *parsed.exitCode;
     }
     options_ = std::move(parsed.options);
+    setupStage_ = 0;
+    return PENDING;
+}
+
+int App::InitStep() {
     int status = Setup();
+    if (status == PENDING) return PENDING;
     if (status != CONTINUE) {
         // Whatever was opened is closed again; there is no state to dump.
+        window_.reset();
         events_.reset();
         prefs_.reset();
         quit_ = true;
@@ -175,21 +188,33 @@ bool InterpolateBodies() {
 }  // namespace
 
 int App::Setup() {
-    // Everything that can be wrong with the command line is found before anything is written.
-    if (int s = LoadInputs(); s != CONTINUE) return s;
-    if (int s = OpenOutputs(); s != CONTINUE) return s;
-    if (int s = OpenStores(); s != CONTINUE) return s;
-    // A headless run plays no sound: the dummy driver keeps it off the sound card (the audio
-    // layer still records what was played). An explicit choice in the environment wins.
-    if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (!options_.headless) {
-        engine::SdlSettings window{"Vormix", options_.width, options_.height, false, true};
-        window.interpolate = InterpolateBodies();
-        window_ = engine::SdlPlatform::Create(window);
-        if (!window_) return 1;  // the platform logged why
+    // One stage per call: in the browser each runs in a task of its own, so the page stays
+    // responsive while the game starts.
+    switch (setupStage_++) {
+        case 0:
+            // Everything that can be wrong with the command line is found before anything is
+            // written.
+            if (int s = LoadInputs(); s != CONTINUE) return s;
+            if (int s = OpenOutputs(); s != CONTINUE) return s;
+            if (int s = OpenStores(); s != CONTINUE) return s;
+            // A headless run plays no sound: the dummy driver keeps it off the sound card (the
+            // audio layer still records what was played). An explicit choice in the environment
+            // wins.
+            if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+            return PENDING;
+        case 1:
+            if (!options_.headless) {
+                engine::SdlSettings window{"Vormix", options_.width, options_.height, false, true};
+                window.interpolate = InterpolateBodies();
+                window_ = engine::SdlPlatform::Create(window);
+                if (!window_) return 1;  // the platform logged why
 #ifdef __EMSCRIPTEN__
-        engine::web::Install();
+                engine::web::Install();
 #endif
+            }
+            return PENDING;
+        default:
+            break;
     }
     StartEngine();
     if (window_) {
@@ -547,12 +572,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vormix_control_at(const char* operat
 
 // The browser owns the loop: each animation frame calls one Iterate. The app lives as long as
 // the page, so it is never destroyed.
+// The game starts in stages, one per animation frame, before its first frame runs.
+void StartBrowserApp(void* starting) {
+    auto* app = static_cast<App*>(starting);
+    int status = app->InitStep();
+    if (status == App::PENDING) return;
+    emscripten_cancel_main_loop();
+    if (status != App::CONTINUE) return;
+    browserApp = app;
+    emscripten_set_main_loop_arg(RunBrowserFrame, app, 0, 0);
+}
+
 int Main(int argc, const char* const* argv, AppSetup setup) {
     auto* app = new App(std::move(setup));
-    int status = app->Init(argc, argv);
-    if (status != App::CONTINUE) return status;
-    browserApp = app;
-    emscripten_set_main_loop_arg(RunBrowserFrame, app, 0, 1);
+    int status = app->Begin(argc, argv);
+    if (status != App::PENDING) return status;
+    emscripten_set_main_loop_arg(StartBrowserApp, app, 0, 1);
     return 0;
 }
 #else

@@ -155,7 +155,18 @@ TEST_F(PlayScene, TheMenuKeepsToTheSafeArea) {
         EXPECT_LE(coinTop, 844 - (notched ? 47 : 0) + 0.5f) << "under the notch";
         EXPECT_LT(logoTop, coinBottom) << "the logo stands below the coin counter";
         auto [playBottom, playTop] = box(*world().FindObject("buttonStart"));
+        (void)playTop;
         EXPECT_GT(playBottom, notched ? 34.0f : 0.0f);
+        engine::GameObject* banner = nullptr;  // the one shown, once the ads are up
+        for (int frame = 0; frame < 600 && !banner; ++frame) {
+            Frames(1);
+            if (engine::GameObject* any = world().FindObject("Banner"))
+                for (engine::GameObject* b : any->parent()->children())
+                    if (b->activeInHierarchy()) banner = b;
+        }
+        ASSERT_NE(banner, nullptr);
+        Frames(1);
+        EXPECT_NEAR(box(*banner).first, 0, 0.5f) << "the banner keeps to the screen's edge";
         entryTop[notched] = ObjectGenerator::Instance()->pointYmax;
         TearDown();
     }

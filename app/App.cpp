@@ -16,6 +16,7 @@
 #include <emscripten.h>
 
 #include "engine/platform/web/WebHost.h"
+#include "engine/ui/UI.h"
 #endif
 
 #include "app/automation/Autopilot.h"
@@ -140,6 +141,12 @@ int App::Init(const std::vector<std::string>& args) {
 }
 
 int App::Init(int argc, const char* const* argv) {
+    int status = Begin(argc, argv);
+    while (status == PENDING) status = InitStep();
+    return status;
+}
+
+int App::Begin(int argc, const char* const* argv) {
     VX_ASSERT(!initialized_ && !quit_);
     ParsedOptions parsed = ParseOptions(argc, argv, DefaultAssets(setup_.fallbackAssets));
     if (parsed.exitCode) {
@@ -151,9 +158,16 @@ int App::Init(int argc, const char* const* argv) {
         return *parsed.exitCode;
     }
     options_ = std::move(parsed.options);
+    setupStage_ = 0;
+    return PENDING;
+}
+
+int App::InitStep() {
     int status = Setup();
+    if (status == PENDING) return PENDING;
     if (status != CONTINUE) {
         // Whatever was opened is closed again; there is no state to dump.
+        window_.reset();
         events_.reset();
         prefs_.reset();
         quit_ = true;
@@ -180,24 +194,36 @@ bool InterpolateBodies() {
 }  // namespace
 
 int App::Setup() {
-    // Everything that can be wrong with the command line is found before anything is written.
-    if (!options_.headless) {
-        if (auto missing = engine::SdlPlatform::DisplayMissing()) {
-            Fail(*missing);
-            return 1;
-        }
-    }
-    if (int s = LoadInputs(); s != CONTINUE) return s;
-    if (int s = OpenOutputs(); s != CONTINUE) return s;
-    if (int s = OpenStores(); s != CONTINUE) return s;
-    // A headless run plays no sound: the dummy driver keeps it off the sound card (the audio
-    // layer still records what was played). An explicit choice in the environment wins.
-    if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (!options_.headless) {
-        if (int s = OpenWindow(); s != CONTINUE) return s;
+    // One stage per call: in the browser each runs in a task of its own, so the page stays
+    // responsive while the game starts.
+    switch (setupStage_++) {
+        case 0:
+            // Everything that can be wrong with the command line is found before anything is
+            // written.
+            if (!options_.headless) {
+                if (auto missing = engine::SdlPlatform::DisplayMissing()) {
+                    Fail(*missing);
+                    return 1;
+                }
+            }
+            if (int s = LoadInputs(); s != CONTINUE) return s;
+            if (int s = OpenOutputs(); s != CONTINUE) return s;
+            if (int s = OpenStores(); s != CONTINUE) return s;
+            // A headless run plays no sound: the dummy driver keeps it off the sound card (the
+            // audio layer still records what was played). An explicit choice in the environment
+            // wins.
+            if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+            return PENDING;
+        case 1:
+            if (!options_.headless) {
+                if (int s = OpenWindow(); s != CONTINUE) return s;
 #ifdef __EMSCRIPTEN__
-        engine::web::Install();
+                engine::web::Install();
 #endif
+            }
+            return PENDING;
+        default:
+            break;
     }
     StartEngine();
     // A window's frames never wait for a picture's decoding; a headless run's repeat exactly.
@@ -361,6 +387,8 @@ void App::StartEngine() {
                           : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     engine::Random::Seed(seed_);
     engine::Screen::SetSize(options_.width, options_.height);
+    engine::Screen::SetSafe({options_.safeInsets[0], options_.safeInsets[1], options_.safeInsets[2],
+                             options_.safeInsets[3]});
     if (events_) {
         EventLog* log = events_.get();
         engine::Events::SetSink([log](const json& line) { log->Add(line); });
@@ -579,14 +607,37 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vormix_state_json() {
     return text.c_str();
 }
 
+// Where the shown control bound to `operation` (its `index`-th) stands, for the page's tests to
+// touch it as a player would: "[x, y]" in canvas pixels from the bottom left, or "" when a tap
+// there would not click it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vormix_control_at(const char* operation, int index) {
+    static std::string text;
+    text.clear();
+    engine::Vec2 at;
+    if (browserApp && browserApp->framesRun() > 0 &&
+        engine::UI::Locate(operation ? operation : "", index, &at).clicked)
+        text = json::array({at.x, at.y}).dump();
+    return text.c_str();
+}
+
 // The browser owns the loop: each animation frame calls one Iterate. The app lives as long as
 // the page, so it is never destroyed.
+// The game starts in stages, one per animation frame, before its first frame runs.
+void StartBrowserApp(void* starting) {
+    auto* app = static_cast<App*>(starting);
+    int status = app->InitStep();
+    if (status == App::PENDING) return;
+    emscripten_cancel_main_loop();
+    if (status != App::CONTINUE) return;
+    browserApp = app;
+    emscripten_set_main_loop_arg(RunBrowserFrame, app, 0, 0);
+}
+
 int Main(int argc, const char* const* argv, AppSetup setup) {
     auto* app = new App(std::move(setup));
-    int status = app->Init(argc, argv);
-    if (status != App::CONTINUE) return status;
-    browserApp = app;
-    emscripten_set_main_loop_arg(RunBrowserFrame, app, 0, 1);
+    int status = app->Begin(argc, argv);
+    if (status != App::PENDING) return status;
+    emscripten_set_main_loop_arg(StartBrowserApp, app, 0, 1);
     return 0;
 }
 #else

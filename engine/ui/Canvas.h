@@ -41,6 +41,7 @@ class Canvas : public Component {
     uint64_t serial_;
     bool stale_ = true;
     int laidWidth_ = -1, laidHeight_ = -1;
+    SafeInsets laidSafe_{};
     float laidCanvasWidth_ = -1;
 };
 

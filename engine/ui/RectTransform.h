@@ -40,6 +40,10 @@ class RectTransform : public Component {
     void SetAnchors(Vec2 min, Vec2 max);
     void SetPivot(Vec2 v);
     void SetSizeDelta(Vec2 v);
+    /// A backdrop (a dim, a full-screen ad): stretched over a parent that fills the screen's
+    /// safe area, it reaches on past it to the screen's edges. The canvas keeps its size and
+    /// offset at what the safe insets ask for.
+    bool bleed = false;
 
     /// The pivot's offset from the anchor reference point (canvas units).
     Vec2 anchoredPosition();

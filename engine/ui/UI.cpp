@@ -287,6 +287,14 @@ PointerTarget* UI::PressTargetAt(Vec2 screen) {
 }
 
 TapResult UI::Tap(std::string_view operation, int index) {
+    Button* button = nullptr;
+    TapResult found = Locate(operation, index, nullptr, &button);
+    if (!found.clicked) return found;
+    button->Click();
+    return {true, ""};
+}
+
+TapResult UI::Locate(std::string_view operation, int index, Vec2* where, Button** which) {
     LayoutAll();
     std::vector<Button*> all, shown;
     Canvas::CollectDrawOrder(canvasScratch);
@@ -301,7 +309,8 @@ TapResult UI::Tap(std::string_view operation, int index) {
     if (!OnScreen(centre) || ClippedAway(button.gameObject(), centre)) return {false, "hidden"};
     if (PressTargetAt(centre) != &button) return {false, "covered"};
     if (!button.interactable) return {false, "disabled"};
-    button.Click();
+    if (where) *where = centre;
+    if (which) *which = &button;
     return {true, ""};
 }
 

@@ -62,6 +62,10 @@ class UI {
     /// among hidden ones, or its centre is off screen or clipped away), "covered" (a touch at its
     /// centre would reach something else), "disabled" (not interactable).
     static TapResult Tap(std::string_view operation, int index);
+    /// Finds what Tap would click without clicking it: `clicked` tells whether it would be,
+    /// `where` gets its centre in screen pixels (origin bottom left), `which` the button.
+    static TapResult Locate(std::string_view operation, int index, Vec2* where,
+                            Button** which = nullptr);
     /// Makes Tap the handler of engine::Controls (canvases do it when created).
     static void InstallTapHandler();
 

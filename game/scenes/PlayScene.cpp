@@ -97,14 +97,21 @@ float ReservedBottom(const PlaySceneSettings& s, float camY, float camHalf) {
     float carTop = s.field.groundY + top + CAR_CLEARANCE;
     float canvasHeight = CANVAS_WIDTH * static_cast<float>(engine::Screen::Height()) /
                          static_cast<float>(std::max(1, engine::Screen::Width()));
-    return std::max(0.0f, (carTop - (camY - camHalf)) / (2 * camHalf) * canvasHeight);
+    // The canvas starts above the device's home bar, if any.
+    float below = CANVAS_WIDTH * static_cast<float>(engine::Screen::Safe().bottom) /
+                  static_cast<float>(std::max(1, engine::Screen::Width()));
+    return std::max(0.0f, (carTop - (camY - camHalf)) / (2 * camHalf) * canvasHeight - below);
 }
 
 // Balls float in below the HUD: the highest entry keeps the largest ball wholly under it.
 void KeepEntriesBelowHud(PlaySceneSettings& s, float camY, float camHalf) {
     float canvasHeight = CANVAS_WIDTH * static_cast<float>(engine::Screen::Height()) /
                          static_cast<float>(std::max(1, engine::Screen::Width()));
-    float hudBottom = camY + camHalf - ScreenLayout::HUD_HEIGHT / canvasHeight * 2 * camHalf;
+    // The HUD hangs below the device's notch, if any.
+    float above = CANVAS_WIDTH * static_cast<float>(engine::Screen::Safe().top) /
+                  static_cast<float>(std::max(1, engine::Screen::Width()));
+    float hudBottom =
+        camY + camHalf - (ScreenLayout::HUD_HEIGHT + above) / canvasHeight * 2 * camHalf;
     float largest = 0;
     for (const BallSettings& b : s.pools.balls)
         for (const ScaleItem& k : b.scaleItem) largest = std::max(largest, b.radius * k.scale);

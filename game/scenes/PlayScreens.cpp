@@ -152,9 +152,11 @@ GameObject& Group(GameObject& parent, std::string name, bool shown) {
     return g;
 }
 
+// The canvas's height in its units: the screen's safe part, where the screens are laid out.
 float CanvasHeight() {
     float w = static_cast<float>(std::max(1, engine::Screen::Width()));
-    return CANVAS_WIDTH * static_cast<float>(engine::Screen::Height()) / w;
+    engine::SafeInsets safe = engine::Screen::Safe();
+    return CANVAS_WIDTH * static_cast<float>(engine::Screen::Height() - safe.top - safe.bottom) / w;
 }
 
 struct Builder {

@@ -95,6 +95,7 @@ engine::Image& UpdateDialog(GameObject& owner, engine::Text*& message) {
 engine::Image& PromotionDialog(GameObject& owner) {
     engine::Image& panel =
         engine::UI::CreatePanel(owner, "dialogAds", engine::Color(0.05f, 0.06f, 0.12f, 0.82f));
+    panel.gameObject().GetComponent<engine::RectTransform>()->bleed = true;
     engine::Button& picture = engine::UI::CreateButton(panel.gameObject(), "imageAds", "OpenUrlAds",
                                                        nullptr, {{0.5f, 0.5f}, {0, 0}, {720, 720}});
     picture.pressedColor = engine::Color(0.9f, 0.9f, 0.9f, 1);

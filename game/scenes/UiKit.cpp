@@ -78,6 +78,7 @@ engine::Image& Dim(engine::GameObject& parent, std::string name) {
     engine::Image& dim =
         engine::UI::CreatePanel(parent, std::move(name), engine::Color::White(), true);
     dim.sprite = GameContent::Ui("ui/dim");
+    dim.gameObject().GetComponent<engine::RectTransform>()->bleed = true;  // over the notch too
     return dim;
 }
 

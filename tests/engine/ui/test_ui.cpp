@@ -366,6 +366,49 @@ TEST_F(UiTest, AnObjectGoneBeforeTheNextLayoutLeavesNothingBehind) {
     Frame();
     EXPECT_EQ(kept.transform().Position(), (Vec3{0, 0, 0}));
     EXPECT_FALSE(kept.GetComponent<RectTransform>()->layoutPending());
+
+// A notch and a home bar: the tree keeps clear of both, at the same scale, and takes the whole
+// screen back once they are gone.
+TEST_F(UiTest, TheTreeKeepsToTheSafeArea) {
+    GameObject& top = UI::CreateObject(*root, "topBar", {{0.5f, 1}, {0, 0}, {720, 100}});
+    GameObject& bottom = UI::CreateObject(*root, "bottomBar", {{0.5f, 0}, {0, 0}, {720, 100}});
+    // A dimmed panel's backdrop covers the whole screen; a backdrop inside a window does not.
+    GameObject& panel = UI::CreateObject(*root, "panel");
+    panel.GetComponent<RectTransform>()->Stretch();
+    GameObject& dim = UI::CreatePanel(panel, "dim", Color::White(), true).gameObject();
+    dim.GetComponent<RectTransform>()->bleed = true;
+    GameObject& window = UI::CreateObject(panel, "window", {{0.5f, 0.5f}, {0, 0}, {400, 300}});
+    GameObject& inWindow = UI::CreatePanel(window, "inWindow", Color::White(), true).gameObject();
+    inWindow.GetComponent<RectTransform>()->bleed = true;
+    Vec2 corners[4];
+    struct Case {
+        SafeInsets safe;
+        float topEdge, bottomEdge, left, right;
+    };
+    for (const Case& k : {Case{{0, 47, 0, 34}, 844 - 47, 34, 0, 390},
+                          Case{{44, 0, 30, 21}, 844, 21, 44, 360}, Case{{}, 844, 0, 0, 390}}) {
+        SCOPED_TRACE(std::to_string(k.safe.left) + "," + std::to_string(k.safe.top));
+        Screen::SetSize(390, 844);
+        Screen::SetSafe(k.safe);
+        Frame();
+        top.GetComponent<RectTransform>()->GetWorldCorners(corners);
+        EXPECT_NEAR(corners[1].y, k.topEdge, 0.01f) << "under the notch";
+        EXPECT_NEAR(corners[1].y - corners[0].y, 100 * 390.0f / 720, 0.01f) << "same scale";
+        bottom.GetComponent<RectTransform>()->GetWorldCorners(corners);
+        EXPECT_NEAR(corners[0].y, k.bottomEdge, 0.01f) << "above the home bar";
+        float mid = (k.left + k.right) / 2;
+        EXPECT_NEAR((corners[0].x + corners[2].x) / 2, mid, 0.01f) << "centred in the safe width";
+        dim.GetComponent<RectTransform>()->GetWorldCorners(corners);
+        EXPECT_NEAR(corners[0].x, 0, 0.01f) << "the backdrop reaches every edge";
+        EXPECT_NEAR(corners[0].y, 0, 0.01f);
+        EXPECT_NEAR(corners[2].x, 390, 0.01f);
+        EXPECT_NEAR(corners[2].y, 844, 0.01f);
+        inWindow.GetComponent<RectTransform>()->GetWorldCorners(corners);
+        EXPECT_NEAR(corners[2].x - corners[0].x, 400 * 390.0f / 720, 0.01f) << "stays the window's";
+        EXPECT_NEAR(corners[2].y - corners[0].y, 300 * 390.0f / 720, 0.01f);
+    }
+    Screen::SetSize(540, 960);
+    Frame();
 }
 
 }  // namespace

@@ -137,6 +137,46 @@ TEST_F(PlayScene, TheFieldStandsOnTheFittedBackground) {
     }
 }
 
+// A phone with a notch and a home bar: the menu and the HUD keep clear of both, the logo below
+// the coin counter as on a phone without them, and the balls enter below the lowered HUD.
+TEST_F(PlayScene, TheMenuKeepsToTheSafeArea) {
+    float entryTop[2] = {0, 0};
+    for (int notched = 0; notched < 2; ++notched) {
+        SCOPED_TRACE(notched ? "notched" : "plain");
+        engine::Screen::SetSafe(notched ? engine::SafeInsets{0, 47, 0, 34} : engine::SafeInsets{});
+        OpenPlay({}, 390, 844);
+        Frames(2);
+        auto box = [](engine::GameObject& o) {
+            engine::Vec2 c[4];
+            o.GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+            return std::pair{c[0].y, c[1].y};  // bottom, top in screen pixels
+        };
+        engine::GameObject* logo = world().FindObject("Logo");
+        ASSERT_NE(logo, nullptr);
+        auto [coinBottom, coinTop] = box(*gm->textCoin->gameObject().parent());
+        auto [logoBottom, logoTop] = box(*logo);
+        EXPECT_LE(coinTop, 844 - (notched ? 47 : 0) + 0.5f) << "under the notch";
+        EXPECT_LT(logoTop, coinBottom) << "the logo stands below the coin counter";
+        auto [playBottom, playTop] = box(*world().FindObject("buttonStart"));
+        (void)playTop;
+        EXPECT_GT(playBottom, notched ? 34.0f : 0.0f);
+        engine::GameObject* banner = nullptr;  // the one shown, once the ads are up
+        for (int frame = 0; frame < 600 && !banner; ++frame) {
+            Frames(1);
+            if (engine::GameObject* any = world().FindObject("Banner"))
+                for (engine::GameObject* b : any->parent()->children())
+                    if (b->activeInHierarchy()) banner = b;
+        }
+        ASSERT_NE(banner, nullptr);
+        Frames(1);
+        EXPECT_NEAR(box(*banner).first, 0, 0.5f) << "the banner keeps to the screen's edge";
+        entryTop[notched] = ObjectGenerator::Instance()->pointYmax;
+        TearDown();
+    }
+    engine::Screen::SetSafe({});
+    EXPECT_LT(entryTop[1], entryTop[0]) << "balls enter lower under a lowered HUD";
+}
+
 TEST_F(PlayScene, OpensOnTheMenuAndEveryButtonIsBoundToItsOperation) {
     OpenPlay();
     EXPECT_TRUE(Shown(gm->panelGameMenu));

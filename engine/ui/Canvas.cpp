@@ -16,8 +16,9 @@ std::vector<Canvas*>& Registry() {
 }
 uint64_t nextSerial = 1;
 
-bool SameInsets(const SafeInsets& a, const SafeInsets& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+bool SameInsets(const int (&laid)[4], const SafeInsets& now) {
+    return laid[0] == now.left && laid[1] == now.top && laid[2] == now.right &&
+           laid[3] == now.bottom;
 }
 
 // Canvas units a backdrop reaches past the safe area at each edge.
@@ -26,7 +27,7 @@ struct Bleed {
 };
 
 // True for a rectangle that is its parent's, exactly.
-bool FillsParent(const RectTransform& rt) {
+bool FillsParent(RectTransform& rt) {
     return rt.anchorMin() == Vec2{0, 0} && rt.anchorMax() == Vec2{1, 1} &&
            rt.sizeDelta() == Vec2{0, 0} && rt.anchoredPosition() == Vec2{0, 0};
 }
@@ -101,7 +102,10 @@ void Canvas::Layout() {
     laidCanvasWidth_ = widthCanvas;
     // The tree keeps to the part of the screen the device leaves free (a notch, a home bar).
     SafeInsets safe = Screen::Safe();
-    laidSafe_ = safe;
+    laidSafe_[0] = safe.left;
+    laidSafe_[1] = safe.top;
+    laidSafe_[2] = safe.right;
+    laidSafe_[3] = safe.bottom;
     auto W = static_cast<float>(Screen::Width()), H = static_cast<float>(Screen::Height());
     float safeW = std::max(1.0f, W - static_cast<float>(safe.left + safe.right));
     float safeH = std::max(1.0f, H - static_cast<float>(safe.top + safe.bottom));

@@ -41,7 +41,7 @@ class Canvas : public Component {
     uint64_t serial_;
     bool stale_ = true;
     int laidWidth_ = -1, laidHeight_ = -1;
-    SafeInsets laidSafe_{};
+    int laidSafe_[4] = {0, 0, 0, 0};  ///< the safe insets laid out for: left, top, right, bottom
     float laidCanvasWidth_ = -1;
 };
 

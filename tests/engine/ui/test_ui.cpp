@@ -366,6 +366,7 @@ TEST_F(UiTest, AnObjectGoneBeforeTheNextLayoutLeavesNothingBehind) {
     Frame();
     EXPECT_EQ(kept.transform().Position(), (Vec3{0, 0, 0}));
     EXPECT_FALSE(kept.GetComponent<RectTransform>()->layoutPending());
+}
 
 // A notch and a home bar: the tree keeps clear of both, at the same scale, and takes the whole
 // screen back once they are gone.

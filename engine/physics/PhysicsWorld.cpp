@@ -1,8 +1,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/Assert.h"
 #include "engine/physics/Collision2D.h"
@@ -235,7 +235,10 @@ void PhysicsImpl::QueryTriggers(Rigidbody2D& rb) {
     b2Rot turn;
     // Unturned (+0, bit for bit): the numbers b2Rot(0) computes, without sin and cos per step.
     turn.SetIdentity();
-    if (std::bit_cast<uint32_t>(rb.queryAngle_) != 0) turn.Set(rb.queryAngle_);
+    // memcpy, not std::bit_cast: the browser build's standard library has none.
+    uint32_t bits = 0;
+    std::memcpy(&bits, &rb.queryAngle_, sizeof bits);
+    if (bits != 0) turn.Set(rb.queryAngle_);
     b2Transform xf(ToB2(rb.queryPos_), turn);
     for (Collider2D* c : rb.colliders_)
         if (c->enabled()) QueryCollider(*c, xf);

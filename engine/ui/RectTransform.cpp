@@ -173,7 +173,9 @@ void RectTransform::LayoutSubtree() {
         root = at;
     }
     if (!canvas || !canvas->isActiveAndEnabled() || root->IsDestroying()) return;
-    if (root == &o) {
+    // A backdrop's size comes from the canvas's safe insets: the canvas lays it out (backdrops
+    // are few and change seldom: a dim shown, a banner made).
+    if (root == &o || bleed) {
         canvas->Layout();
         return;
     }

@@ -50,11 +50,16 @@ std::string ReadAll(const fs::path& file) {
     return s.str();
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+// The lines of a run's stderr, its own folder written as "<run>" so runs compare.
+std::vector<std::string> Lines(const std::string& text, const fs::path& folder) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
+    const std::string own = folder.string();
+    for (std::string line; std::getline(in, line);) {
+        for (size_t at; (at = line.find(own)) != std::string::npos;)
+            line.replace(at, own.size(), "<run>");
         if (!line.empty()) lines.push_back(line);
+    }
     return lines;
 }
 
@@ -127,6 +132,7 @@ pid_t Start(const AssetRun& run) {
                                   "--data-dir",
                                   (run.folder / "data").string()};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
@@ -211,22 +217,26 @@ TEST(BadAssets, EachDamagedAssetIsOneLineNamingItAndTheGamePlaysOn) {
 
     RunAll(runs);
 
-    ASSERT_EQ(runs[0].status, 0) << ReadAll(runs[0].folder / "stderr");
-    const std::vector<std::string> cleanLines = Lines(ReadAll(runs[0].folder / "stderr"));
+    EXPECT_EQ(runs[0].status, 0) << ReadAll(runs[0].folder / "stderr");
+    const std::vector<std::string> cleanLines =
+        Lines(ReadAll(runs[0].folder / "stderr"), runs[0].folder);
     const std::set<std::string> clean(cleanLines.begin(), cleanLines.end());
     for (size_t i = 1; i < runs.size(); ++i) {
         const AssetRun& run = runs[i];
         const std::string err = ReadAll(run.folder / "stderr");
         std::vector<std::string> lines;
-        for (auto& line : Lines(err))
+        for (auto& line : Lines(err, run.folder))
             if (!clean.contains(line)) lines.push_back(line);
         // Without its settings the game cannot start: it stops with one line and status 1.
         const int expected = run.asset == "config.json" ? 1 : 0;
         EXPECT_EQ(run.status, expected) << run.what << ":\n" << err;
-        ASSERT_EQ(lines.size(), 1u) << run.what << ":\n" << err;
-        const std::string named = (run.folder / "assets" / run.asset).string();
+        if (lines.size() != 1) {
+            ADD_FAILURE() << run.what << ": " << lines.size() << " new lines:\n" << err;
+            continue;
+        }
+        const std::string named = "<run>/assets/" + run.asset.string();
         EXPECT_NE(lines[0].find(named), std::string::npos)
-            << run.what << ": the line does not name " << named << ": " << lines[0];
+            << run.what << ": the line does not name the file: " << lines[0];
     }
     fs::remove_all(root);
 }

@@ -143,8 +143,10 @@ FolderResult Files::CheckAssetsFolder(const fs::path& assets) {
         return Fail(assets, "assets folder " + Quoted(assets) + " does not exist");
     if (!fs::is_directory(assets, ec))
         return Fail(assets, "assets folder " + Quoted(assets) + " is not a folder");
-    if (!fs::is_regular_file(assets / "config.json", ec))
+    if (const std::string why = RegularFileProblem(assets / "config.json"); why == "no such file")
         return Fail(assets, "assets folder " + Quoted(assets) + " has no config.json");
+    else if (!why.empty())
+        return Fail(assets, "cannot read " + Quoted(assets / "config.json") + ": " + why);
     return {assets, {}};
 }
 
@@ -193,6 +195,14 @@ int OpenRegular(const fs::path& path, struct stat& st, const char*& why) {
 }  // namespace
 
 std::optional<std::string> Files::ReadFile(const fs::path& path, size_t maxBytes) {
+    std::string why;
+    std::optional<std::string> bytes = ReadFile(path, maxBytes, why);
+    if (!bytes && why != "no such file") Log("cannot read " + Quoted(path) + ": " + why);
+    return bytes;
+}
+
+std::optional<std::string> Files::ReadFile(const fs::path& path, size_t maxBytes,
+                                           std::string& problem) {
     struct stat st {};
     const char* why = nullptr;
     const int fd = OpenRegular(path, st, why);
@@ -209,8 +219,11 @@ std::optional<std::string> Files::ReadFile(const fs::path& path, size_t maxBytes
         }
         ::close(fd);
     }
-    if (why != nullptr) Log("cannot read " + Quoted(path) + ": " + why);
-    if (fd < 0 || why != nullptr) return std::nullopt;
+    if (fd < 0 || why != nullptr) {
+        problem = why != nullptr ? why : "no such file";
+        return std::nullopt;
+    }
+    problem.clear();
     return bytes;
 }
 

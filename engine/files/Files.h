@@ -53,6 +53,10 @@ class Files {
     /// file is a normal answer and is not logged; other failures log one line.
     static std::optional<std::string> ReadFile(const std::filesystem::path& path,
                                                size_t maxBytes = SIZE_MAX);
+    /// ReadFile's rules without its log line: on failure `why` says what is wrong ("no such
+    /// file", "not a regular file", ...), for a caller that reports the file in its own words.
+    static std::optional<std::string> ReadFile(const std::filesystem::path& path, size_t maxBytes,
+                                               std::string& why);
     /// The first `count` bytes of a file (fewer when it is shorter), with ReadFile's rules: only
     /// a regular file, opened without blocking; nullopt when it cannot be read (missing: no
     /// log line; else one).

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <stb_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -55,6 +58,37 @@ Picture::Picture(std::filesystem::path file, int width, int height)
       height_(height),
       id_(nextId++) {}
 
+namespace {
+
+// Whether the PNG's chunks, from the one after the signature, lead to an IEND chunk inside the
+// file: a few reads of chunk headers, none of the data.
+bool ChunksReachTheEnd(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ended = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const auto size = static_cast<uint64_t>(st.st_size);
+        uint64_t at = 8;
+        unsigned char head[8];
+        while (at + 12 <= size &&
+               ::pread(fd, head, sizeof head, static_cast<off_t>(at)) == ssize_t{sizeof head}) {
+            const uint64_t length = (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) |
+                                    (uint64_t{head[2]} << 8) | uint64_t{head[3]};
+            at += 12 + length;
+            if (at > size) break;
+            if (std::memcmp(head + 4, "IEND", 4) == 0) {
+                ended = true;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return ended;
+}
+
+}  // namespace
+
 std::shared_ptr<Picture> Picture::DeferredPng(const std::filesystem::path& file) {
     // Signature, then the IHDR chunk: length, type, width and height big-endian.
     // Anything but a regular file goes to the eager path, which says once why it is refused.
@@ -72,6 +106,9 @@ std::shared_ptr<Picture> Picture::DeferredPng(const std::filesystem::path& file)
     uint32_t w = be32(16), h = be32(20);
     // Beyond what a texture can hold anyway: let the eager path report it.
     if (w < 1 || h < 1 || w > 16384 || h > 16384) return nullptr;
+    // A file cut short keeps its header: the eager path reports it now rather than at its
+    // first draw.
+    if (!ChunksReachTheEnd(file)) return nullptr;
     return std::shared_ptr<Picture>(new Picture(file, static_cast<int>(w), static_cast<int>(h)));
 }
 

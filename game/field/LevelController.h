@@ -101,8 +101,9 @@ class LevelController : public Singleton<LevelController> {
     LevelRow ChooseRow();
     engine::Task Complete();
 
-    std::string tableText_;      // the table as read at start, if the working copy fails
-    bool tableMissing_ = false;  // the asset could not be read (reported once)
-    bool completing_ = false;    // a completion of this attempt has started
-    bool completed_ = false;     // this attempt has completed
+    std::string tableText_;       // the table as read at start, if the working copy fails
+    bool tableMissing_ = false;   // the asset could not be read (reported once)
+    bool tableReported_ = false;  // the table as a whole was reported when it was read
+    bool completing_ = false;     // a completion of this attempt has started
+    bool completed_ = false;      // this attempt has completed
 };

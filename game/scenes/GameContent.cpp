@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,7 @@ struct Cache {
     std::shared_ptr<engine::Font> title, text, number;
     bool titleTried = false, textTried = false, numberTried = false;
     std::map<std::string, nlohmann::json, std::less<>> files;
+    std::set<std::string, std::less<>> reported;  // scene files that did not read or parse
 };
 
 Cache& C() {
@@ -81,20 +83,28 @@ void GameContent::Warm(const std::vector<std::string>& names) {
 const nlohmann::json& GameContent::SceneFile(std::string_view name) {
     Cache& c = C();
     if (auto it = c.files.find(name); it != c.files.end()) return it->second;
-    std::string rel = "scene/" + std::string(name) + ".json";
+    const std::filesystem::path file =
+        engine::Files::AssetPath("scene/" + std::string(name) + ".json");
     nlohmann::json parsed = nlohmann::json::object();
-    if (auto text = engine::Files::ReadFile(engine::Files::AssetPath(rel))) {
-        std::string why;
+    std::string why;
+    if (auto text = engine::Files::ReadFile(file, SIZE_MAX, why)) {
         nlohmann::json j = engine::ParseJson(*text, &why);
         if (j.is_object())
             parsed = std::move(j);
         else
-            engine::Log(rel + ": " + (why.empty() ? "not a JSON object" : why) +
+            engine::Log(file.string() + ": " + (why.empty() ? "not a JSON object" : why) +
                         "; the scene uses its defaults");
     } else {
-        engine::Log(rel + ": cannot be read; the scene uses its defaults");
+        engine::Log(file.string() + ": cannot be read (" + why + "); the scene uses its defaults");
     }
+    // Readers of the file can tell a file that was reported from one that holds no such part.
+    if (!why.empty()) c.reported.insert(std::string(name));
     return c.files.emplace(std::string(name), std::move(parsed)).first->second;
+}
+
+bool GameContent::SceneFileReported(std::string_view name) {
+    SceneFile(name);
+    return C().reported.contains(name);
 }
 
 void GameContent::Reset() {

@@ -43,13 +43,19 @@ const nlohmann::json& Rigs() {
     if (from != engine::Files::Assets() || rigs.is_null()) {
         from = engine::Files::Assets();
         rigs = nlohmann::json::object();
-        if (auto text = engine::Files::ReadFile(engine::Files::AssetPath(RIGS))) {
-            auto j = engine::ParseJson(*text);
-            if (j.is_object()) rigs = std::move(j);
+        const std::filesystem::path file = engine::Files::AssetPath(RIGS);
+        std::string why;
+        if (auto text = engine::Files::ReadFile(file, SIZE_MAX, why)) {
+            auto j = engine::ParseJson(*text, &why);
+            if (j.is_object())
+                rigs = std::move(j);
+            else if (why.empty())
+                why = "not a JSON object";
+        } else {
+            why = "cannot be read (" + why + ")";
         }
-        if (rigs.empty())
-            engine::Log(std::string(RIGS) +
-                        ": cannot be read; the cars use their template offsets");
+        if (!why.empty())
+            engine::Log(file.string() + ": " + why + "; the cars use their template offsets");
     }
     return rigs;
 }
@@ -231,9 +237,9 @@ void BuildPlayScene(engine::World& world) {
     FieldLayers::Apply();
 
     FieldParts parts;
-    parts.settings =
-        ReadPlaySettings(GameContent::SceneFile("play"), GameContent::SceneFile("cars"),
-                         GameContent::SceneFile("balls"), Rigs());
+    parts.settings = ReadPlaySettings(
+        GameContent::SceneFile("play"), GameContent::SceneFile("cars"),
+        GameContent::SceneFile("balls"), Rigs(), GameContent::SceneFileReported("cars"));
     PlaySceneSettings& s = parts.settings;
     BackGround* bg = BackGround::Instance();
     // The session fits the camera the same way when it wakes; the field is laid out for it.

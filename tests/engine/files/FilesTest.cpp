@@ -212,6 +212,21 @@ TEST(Files, WriteAndReadFailuresAreResultsWithOneLogLine) {
         EXPECT_EQ(Files::ReadFile(tmp.Path() / "dir"), std::nullopt);
         EXPECT_EQ(log.Count(), 1);
     }
+    {
+        // The quiet form says why and leaves the line to its caller.
+        LogCapture log;
+        std::string why;
+        EXPECT_EQ(Files::ReadFile(tmp.Path() / "absent", SIZE_MAX, why), std::nullopt);
+        EXPECT_EQ(why, "no such file");
+        EXPECT_EQ(Files::ReadFile(tmp.Path() / "dir", SIZE_MAX, why), std::nullopt);
+        EXPECT_EQ(why, "not a regular file");
+        ASSERT_TRUE(Files::WriteFileAtomic(tmp.Path() / "f", "abc"));
+        EXPECT_EQ(Files::ReadFile(tmp.Path() / "f", 2, why), std::nullopt);
+        EXPECT_EQ(why, "larger than the limit");
+        EXPECT_EQ(Files::ReadFile(tmp.Path() / "f", 3, why), "abc");
+        EXPECT_EQ(why, "");
+        EXPECT_EQ(log.Count(), 0) << log.Text();
+    }
 }
 
 // A FIFO named like an asset blocked the start forever (and SIGTERM with it).
@@ -294,6 +309,48 @@ TEST(Files, ADamagedFontIsReportedWhenLoadedWithOneLine) {
     LogCapture log;
     EXPECT_NE(Font::Load(tmp.Path() / "whole.otf"), nullptr);
     EXPECT_EQ(log.Count(), 0) << log.Text();
+}
+
+// A sprite, a sound or the music cut short kept a sound header and was taken as whole: the
+// picture failed only when first drawn (never, in a headless run), the sound played cut off.
+// Each is refused when loaded, with one line, and the whole files still load silently.
+TEST(Files, ArtAndSoundsCutShortAreReportedWhenLoadedWithOneLine) {
+    TempFolder tmp;
+    const fs::path assets = fs::path(VORMIX_SOURCE_DIR) / "assets";
+    struct Case {
+        const char* asset;
+        std::function<bool(const fs::path&)> load;  // true when it loaded
+    };
+    const Case cases[] = {
+        {"sprites/ui/button_green.png",
+         [](const fs::path& f) { return Sprites::LoadFile(f) != nullptr; }},
+        {"sprites/backgrounds/bg_0.png",
+         [](const fs::path& f) { return Sprites::LoadFile(f) != nullptr; }},
+        {"sounds/ClickButton.wav", [](const fs::path& f) { return AudioClip::Load(f) != nullptr; }},
+        {"sounds/Music.ogg", [](const fs::path& f) { return AudioClip::Load(f) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asset);
+        const std::string good = Files::ReadFile(assets / c.asset).value();
+        const fs::path name = fs::path(c.asset).filename();
+        // Cut in the middle, and (for the music) just before its last page's end.
+        for (size_t keep : {good.size() / 2, good.size() - 1}) {
+            const fs::path file =
+                tmp.Path() / ("cut-" + std::to_string(keep) + "-" + name.string());
+            ASSERT_TRUE(Files::WriteFileAtomic(file, good.substr(0, keep)));
+            LogCapture log;
+            EXPECT_FALSE(c.load(file));
+            EXPECT_EQ(log.Count(), 1) << log.Text();
+            EXPECT_TRUE(log.Contains(file.string())) << log.Text();
+            EXPECT_TRUE(log.Contains("cut short")) << log.Text();
+        }
+        const fs::path whole = tmp.Path() / name;
+        ASSERT_TRUE(Files::WriteFileAtomic(whole, good));
+        LogCapture log;
+        EXPECT_TRUE(c.load(whole));
+        EXPECT_EQ(log.Count(), 0) << log.Text();
+        Sprites::Clear();
+    }
 }
 
 // Each kill in the middle of an atomic write left its temporary in the data folder for good.

@@ -116,6 +116,8 @@ TEST(LevelTable, BadTablesLogOneLineNamingFileAndLineAndPlayOn) {
         {"final line feed", NumberedTable(431) + "\n", 432, 431,
          "line 432: empty line; level 432 plays line 431"},
         {"short table", NumberedTable(20), 30, 20, "20 lines"},
+        {"not a table", std::string("\x89PNG\r\n\x1a\n\nnoise\n"), 5,
+         LevelController::SAFE_ROW.numberMax, "none is a level row (line 1: "},
         {"zero quota", WithLine(NumberedTable(431), 0, "0,1,0,1"), 1,
          LevelController::SAFE_ROW.numberMax, "line 1: quota below 1"},
     };

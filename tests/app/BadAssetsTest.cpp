@@ -191,7 +191,7 @@ TEST(BadAssets, EachDamagedAssetIsOneLineNamingItAndTheGamePlaysOn) {
                                           "sprites/ui/button_green.png",
                                           "sprites/balls/ball_4_5.png",
                                           "sprites/backgrounds/bg_0.png",
-                                          "sounds/ClickButton.wav",
+                                          "sounds/ClickButton.ogg",
                                           "sounds/Music.ogg",
                                           "fonts/Dosis-Bold.otf",
                                           "fonts/Dosis-ExtraBold.otf",

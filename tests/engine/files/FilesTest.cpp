@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
 #include "engine/render/Sprite.h"
+#include "tests/support/WavFile.h"
 
 namespace engine {
 namespace {
@@ -326,12 +327,17 @@ TEST(Files, ArtAndSoundsCutShortAreReportedWhenLoadedWithOneLine) {
          [](const fs::path& f) { return Sprites::LoadFile(f) != nullptr; }},
         {"sprites/backgrounds/bg_0.png",
          [](const fs::path& f) { return Sprites::LoadFile(f) != nullptr; }},
-        {"sounds/ClickButton.wav", [](const fs::path& f) { return AudioClip::Load(f) != nullptr; }},
+        {"sounds/ClickButton.ogg", [](const fs::path& f) { return AudioClip::Load(f) != nullptr; }},
         {"sounds/Music.ogg", [](const fs::path& f) { return AudioClip::Load(f) != nullptr; }},
+        // The game ships OGG; a WAV, which the engine also reads, is written here.
+        {"shot.wav", [](const fs::path& f) { return AudioClip::Load(f) != nullptr; }},
     };
+    testsupport::WriteWav(tmp.Path() / "source-shot.wav", 0.2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asset);
-        const std::string good = Files::ReadFile(assets / c.asset).value();
+        const fs::path source =
+            std::string(c.asset) == "shot.wav" ? tmp.Path() / "source-shot.wav" : assets / c.asset;
+        const std::string good = Files::ReadFile(source).value();
         const fs::path name = fs::path(c.asset).filename();
         // Cut in the middle, and (for the music) just before its last page's end.
         for (size_t keep : {good.size() / 2, good.size() - 1}) {

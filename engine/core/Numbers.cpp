@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +112,12 @@ bool ParseDouble(std::string_view text, double& out) {
     if (end != copy.c_str() + copy.size() || errno == ERANGE) return false;
     out = v;
     return true;
+}
+
+void AssignInteger(std::string& out, long long value) {
+    char buf[24];  // 19 digits and a sign
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.assign(buf, r.ptr);
 }
 
 }  // namespace engine::Numbers

@@ -117,7 +117,10 @@ bool ParseDouble(std::string_view text, double& out) {
 void AssignInteger(std::string& out, long long value) {
     char buf[24];  // 19 digits and a sign
     auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.assign(buf, r.ptr);
+    auto n = static_cast<size_t>(r.ptr - buf);
+    // In place: a number of as many digits as the last one (most often) resizes nothing.
+    if (out.size() != n) out.resize(n);
+    std::memcpy(out.data(), buf, n);
 }
 
 }  // namespace engine::Numbers

@@ -16,6 +16,7 @@
 #endif
 
 namespace {
+using engine::Numbers::AssignInteger;
 using engine::Numbers::FixedText;
 using engine::Numbers::ParseDouble;
 using engine::Numbers::ShortestText;

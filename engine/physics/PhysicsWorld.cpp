@@ -1,7 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
 #include <cstdint>
 
 #include "engine/core/Assert.h"
@@ -235,8 +235,7 @@ void PhysicsImpl::QueryTriggers(Rigidbody2D& rb) {
     b2Rot turn;
     // Unturned (+0, bit for bit): the numbers b2Rot(0) computes, without sin and cos per step.
     turn.SetIdentity();
-    // (Not std::bit_cast: the web build's library has none.)
-    if (rb.queryAngle_ != 0.0f || std::signbit(rb.queryAngle_)) turn.Set(rb.queryAngle_);
+    if (std::bit_cast<uint32_t>(rb.queryAngle_) != 0) turn.Set(rb.queryAngle_);
     b2Transform xf(ToB2(rb.queryPos_), turn);
     for (Collider2D* c : rb.colliders_)
         if (c->enabled()) QueryCollider(*c, xf);

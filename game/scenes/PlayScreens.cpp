@@ -100,8 +100,9 @@ class FitWindowToRow : public engine::Component {
         row_ = row;
         button_ = button;
         const WindowPose& pose = button ? (row ? tall : compact) : bare[row ? 1 : 0];
+        // The new size reports itself (the window's subtree is laid out again); the move and
+        // the scale take effect at once.
         if (auto* w = window.Get()) pose.ApplyTo(*w);
-        engine::UI::MarkLayoutStale();
     }
     bool row_ = false, button_ = true;
 };

@@ -12,13 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-
-#include "engine/platform/web/WebHost.h"
-#include "engine/ui/UI.h"
-#endif
-
 #include "app/automation/Autopilot.h"
 #include "app/automation/EventLog.h"
 #include "app/automation/StateDump.h"
@@ -34,6 +27,7 @@
 #include "engine/image/PictureDecoder.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
+#include "engine/platform/Host.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/prefs/Prefs.h"
@@ -217,9 +211,7 @@ int App::Setup() {
         case 1:
             if (!options_.headless) {
                 if (int s = OpenWindow(); s != CONTINUE) return s;
-#ifdef __EMSCRIPTEN__
-                engine::web::Install();
-#endif
+                engine::host::Attach();
             }
             return PENDING;
         default:
@@ -374,10 +366,7 @@ void App::ObservePrefs() {
     prefs_->SetWriteObserver([](const engine::PrefEntry& entry) {
         if (engine::Events::Enabled())
             engine::Events::Emit("pref", {{"key", entry.key}, {"value", PrefValueJson(entry)}});
-#ifdef __EMSCRIPTEN__
-        // The store's file lives in memory until written out to the browser's storage.
-        engine::web::PersistData();
-#endif
+        engine::host::DataChanged();
     });
     engine::Prefs::SetCurrent(prefs_.get());
 }
@@ -504,10 +493,8 @@ bool App::Iterate() {
         // In the background (minimized) the game runs no frames, as a phone app pauses.
         if (window_->Paused()) {
             if (!window_->PumpEvents()) engine_->Quit();
-#ifndef __EMSCRIPTEN__
             // In the browser the page stops calling while hidden; blocking here would freeze it.
-            window_->WaitWhilePaused();
-#endif
+            if (!engine::host::StopsCallingWhileHidden()) window_->WaitWhilePaused();
             return !RunOver();
         }
         engine_->Frame(window_->FrameSeconds());
@@ -565,94 +552,5 @@ int App::Quit() {
     engine::Settings::SetJson(json::object());
     return status;
 }
-
-#ifdef __EMSCRIPTEN__
-namespace {
-App* browserApp = nullptr;
-
-void RunBrowserFrame(void* running) {
-    auto* app = static_cast<App*>(running);
-    bool more = app->Iterate();
-    // The page reads how far the game got: frames run, and when each scene first drew.
-    static std::string lastScene;
-    const std::string& scene = app->engine().world().activeSceneName();
-    if (scene != lastScene) {
-        lastScene = scene;
-        EM_ASM(
-            {
-                (Module['vormixSceneTimes'] = Module['vormixSceneTimes'] || {})[UTF8ToString($0)] =
-                    performance.now();
-            },
-            scene.c_str());
-    }
-    EM_ASM({ Module['vormixFrames'] = $0; }, static_cast<int>(app->framesRun()));
-    if (more) return;
-    browserApp = nullptr;
-    app->Quit();
-    emscripten_cancel_main_loop();
-}
-}  // namespace
-
-// What --dump-state writes, for the page and its tests: the run's public state and the stored
-// preferences. Empty while no run is going.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* vormix_state_json() {
-    static std::string text;
-    text.clear();
-    if (browserApp && browserApp->framesRun() > 0) {
-        json dump = BuildStateDump(browserApp->engine().world(), engine::Prefs::Current());
-        dump["run"] = {{"frame", engine::Time::FrameCount()},
-                       {"scene", browserApp->engine().world().activeSceneName()}};
-        text = dump.dump(-1, ' ', false, json::error_handler_t::replace);
-    }
-    return text.c_str();
-}
-
-// Where the shown control bound to `operation` (its `index`-th) stands, for the page's tests to
-// touch it as a player would: "[x, y]" in canvas pixels from the bottom left, or "" when a tap
-// there would not click it.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* vormix_control_at(const char* operation, int index) {
-    static std::string text;
-    text.clear();
-    engine::Vec2 at;
-    if (browserApp && browserApp->framesRun() > 0 &&
-        engine::UI::Locate(operation ? operation : "", index, &at).clicked)
-        text = json::array({at.x, at.y}).dump();
-    return text.c_str();
-}
-
-// The browser owns the loop: each animation frame calls one Iterate. The app lives as long as
-// the page, so it is never destroyed.
-// The game starts in stages, one per animation frame, before its first frame runs.
-void StartBrowserApp(void* starting) {
-    auto* app = static_cast<App*>(starting);
-    int status = app->InitStep();
-    if (status == App::PENDING) return;
-    emscripten_cancel_main_loop();
-    if (status != App::CONTINUE) return;
-    browserApp = app;
-    emscripten_set_main_loop_arg(RunBrowserFrame, app, 0, 0);
-}
-
-int Main(int argc, const char* const* argv, AppSetup setup) {
-    auto* app = new App(std::move(setup));
-    int status = app->Begin(argc, argv);
-    if (status != App::PENDING) return status;
-    emscripten_set_main_loop_arg(StartBrowserApp, app, 0, 1);
-    return 0;
-}
-#else
-int Main(int argc, const char* const* argv, AppSetup setup) {
-    // Installed first, so a stop asked for while the game starts up still ends it cleanly.
-    auto onSignal = [](int) { App::RequestStop(); };
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    App app(std::move(setup));
-    int status = app.Init(argc, argv);
-    if (status != App::CONTINUE) return status;
-    while (app.Iterate()) {
-    }
-    return app.Quit();
-}
-#endif
 
 }  // namespace app

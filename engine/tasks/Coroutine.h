@@ -1,8 +1,8 @@
 #pragma once
-// The C++20 coroutine library. The browser build's libc++ (clang 14) ships it only as
-// <experimental/coroutine>; its names are brought into std there, so code can say
-// std::coroutine_handle everywhere.
-#if defined(__EMSCRIPTEN__) && !__has_include(<coroutine>)
+// The C++20 coroutine library. A standard library without <coroutine> (the browser build's
+// libc++ of clang 14) ships it only as <experimental/coroutine>; its names are brought into std
+// there, so code can say std::coroutine_handle everywhere.
+#if !__has_include(<coroutine>)
 #include <experimental/coroutine>
 namespace std {
 using std::experimental::coroutine_handle;

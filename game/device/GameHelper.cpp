@@ -1,11 +1,7 @@
 #include "game/device/GameHelper.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "engine/automation/Events.h"
 #include "engine/core/Log.h"
@@ -13,13 +9,11 @@
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Capture.h"
+#include "engine/platform/Links.h"
 #include "engine/platform/Platform.h"
-#include "engine/platform/web/WebHost.h"
 #include "engine/render/Offscreen.h"
 #include "engine/scene/World.h"
 #include "sdk/native/NativeHelper.h"
-
-extern char** environ;
 
 namespace {
 
@@ -110,22 +104,7 @@ void GameHelper::OpenUrl(const std::string& url) {
     Recorded().push_back({"OpenUrl", {url}});
     // Only a desktop with a window has a browser to hand the link to.
     if (!engine::World::HasCurrent() || !engine::Engine::Current().platform()) return;
-#ifdef __EMSCRIPTEN__
-    engine::web::OpenLink(url);
-#else
-    // The opener itself, with the link as its one argument: no shell reads it.
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-        engine::Log("GameHelper: no opener for links (xdg-open)");
-        return;
-    }
-    // The opener returns at once after handing over; reap it so it leaves no zombie.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-#endif
+    engine::OpenLinkOutside(url);
 }
 
 const std::vector<GameHelper::Call>& GameHelper::Calls() {

@@ -1,63 +1,37 @@
 #include "sdk/native/Leaderboard.h"
 
-#include <sqlite3.h>
+#include <cstdint>
+#include <variant>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/StoreTables.h"
 
 namespace sdk::native {
-namespace {
-
-bool Exec(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        engine::Log(std::string("leaderboard: ") + (error ? error : sqlite3_errstr(rc)));
-        sqlite3_free(error);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 Leaderboard::Leaderboard(const std::filesystem::path& file) {
+    std::string error;
+    tables_ = engine::StoreTables::Open(file, error);
     std::string name = file.empty() ? ":memory:" : file.string();
-    if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        engine::Log("leaderboard: cannot open " + name + "; scores are not kept");
-        sqlite3_close(db_);
-        db_ = nullptr;
+    if (!tables_) {
+        engine::Log("leaderboard: cannot open " + name + " (" + error + "); scores are not kept");
         return;
     }
-    sqlite3_busy_timeout(db_, 2000);
-    bool ok = Exec(db_, "PRAGMA journal_mode=WAL") && Exec(db_, "PRAGMA synchronous=NORMAL") &&
-              Exec(db_,
-                   "CREATE TABLE IF NOT EXISTS leaderboard(board TEXT NOT NULL, score INTEGER NOT "
-                   "NULL, date TEXT NOT NULL)");
-    if (!ok) {
-        sqlite3_close(db_);
-        db_ = nullptr;
+    if (!tables_->Run("CREATE TABLE IF NOT EXISTS leaderboard(board TEXT NOT NULL, score INTEGER "
+                      "NOT NULL, date TEXT NOT NULL)",
+                      {}, {}, &error)) {
+        engine::Log("leaderboard: " + error);
+        tables_.reset();
     }
 }
 
-Leaderboard::~Leaderboard() {
-    if (db_) sqlite3_close(db_);
-}
+Leaderboard::~Leaderboard() = default;
 
 bool Leaderboard::Submit(const std::string& board, int score, const std::string& date) {
-    if (!db_) return false;
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "INSERT INTO leaderboard(board, score, date) VALUES(?, ?, ?)",
-                                -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_text(stmt, 1, board.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 2, score);
-        sqlite3_bind_text(stmt, 3, date.c_str(), -1, SQLITE_TRANSIENT);
-        rc = sqlite3_step(stmt);
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) {
-        engine::Log(std::string("leaderboard: score not kept: ") + sqlite3_errmsg(db_));
+    if (!tables_) return false;
+    std::string error;
+    if (!tables_->Run("INSERT INTO leaderboard(board, score, date) VALUES(?, ?, ?)",
+                      {board, int64_t{score}, date}, {}, &error)) {
+        engine::Log("leaderboard: score not kept: " + error);
         return false;
     }
     return true;
@@ -65,19 +39,15 @@ bool Leaderboard::Submit(const std::string& board, int score, const std::string&
 
 std::vector<Entry> Leaderboard::Top(const std::string& board, int count) const {
     std::vector<Entry> out;
-    if (!db_) return out;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_,
-                           "SELECT score, date FROM leaderboard WHERE board = ? ORDER BY score "
-                           "DESC, rowid ASC LIMIT ?",
-                           -1, &stmt, nullptr) != SQLITE_OK)
-        return out;
-    sqlite3_bind_text(stmt, 1, board.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(stmt, 2, count);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        out.push_back({sqlite3_column_int(stmt, 0),
-                       reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))});
-    sqlite3_finalize(stmt);
+    if (!tables_) return out;
+    tables_->Run(
+        "SELECT score, date FROM leaderboard WHERE board = ? ORDER BY score DESC, rowid ASC "
+        "LIMIT ?",
+        {board, int64_t{count}}, [&out](const std::vector<engine::StoreValue>& row) {
+            const auto* score = std::get_if<int64_t>(&row[0]);
+            const auto* date = std::get_if<std::string>(&row[1]);
+            out.push_back({score ? static_cast<int>(*score) : 0, date ? *date : std::string()});
+        });
     return out;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-struct sqlite3;
+namespace engine {
+class StoreTables;
+}
 
 namespace sdk::native {
 
@@ -14,8 +17,9 @@ struct Entry {
 };
 
 /// The local leaderboard: a table of its own, `leaderboard(board, score, date)`, in the
-/// preference database file, opened on a connection of its own with the same journal (WAL)
-/// and sync level (NORMAL); each submission is one committed transaction. Without a file (an
+/// preference database file, reached through the store's engine::StoreTables (a connection of
+/// its own with the same journal, WAL, and sync level, NORMAL); each submission is one
+/// committed transaction. Without a file (an
 /// in-memory preference store) the table lives in memory. A database that cannot be opened or
 /// written logs one line and keeps nothing.
 class Leaderboard {
@@ -31,7 +35,7 @@ class Leaderboard {
     std::vector<Entry> Top(const std::string& board, int count) const;
 
   private:
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<engine::StoreTables> tables_;  // null when the file could not be opened
 };
 
 }  // namespace sdk::native

@@ -86,11 +86,11 @@ class Client {
     bool listenChanged_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
+    // The desktop backend (sdk/rtdb/desktop): libcurl's multi handle and the thread driving it.
     void* multi_ = nullptr;
     std::thread thread_;
-#ifdef __EMSCRIPTEN__
-    std::shared_ptr<BrowserClient> web_;  // the browser's stream and reads (no thread)
-#endif
+    // The browser backend (sdk/rtdb/web): the page's stream and reads (no thread).
+    std::shared_ptr<BrowserClient> web_;
 };
 
 /// The text/event-stream wire format as the client reads it: bytes in any pieces; each line

@@ -87,11 +87,11 @@ sdk::rtdb::ReadResult ReadOnce(sdk::rtdb::Client& client, const std::string& pat
 TEST(RtdbClient, FirstValueThenEveryChangeWhileListening) {
     DevServer server(STATE);
     ASSERT_TRUE(server.ok());
+    Heard heard;  // outlives the client, whose thread may still report to it
     sdk::rtdb::Client client(Quick(server));
     sdk::rtdb::ReadResult once = ReadOnce(client, "game_config/android");
     ASSERT_TRUE(once.ok) << once.error;
     EXPECT_EQ(once.value, STATE["rtdb"]["game_config"]["android"]);
-    Heard heard;
     heard.Listen(client, "game_config/android");
     ASSERT_TRUE(heard.WaitValue(STATE["rtdb"]["game_config"]["android"]));
     // A put at a child, a patch of the node, a null that removes, a write above the node.
@@ -111,8 +111,8 @@ TEST(RtdbClient, FirstValueThenEveryChangeWhileListening) {
 TEST(RtdbClient, DroppedOrSilentStreamsReconnectAndCatchUp) {
     DevServer server(STATE);
     ASSERT_TRUE(server.ok());
+    Heard heard;  // outlives the client, whose thread may still report to it
     sdk::rtdb::Client client(Quick(server));
-    Heard heard;
     heard.Listen(client, "game_config/android");
     ASSERT_TRUE(heard.WaitValue(STATE["rtdb"]["game_config"]["android"]));
     // Dropped: the server closes the stream; the change made meanwhile arrives with the
@@ -134,8 +134,8 @@ TEST(RtdbClient, DroppedOrSilentStreamsReconnectAndCatchUp) {
 TEST(RtdbClient, CancelAndRevokedAuthAreErrorsAndKeepAliveIsNot) {
     DevServer server(STATE);
     ASSERT_TRUE(server.ok());
+    Heard heard;  // outlives the client, whose thread may still report to it
     sdk::rtdb::Client client(Quick(server));
-    Heard heard;
     heard.Listen(client, "game_config/android");
     ASSERT_TRUE(heard.WaitValue(STATE["rtdb"]["game_config"]["android"]));
     heard.Clear();
@@ -154,11 +154,11 @@ TEST(RtdbClient, RedirectsAreFollowed) {
     DevServer server(STATE);
     ASSERT_TRUE(server.ok());
     server.Control({{"redirect", true}});
+    Heard heard;  // outlives the client, whose thread may still report to it
     sdk::rtdb::Client client(Quick(server));
     sdk::rtdb::ReadResult once = ReadOnce(client, "game_config/android");
     ASSERT_TRUE(once.ok) << once.error;
     EXPECT_EQ(once.value["step_show_ads"], "1,0");
-    Heard heard;
     heard.Listen(client, "game_config/android");
     EXPECT_TRUE(heard.WaitValue(STATE["rtdb"]["game_config"]["android"]));
 }
@@ -166,10 +166,10 @@ TEST(RtdbClient, RedirectsAreFollowed) {
 TEST(RtdbClient, GarbageAndOversizeBodiesAreErrorsAndTheClientGoesOn) {
     DevServer server(STATE);
     ASSERT_TRUE(server.ok());
+    Heard heard;  // outlives the client, whose thread may still report to it
     sdk::rtdb::Client client(Quick(server));
     // A stream event whose data is not JSON: an error, then the real value.
     server.Control({{"garbage", true}});
-    Heard heard;
     heard.Listen(client, "game_config/android");
     EXPECT_TRUE(heard.WaitError());
     EXPECT_TRUE(heard.WaitValue(STATE["rtdb"]["game_config"]["android"]));
@@ -201,8 +201,8 @@ TEST(RtdbClient, AnEventNestedTooDeepIsAnErrorAndTheStreamGoesOn) {
     const size_t levels = 150000;
     server.Control({{"garbage", R"({"path":"/","data":)" + std::string(levels, '[') +
                                     std::string(levels, ']') + "}"}});
+    Heard heard;  // outlives the client, whose thread may still report to it
     sdk::rtdb::Client client(Quick(server));
-    Heard heard;
     heard.Listen(client, "game_config/android");
     EXPECT_TRUE(heard.WaitFor([](const sdk::rtdb::ValueEvent& e) {
         return e.error == "event is nested deeper than 128 levels";

@@ -2,19 +2,6 @@
 
 namespace sdk::ads {
 
-#ifdef __EMSCRIPTEN__
-// The browser build has no threads: the page's one thread stands for the event thread, and a
-// delivery runs at once, in the same order and frame as on a thread of its own.
-EventThread::EventThread() = default;
-
-EventThread::~EventThread() = default;
-
-void EventThread::Deliver(std::function<void()> call) {
-    call();
-}
-
-void EventThread::Loop() {}
-#else
 EventThread::EventThread() : thread_([this] { Loop(); }) {}
 
 EventThread::~EventThread() {
@@ -48,6 +35,5 @@ void EventThread::Loop() {
         done_.notify_all();
     }
 }
-#endif
 
 }  // namespace sdk::ads

@@ -18,7 +18,7 @@
 #include "engine/platform/web/WebHost.h"
 #endif
 
-#include "app/automation/Autopilot.h"
+#include "app/autopilot/Autopilot.h"
 #include "app/automation/EventLog.h"
 #include "app/automation/StateDump.h"
 #include "engine/automation/AdAutomation.h"

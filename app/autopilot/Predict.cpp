@@ -1,0 +1,121 @@
+#include "app/autopilot/Predict.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/field/ItemController.h"
+
+namespace app::autopilot {
+namespace {
+
+using engine::Vec2;
+
+constexpr float ENTRY_SPEED = 2.0f;  // an entering ball's sideways drift
+constexpr float ENTRY_EDGE = 1.8f;   // it turns solid this close to the centre line
+
+// The bounce off a wall or the ground, as the field's balls take it (the normal's sense does
+// not matter to the rule).
+constexpr Vec2 GROUND_NORMAL{0, 1};
+constexpr Vec2 WALL_NORMAL{1, 0};
+
+}  // namespace
+
+void Predict(const BallView& b, const FieldView& f, double horizon, std::vector<Vec2>& out) {
+    Vec2 p = b.p, v = b.v;
+    bool entering = b.entering;
+    int steps = static_cast<int>(horizon / STEP);
+    const auto step = static_cast<float>(STEP);
+    const float fall = b.gravity * step;
+    size_t at = out.size();
+    out.resize(at + static_cast<size_t>(std::max(steps, 0)));
+    Vec2* put = out.data() + at;
+    for (int i = 0; i < steps; ++i) {
+        if (entering) {
+            v.x = p.x < 0 ? ENTRY_SPEED : -ENTRY_SPEED;
+            if (std::abs(p.x) <= ENTRY_EDGE) entering = false;
+        } else {
+            v.y += fall;
+        }
+        p = p + v * step;
+        if (!entering) {
+            if (p.y - b.r <= f.groundY && v.y < 0) {
+                // On the ground a ball leaves at its bound speed along the way it came.
+                v = ItemController::Bounce(v.Normalized() * b.speedBound, GROUND_NORMAL, b.mag);
+                p.y = f.groundY + b.r;
+            }
+            if (p.x + b.r >= f.wallR && v.x > 0) v = ItemController::Bounce(v, WALL_NORMAL, b.mag);
+            if (p.x - b.r <= f.wallL && v.x < 0) v = ItemController::Bounce(v, WALL_NORMAL, b.mag);
+        }
+        put[i] = p;
+    }
+}
+
+float BoxDistance(const FieldView& f, float x, Vec2 p) {
+    float dx = std::max(0.0f, std::abs(p.x - x) - f.halfW);
+    float dy = p.y < f.boxLo ? f.boxLo - p.y : (p.y > f.boxHi ? p.y - f.boxHi : 0.0f);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+float CarAt(float x0, float x, double t, double wait, double speed) {
+    double moved = std::max(0.0, t - wait) * speed;
+    float d = x - x0;
+    if (std::abs(d) <= moved) return x;
+    return x0 + static_cast<float>(d > 0 ? moved : -moved);
+}
+
+void Watch(FieldView& f, double margin, double near, double wanted) {
+    f.watched.clear();
+    // Above this much air over the car's band a step cannot count (with room for rounding).
+    const double farthest = std::max(margin, wanted) + 1e-3;
+    for (size_t k = 0; k < f.balls.size(); ++k) {
+        BallView& b = f.balls[k];
+        f.spans[k].second = f.watched.size();
+        for (size_t i = 0; i < b.path.size(); ++i) {
+            Vec2 p = b.path[i];
+            float above = p.y < f.boxLo ? f.boxLo - p.y : p.y - f.boxHi;
+            if (above - b.r > farthest) continue;
+            double time = static_cast<double>(i + 1) * STEP;
+            double least = BoxDistance(f, p.x, p) - b.r;
+            if (least < margin || (time < near && least < wanted)) {
+                if (f.watched.size() == f.spans[k].second) b.watchLo = b.watchHi = p.x;
+                b.watchLo = std::min(b.watchLo, p.x);
+                b.watchHi = std::max(b.watchHi, p.x);
+                f.watched.push_back(static_cast<int>(i));
+            }
+        }
+    }
+    for (size_t k = 0; k < f.balls.size(); ++k) {
+        size_t end = k + 1 < f.spans.size() ? f.spans[k + 1].second : f.watched.size();
+        f.balls[k].watch = {f.watched.data() + f.spans[k].second, end - f.spans[k].second};
+    }
+}
+
+Weighed Weigh(const FieldView& f, float x, const WeighTuning& t, double near) {
+    Weighed w{t.horizon, t.wanted};
+    // On its way the car stays between where it is and x: a ball whose watched steps all lie
+    // further to the side than anything that counts is passed over whole.
+    float lo = std::min(f.carX, x), hi = std::max(f.carX, x);
+    for (const BallView& b : f.balls) {
+        float reach = f.halfW + b.r + static_cast<float>(t.wanted) + 2e-3f;
+        if (b.watch.empty() || b.watchLo - hi > reach || lo - b.watchHi > reach) continue;
+        for (int i : b.watch) {
+            double time = static_cast<double>(i + 1) * STEP;
+            if (time >= w.hitTime && time >= near) break;  // nothing later can count
+            float cx = CarAt(f.carX, x, time, t.reactSeconds, t.fingerSpeed);
+            Vec2 p = b.path[static_cast<size_t>(i)];
+            // Far to the side, the air is more than anything that counts (with room to spare
+            // for rounding), and the square root is not taken.
+            double counts = time < near ? t.wanted : t.margin;
+            if (std::abs(p.x - cx) - f.halfW - b.r > counts + 1e-3) continue;
+            double gap = BoxDistance(f, cx, p) - b.r;
+            if (time < near) w.clearance = std::min(w.clearance, gap);
+            if (gap < t.margin && time < w.hitTime) {
+                w.hitTime = time;
+                break;
+            }
+        }
+    }
+    return w;
+}
+
+}  // namespace app::autopilot

@@ -1,0 +1,48 @@
+#pragma once
+// Predicting: where each ball will be over the next moments, under the field's own bounce rule,
+// and how a place for the car fares against those flights.
+#include <vector>
+
+#include "app/autopilot/FieldView.h"
+
+namespace app::autopilot {
+
+/// The ball's flight, STEP by STEP over `horizon` seconds, appended to `out`: gravity, the drift
+/// of a ball still entering from the side, and the bounces off the ground and the walls.
+void Predict(const BallView& b, const FieldView& f, double horizon, std::vector<engine::Vec2>& out);
+
+/// Distance from a point to the car's box standing at x (0 inside).
+float BoxDistance(const FieldView& f, float x, engine::Vec2 p);
+
+/// Where the car would be `t` seconds from now on its way from x0 to x, moving after `wait`
+/// seconds at `speed`.
+float CarAt(float x0, float x, double t, double wait, double speed);
+
+/// Marks the steps of each ball's path that can change a Weigh: where the ball comes within
+/// `margin` of the car's height band wherever the car stands, or, within the next `near`
+/// seconds, within `wanted` of it. Elsewhere the air to the car is at least that wherever the
+/// car is (BoxDistance only grows with the sideways distance), so those steps are weighed once
+/// here rather than once per place. A ball high above the car is then not looked at again.
+void Watch(FieldView& f, double margin, double near, double wanted);
+
+/// How a place fares.
+struct Weighed {
+    double hitTime;    ///< first predicted touch on the way, or the horizon
+    double clearance;  ///< least air between a ball and the car on the way, up to `wanted`
+};
+
+/// What weighing a place needs of the bot's tuning.
+struct WeighTuning {
+    double horizon;
+    double margin;
+    double wanted;
+    double reactSeconds;
+    double fingerSpeed;
+};
+
+/// How soon a ball would touch the car on its way to x and then standing there, and the least
+/// air left between them within the next `near` seconds (the time the bot could not react in).
+/// Only the watched steps can change either (Watch, with the same margin and `near`).
+Weighed Weigh(const FieldView& f, float x, const WeighTuning& t, double near);
+
+}  // namespace app::autopilot

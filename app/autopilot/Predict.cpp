@@ -22,30 +22,36 @@ constexpr Vec2 WALL_NORMAL{1, 0};
 
 void Predict(const BallView& b, const FieldView& f, double horizon, std::vector<Vec2>& out) {
     Vec2 p = b.p, v = b.v;
-    bool entering = b.entering;
-    int steps = static_cast<int>(horizon / STEP);
+    int steps = std::max(static_cast<int>(horizon / STEP), 0);
     const auto step = static_cast<float>(STEP);
     const float fall = b.gravity * step;
+    // Held in locals: the writes into `out` could otherwise be the ball's or the field's own.
+    const float r = b.r, ground = f.groundY, wallL = f.wallL, wallR = f.wallR;
+    auto bounce = [&] {
+        if (p.y - r <= ground && v.y < 0) {
+            // On the ground a ball leaves at its bound speed along the way it came.
+            v = ItemController::Bounce(v.Normalized() * b.speedBound, GROUND_NORMAL, b.mag);
+            p.y = ground + r;
+        }
+        if (p.x + r >= wallR && v.x > 0) v = ItemController::Bounce(v, WALL_NORMAL, b.mag);
+        if (p.x - r <= wallL && v.x < 0) v = ItemController::Bounce(v, WALL_NORMAL, b.mag);
+    };
     size_t at = out.size();
-    out.resize(at + static_cast<size_t>(std::max(steps, 0)));
+    out.resize(at + static_cast<size_t>(steps));
     Vec2* put = out.data() + at;
-    for (int i = 0; i < steps; ++i) {
-        if (entering) {
-            v.x = p.x < 0 ? ENTRY_SPEED : -ENTRY_SPEED;
-            if (std::abs(p.x) <= ENTRY_EDGE) entering = false;
-        } else {
-            v.y += fall;
-        }
+    int i = 0;
+    // A ball entering from the side drifts in without falling until it is near the middle.
+    for (bool entering = b.entering; i < steps && entering; ++i) {
+        v.x = p.x < 0 ? ENTRY_SPEED : -ENTRY_SPEED;
+        if (std::abs(p.x) <= ENTRY_EDGE) entering = false;
         p = p + v * step;
-        if (!entering) {
-            if (p.y - b.r <= f.groundY && v.y < 0) {
-                // On the ground a ball leaves at its bound speed along the way it came.
-                v = ItemController::Bounce(v.Normalized() * b.speedBound, GROUND_NORMAL, b.mag);
-                p.y = f.groundY + b.r;
-            }
-            if (p.x + b.r >= f.wallR && v.x > 0) v = ItemController::Bounce(v, WALL_NORMAL, b.mag);
-            if (p.x - b.r <= f.wallL && v.x < 0) v = ItemController::Bounce(v, WALL_NORMAL, b.mag);
-        }
+        if (!entering) bounce();
+        put[i] = p;
+    }
+    for (; i < steps; ++i) {
+        v.y += fall;
+        p = p + v * step;
+        bounce();
         put[i] = p;
     }
 }
@@ -67,15 +73,17 @@ void Watch(FieldView& f, double margin, double near, double wanted) {
     f.watched.clear();
     // Above this much air over the car's band a step cannot count (with room for rounding).
     const double farthest = std::max(margin, wanted) + 1e-3;
+    const float boxLo = f.boxLo, boxHi = f.boxHi;
     for (size_t k = 0; k < f.balls.size(); ++k) {
         BallView& b = f.balls[k];
+        const float r = b.r;
         f.spans[k].second = f.watched.size();
         for (size_t i = 0; i < b.path.size(); ++i) {
             Vec2 p = b.path[i];
-            float above = p.y < f.boxLo ? f.boxLo - p.y : p.y - f.boxHi;
-            if (above - b.r > farthest) continue;
+            float above = p.y < boxLo ? boxLo - p.y : p.y - boxHi;
+            if (above - r > farthest) continue;
             double time = static_cast<double>(i + 1) * STEP;
-            double least = BoxDistance(f, p.x, p) - b.r;
+            double least = BoxDistance(f, p.x, p) - r;
             if (least < margin || (time < near && least < wanted)) {
                 if (f.watched.size() == f.spans[k].second) b.watchLo = b.watchHi = p.x;
                 b.watchLo = std::min(b.watchLo, p.x);

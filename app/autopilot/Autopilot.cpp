@@ -209,7 +209,8 @@ void Autopilot::Play(const SessionView& session, double now) {
 
 void Autopilot::Look(const SessionView& session, double now) {
     autopilot::FieldView& f = *field_;
-    autopilot::Observe(session, *PlayerController::Instance(), tuning_.horizon, f);
+    autopilot::Observe(session, *PlayerController::Instance(), tuning_.horizon,
+                       autopilot::WatchedAir(tuning_.margin, tuning_.clearanceWanted), f);
     Plan plan;
     plan.due = now + tuning_.reactSeconds;
     const autopilot::BallView* threat = autopilot::Threat(f, tuning_.horizon);

@@ -94,7 +94,7 @@ void SeeBall(const ItemController& it, float gravity, BallView& b) {
 
 }  // namespace
 
-void Observe(const SessionView& session, const PlayerController& car, double horizon,
+void Observe(const SessionView& session, const PlayerController& car, double horizon, double air,
              FieldView& f) {
     engine::World& world = session.world();
     SeeCar(car, f);
@@ -104,23 +104,31 @@ void Observe(const SessionView& session, const PlayerController& car, double hor
     f.bulletSpeed = BulletSpeed(world, f);
     float g = engine::Physics2D::gravity().y;
     f.balls.clear();
-    f.paths.clear();
+    f.closeSteps.clear();
     f.spans.clear();
-    if (auto* gen = ObjectGenerator::Instance())
-        for (ItemController* it : gen->listItemDisPlay) {
-            if (!it || !it->gameObject().activeInHierarchy()) continue;
-            BallView& b = f.balls.emplace_back();
-            SeeBall(*it, g, b);
-            f.spans.emplace_back(f.paths.size(), 0);
-            Predict(b, f, horizon, f.paths);
-        }
-    // The paths are in place once every ball is predicted (the storage may move until then).
-    for (size_t i = 0; i < f.balls.size(); ++i) {
-        size_t end = i + 1 < f.spans.size() ? f.spans[i + 1].first : f.paths.size();
-        f.balls[i].path = {f.paths.data() + f.spans[i].first, end - f.spans[i].first};
-        f.balls[i].watch = {};
-    }
     f.coins.clear();
+    auto* gen = ObjectGenerator::Instance();
+    if (!gen) return;
+    const int steps = Steps(horizon);
+    const auto length = static_cast<size_t>(steps);
+    // Room for every ball's path, so the paths stay where they are written.
+    if (f.paths.size() < gen->listItemDisPlay.size() * length)
+        f.paths.resize(gen->listItemDisPlay.size() * length);
+    for (ItemController* it : gen->listItemDisPlay) {
+        if (!it || !it->gameObject().activeInHierarchy()) continue;
+        BallView& b = f.balls.emplace_back();
+        SeeBall(*it, g, b);
+        Vec2* path = f.paths.data() + (f.balls.size() - 1) * length;
+        f.spans.emplace_back(f.closeSteps.size(), 0);
+        Predict(b, f, steps, air, path, f.closeSteps);
+        b.path = {path, length};
+        b.watch = {};
+    }
+    // The close steps are in place once every ball is predicted (the storage may move until then).
+    for (size_t i = 0; i < f.balls.size(); ++i) {
+        size_t end = i + 1 < f.spans.size() ? f.spans[i + 1].first : f.closeSteps.size();
+        f.balls[i].close = {f.closeSteps.data() + f.spans[i].first, end - f.spans[i].first};
+    }
 }
 
 void SeeCoins(engine::World& world, FieldView& f) {

@@ -9,8 +9,10 @@ class PlayerController;
 namespace app::autopilot {
 
 /// Fills `f` with what the bot sees now and predicts every ball's flight over `horizon`
-/// seconds (Predict), reusing the storage of the last look. The coins are left out (SeeCoins).
-void Observe(const SessionView& session, const PlayerController& car, double horizon, FieldView& f);
+/// seconds (Predict, which notes the steps within `air` of the car's height band), reusing the
+/// storage of the last look. The coins are left out (SeeCoins).
+void Observe(const SessionView& session, const PlayerController& car, double horizon, double air,
+             FieldView& f);
 
 /// The coins lying on the field, into `f.coins`: the active copies of the coin pool, in the
 /// order they were made, as a scan of the world would list them.

@@ -20,13 +20,23 @@ constexpr Vec2 WALL_NORMAL{1, 0};
 
 }  // namespace
 
-void Predict(const BallView& b, const FieldView& f, double horizon, std::vector<Vec2>& out) {
+int Steps(double horizon) {
+    return std::max(static_cast<int>(horizon / STEP), 0);
+}
+
+double WatchedAir(double margin, double wanted) {
+    // With room for rounding.
+    return std::max(margin, wanted) + 1e-3;
+}
+
+void Predict(const BallView& b, const FieldView& f, int steps, double air, Vec2* path,
+             std::vector<int>& close) {
     Vec2 p = b.p, v = b.v;
-    int steps = std::max(static_cast<int>(horizon / STEP), 0);
     const auto step = static_cast<float>(STEP);
     const float fall = b.gravity * step;
-    // Held in locals: the writes into `out` could otherwise be the ball's or the field's own.
+    // Held in locals: the writes into the path could otherwise be the ball's or the field's own.
     const float r = b.r, ground = f.groundY, wallL = f.wallL, wallR = f.wallR;
+    const float boxLo = f.boxLo, boxHi = f.boxHi;
     auto bounce = [&] {
         if (p.y - r <= ground && v.y < 0) {
             // On the ground a ball leaves at its bound speed along the way it came.
@@ -36,9 +46,11 @@ void Predict(const BallView& b, const FieldView& f, double horizon, std::vector<
         if (p.x + r >= wallR && v.x > 0) v = ItemController::Bounce(v, WALL_NORMAL, b.mag);
         if (p.x - r <= wallL && v.x < 0) v = ItemController::Bounce(v, WALL_NORMAL, b.mag);
     };
-    size_t at = out.size();
-    out.resize(at + static_cast<size_t>(steps));
-    Vec2* put = out.data() + at;
+    auto keep = [&](int i) {
+        path[i] = p;
+        float above = p.y < boxLo ? boxLo - p.y : p.y - boxHi;
+        if (!(above - r > air)) close.push_back(i);
+    };
     int i = 0;
     // A ball entering from the side drifts in without falling until it is near the middle.
     for (bool entering = b.entering; i < steps && entering; ++i) {
@@ -46,13 +58,13 @@ void Predict(const BallView& b, const FieldView& f, double horizon, std::vector<
         if (std::abs(p.x) <= ENTRY_EDGE) entering = false;
         p = p + v * step;
         if (!entering) bounce();
-        put[i] = p;
+        keep(i);
     }
     for (; i < steps; ++i) {
         v.y += fall;
         p = p + v * step;
         bounce();
-        put[i] = p;
+        keep(i);
     }
 }
 
@@ -71,24 +83,19 @@ float CarAt(float x0, float x, double t, double wait, double speed) {
 
 void Watch(FieldView& f, double margin, double near, double wanted) {
     f.watched.clear();
-    // Above this much air over the car's band a step cannot count (with room for rounding).
-    const double farthest = std::max(margin, wanted) + 1e-3;
-    const float boxLo = f.boxLo, boxHi = f.boxHi;
     for (size_t k = 0; k < f.balls.size(); ++k) {
         BallView& b = f.balls[k];
         const float r = b.r;
         f.spans[k].second = f.watched.size();
-        for (size_t i = 0; i < b.path.size(); ++i) {
-            Vec2 p = b.path[i];
-            float above = p.y < boxLo ? boxLo - p.y : p.y - boxHi;
-            if (above - r > farthest) continue;
+        for (int i : b.close) {
+            Vec2 p = b.path[static_cast<size_t>(i)];
             double time = static_cast<double>(i + 1) * STEP;
             double least = BoxDistance(f, p.x, p) - r;
             if (least < margin || (time < near && least < wanted)) {
                 if (f.watched.size() == f.spans[k].second) b.watchLo = b.watchHi = p.x;
                 b.watchLo = std::min(b.watchLo, p.x);
                 b.watchHi = std::max(b.watchHi, p.x);
-                f.watched.push_back(static_cast<int>(i));
+                f.watched.push_back(i);
             }
         }
     }

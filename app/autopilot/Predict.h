@@ -7,9 +7,17 @@
 
 namespace app::autopilot {
 
-/// The ball's flight, STEP by STEP over `horizon` seconds, appended to `out`: gravity, the drift
-/// of a ball still entering from the side, and the bounces off the ground and the walls.
-void Predict(const BallView& b, const FieldView& f, double horizon, std::vector<engine::Vec2>& out);
+/// The steps a flight of `horizon` seconds takes.
+int Steps(double horizon);
+
+/// The ball's flight, STEP by STEP for `steps` steps, into `path`: gravity, the drift of a ball
+/// still entering from the side, and the bounces off the ground and the walls. The steps that
+/// come within `air` of the car's height band (over the ball's radius) are appended to `close`.
+void Predict(const BallView& b, const FieldView& f, int steps, double air, engine::Vec2* path,
+             std::vector<int>& close);
+
+/// The air over the car's height band within which Watch looks at a step (Predict's `air`).
+double WatchedAir(double margin, double wanted);
 
 /// Distance from a point to the car's box standing at x (0 inside).
 float BoxDistance(const FieldView& f, float x, engine::Vec2 p);
@@ -23,6 +31,7 @@ float CarAt(float x0, float x, double t, double wait, double speed);
 /// seconds, within `wanted` of it. Elsewhere the air to the car is at least that wherever the
 /// car is (BoxDistance only grows with the sideways distance), so those steps are weighed once
 /// here rather than once per place. A ball high above the car is then not looked at again.
+/// Only the ball's close steps are looked at (Predict with WatchedAir(margin, wanted)).
 void Watch(FieldView& f, double margin, double near, double wanted);
 
 /// How a place fares.

@@ -18,6 +18,9 @@ constexpr float ENTRY_EDGE = 1.8f;   // it turns solid this close to the centre 
 constexpr Vec2 GROUND_NORMAL{0, 1};
 constexpr Vec2 WALL_NORMAL{1, 0};
 
+// More than float rounding can move a sum of the field's sizes (a few units), world units.
+constexpr float SLACK = 1e-3f;
+
 }  // namespace
 
 int Steps(double horizon) {
@@ -36,7 +39,6 @@ void Predict(const BallView& b, const FieldView& f, int steps, double air, Vec2*
     const float fall = b.gravity * step;
     // Held in locals: the writes into the path could otherwise be the ball's or the field's own.
     const float r = b.r, ground = f.groundY, wallL = f.wallL, wallR = f.wallR;
-    const float boxLo = f.boxLo, boxHi = f.boxHi;
     auto bounce = [&] {
         if (p.y - r <= ground && v.y < 0) {
             // On the ground a ball leaves at its bound speed along the way it came.
@@ -46,10 +48,14 @@ void Predict(const BallView& b, const FieldView& f, int steps, double air, Vec2*
         if (p.x + r >= wallR && v.x > 0) v = ItemController::Bounce(v, WALL_NORMAL, b.mag);
         if (p.x - r <= wallL && v.x < 0) v = ItemController::Bounce(v, WALL_NORMAL, b.mag);
     };
+    // Clear of the ground and the walls by more than rounding can blur, no bounce can happen;
+    // within the band of heights near the car's (a little wider than `air`), a step is close.
+    const float clearY = ground + r + SLACK, clearL = wallL + r + SLACK, clearR = wallR - r - SLACK;
+    const float bandLo = f.boxLo - r - static_cast<float>(air) - SLACK;
+    const float bandHi = f.boxHi + r + static_cast<float>(air) + SLACK;
     auto keep = [&](int i) {
         path[i] = p;
-        float above = p.y < boxLo ? boxLo - p.y : p.y - boxHi;
-        if (!(above - r > air)) close.push_back(i);
+        if (p.y >= bandLo && p.y <= bandHi) close.push_back(i);
     };
     int i = 0;
     // A ball entering from the side drifts in without falling until it is near the middle.
@@ -63,7 +69,7 @@ void Predict(const BallView& b, const FieldView& f, int steps, double air, Vec2*
     for (; i < steps; ++i) {
         v.y += fall;
         p = p + v * step;
-        bounce();
+        if (p.y <= clearY || p.x <= clearL || p.x >= clearR) bounce();
         keep(i);
     }
 }

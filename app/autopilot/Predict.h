@@ -12,7 +12,8 @@ int Steps(double horizon);
 
 /// The ball's flight, STEP by STEP for `steps` steps, into `path`: gravity, the drift of a ball
 /// still entering from the side, and the bounces off the ground and the walls. The steps that
-/// come within `air` of the car's height band (over the ball's radius) are appended to `close`.
+/// come within `air` of the car's height band (over the ball's radius; a few more at most) are
+/// appended to `close`.
 void Predict(const BallView& b, const FieldView& f, int steps, double air, engine::Vec2* path,
              std::vector<int>& close);
 

@@ -19,6 +19,12 @@ namespace app::autopilot {
 /// Time between two predicted places of a ball, seconds (a physics step).
 inline constexpr double STEP = 1.0 / 60.0;
 
+/// A step of a ball's path that can matter to the car: how far ahead it is and where the ball is.
+struct WatchedStep {
+    double time;
+    engine::Vec2 p;
+};
+
 /// One ball as the bot sees it, and where it will be.
 struct BallView {
     engine::Vec2 p, v;
@@ -35,8 +41,9 @@ struct BallView {
     /// The steps of `path` close enough to the car's height band to be looked at by Watch.
     std::span<const int> close;
     /// The steps of `path` that can matter to the car (see Watch).
-    std::span<const int> watch;
+    std::span<const WatchedStep> watch;
     float watchLo = 0, watchHi = 0;  ///< the least and greatest x of the watched steps
+    float reach = 0;  ///< further to the side of the car than this, a watched step cannot count
 };
 
 /// The field at one look.
@@ -56,7 +63,7 @@ struct FieldView {
     // (`paths` only grows: its end past the balls' paths is left as it is).
     std::vector<engine::Vec2> paths;
     std::vector<int> closeSteps;
-    std::vector<int> watched;
+    std::vector<WatchedStep> watched;
     std::vector<std::pair<size_t, size_t>>
         spans;  ///< per ball: where its close and watched steps begin
     // The ground and a bullet, found by a scan of the whole world once rather than every look.

@@ -92,6 +92,7 @@ void Watch(FieldView& f, double margin, double near, double wanted) {
     for (size_t k = 0; k < f.balls.size(); ++k) {
         BallView& b = f.balls[k];
         const float r = b.r;
+        b.reach = f.halfW + b.r + static_cast<float>(wanted) + 2e-3f;
         f.spans[k].second = f.watched.size();
         for (int i : b.close) {
             Vec2 p = b.path[static_cast<size_t>(i)];
@@ -101,7 +102,7 @@ void Watch(FieldView& f, double margin, double near, double wanted) {
                 if (f.watched.size() == f.spans[k].second) b.watchLo = b.watchHi = p.x;
                 b.watchLo = std::min(b.watchLo, p.x);
                 b.watchHi = std::max(b.watchHi, p.x);
-                f.watched.push_back(i);
+                f.watched.push_back({time, p});
             }
         }
     }
@@ -116,14 +117,16 @@ Weighed Weigh(const FieldView& f, float x, const WeighTuning& t, double near) {
     // On its way the car stays between where it is and x: a ball whose watched steps all lie
     // further to the side than anything that counts is passed over whole.
     float lo = std::min(f.carX, x), hi = std::max(f.carX, x);
+    // From a little after this time on the car stands at x (CarAt says so; the spare is more
+    // than its rounding).
+    const double there = t.reactSeconds + std::abs(x - f.carX) / t.fingerSpeed + 1e-9;
     for (const BallView& b : f.balls) {
-        float reach = f.halfW + b.r + static_cast<float>(t.wanted) + 2e-3f;
-        if (b.watch.empty() || b.watchLo - hi > reach || lo - b.watchHi > reach) continue;
-        for (int i : b.watch) {
-            double time = static_cast<double>(i + 1) * STEP;
+        if (b.watch.empty() || b.watchLo - hi > b.reach || lo - b.watchHi > b.reach) continue;
+        for (const WatchedStep& s : b.watch) {
+            double time = s.time;
             if (time >= w.hitTime && time >= near) break;  // nothing later can count
-            float cx = CarAt(f.carX, x, time, t.reactSeconds, t.fingerSpeed);
-            Vec2 p = b.path[static_cast<size_t>(i)];
+            float cx = time > there ? x : CarAt(f.carX, x, time, t.reactSeconds, t.fingerSpeed);
+            Vec2 p = s.p;
             // Far to the side, the air is more than anything that counts (with room to spare
             // for rounding), and the square root is not taken.
             double counts = time < near ? t.wanted : t.margin;

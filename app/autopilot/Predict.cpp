@@ -66,9 +66,15 @@ void Predict(const BallView& b, const FieldView& f, int steps, double air, Vec2*
         if (!entering) bounce();
         keep(i);
     }
+    // Above both the ground's reach and the band, between the walls, a step is only written.
+    const float high = std::max(clearY, bandHi);
     for (; i < steps; ++i) {
         v.y += fall;
         p = p + v * step;
+        if (p.y > high && p.x > clearL && p.x < clearR) {
+            path[i] = p;
+            continue;
+        }
         if (p.y <= clearY || p.x <= clearL || p.x >= clearR) bounce();
         keep(i);
     }

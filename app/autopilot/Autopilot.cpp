@@ -209,8 +209,7 @@ void Autopilot::Play(const SessionView& session, double now) {
 
 void Autopilot::Look(const SessionView& session, double now) {
     autopilot::FieldView& f = *field_;
-    autopilot::Observe(session, *PlayerController::Instance(), tuning_.horizon,
-                       autopilot::WatchedAir(tuning_.margin, tuning_.clearanceWanted), f);
+    autopilot::Observe(session, *PlayerController::Instance(), tuning_, f);
     Plan plan;
     plan.due = now + tuning_.reactSeconds;
     const autopilot::BallView* threat = autopilot::Threat(f, tuning_.horizon);
@@ -232,8 +231,7 @@ void Autopilot::Look(const SessionView& session, double now) {
         }
     }
     aim += Noise(tuning_.aimError);
-    double escape = autopilot::EscapeSeconds(f, tuning_);
-    autopilot::Watch(f, tuning_.margin, escape, tuning_.clearanceWanted);
+    double escape = f.escape;
     float bestX = autopilot::BestPlace(f, aim, tuning_, escape, places_);
     if (autopilot::InDanger(f, aim, tuning_, escape) && plan.reason != "coin")
         plan.reason = "dodge";

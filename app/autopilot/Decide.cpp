@@ -14,7 +14,6 @@ using engine::Vec2;
 constexpr float CANDIDATE_STEP = 0.1f;  // spacing of the car positions weighed, world units
 constexpr float LOW_ABOVE_CAR = 1.5f;   // a ball this close above the car is about to matter
 constexpr double DANGER_COST = 100;     // any predicted touch outweighs every other concern
-constexpr double ESCAPE_SPARE = 0.1;    // seconds kept in hand when leaving a ball's way
 
 WeighTuning ForWeighing(const AutopilotTuning& t) {
     return {t.horizon, t.margin, t.clearanceWanted, t.reactSeconds, t.fingerSpeed};
@@ -96,10 +95,6 @@ const Vec2* NearestLowCoin(const FieldView& f) {
         if (c.y < f.boxHi + 1 && (!near || std::abs(c.x - f.carX) < std::abs(near->x - f.carX)))
             near = &c;
     return near;
-}
-
-double EscapeSeconds(const FieldView& f, const AutopilotTuning& t) {
-    return t.lookSeconds + t.reactSeconds + 2 * f.halfW / t.fingerSpeed + ESCAPE_SPARE;
 }
 
 float BestPlace(const FieldView& f, float aim, const AutopilotTuning& t, double escape,

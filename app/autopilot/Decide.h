@@ -22,14 +22,11 @@ bool Calm(const FieldView& f, const BallView* threat, const AutopilotTuning& t);
 /// The coin lying low that is nearest the car sideways, or none (`f.coins` as SeeCoins left it).
 const engine::Vec2* NearestLowCoin(const FieldView& f);
 
-/// The time the bot needs to see a ball coming and slide a car's width out of its way.
-double EscapeSeconds(const FieldView& f, const AutopilotTuning& t);
-
 /// Where to stand: every place of the car's reach is weighed against the predicted flights
-/// (Watch must have marked them with `escape`); a predicted touch sooner than the bot could
-/// get away outweighs everything, a later one and too little air weigh against the place,
-/// and among the rest the one nearest `aim` wins (the first of the reach on a tie).
-/// `places` is storage kept from look to look.
+/// (the prediction must have marked them with `escape`); a predicted touch sooner than the bot
+/// could get away outweighs everything, a later one and too little air weigh against the place, and
+/// among the rest the one nearest `aim` wins (the first of the reach on a tie). `places` is storage
+/// kept from look to look.
 float BestPlace(const FieldView& f, float aim, const AutopilotTuning& t, double escape,
                 std::vector<float>& places);
 

@@ -38,9 +38,7 @@ struct BallView {
     int scale = 0;
     /// Predicted centre at each STEP from now (in FieldView::paths).
     std::span<const engine::Vec2> path;
-    /// The steps of `path` close enough to the car's height band to be looked at by Watch.
-    std::span<const int> close;
-    /// The steps of `path` that can matter to the car (see Watch).
+    /// The steps of `path` that can matter to the car (see Predict).
     std::span<const WatchedStep> watch;
     float watchLo = 0, watchHi = 0;  ///< the least and greatest x of the watched steps
     float reach = 0;  ///< further to the side of the car than this, a watched step cannot count
@@ -56,16 +54,15 @@ struct FieldView {
     float muzzleY = 0;
     float muzzleDX = 0;  ///< the gun's x minus the car's: bullets leave from there
     float bulletSpeed = 12;
+    double escape = 0;  ///< seconds the bot needs to get out of a ball's way (EscapeSeconds)
     std::vector<BallView> balls;
     std::vector<engine::Vec2> coins;
 
-    // Storage kept from look to look: every ball's path, close and watched steps, end to end
+    // Storage kept from look to look: every ball's path and watched steps, end to end
     // (`paths` only grows: its end past the balls' paths is left as it is).
     std::vector<engine::Vec2> paths;
-    std::vector<int> closeSteps;
     std::vector<WatchedStep> watched;
-    std::vector<std::pair<size_t, size_t>>
-        spans;  ///< per ball: where its close and watched steps begin
+    std::vector<size_t> spans;  ///< per ball: where its watched steps begin
     // The ground and a bullet, found by a scan of the whole world once rather than every look.
     engine::Ref<engine::BoxCollider2D> ground;
     engine::Ref<Bullet> bullet;

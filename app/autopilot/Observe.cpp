@@ -94,23 +94,25 @@ void SeeBall(const ItemController& it, float gravity, BallView& b) {
 
 }  // namespace
 
-void Observe(const SessionView& session, const PlayerController& car, double horizon, double air,
+void Observe(const SessionView& session, const PlayerController& car, const AutopilotTuning& t,
              FieldView& f) {
     engine::World& world = session.world();
     SeeCar(car, f);
+    f.escape = EscapeSeconds(f, t);
     f.groundY = GroundTop(world, f);
     f.wallL = WallFace(session.LeftWall(), -car.sizeXBg, -1);
     f.wallR = WallFace(session.RightWall(), car.sizeXBg, 1);
     f.bulletSpeed = BulletSpeed(world, f);
     float g = engine::Physics2D::gravity().y;
     f.balls.clear();
-    f.closeSteps.clear();
+    f.watched.clear();
     f.spans.clear();
     f.coins.clear();
     auto* gen = ObjectGenerator::Instance();
     if (!gen) return;
-    const int steps = Steps(horizon);
+    const int steps = Steps(t.horizon);
     const auto length = static_cast<size_t>(steps);
+    const WatchRule rule{t.margin, f.escape, t.clearanceWanted};
     // Room for every ball's path, so the paths stay where they are written.
     if (f.paths.size() < gen->listItemDisPlay.size() * length)
         f.paths.resize(gen->listItemDisPlay.size() * length);
@@ -119,15 +121,15 @@ void Observe(const SessionView& session, const PlayerController& car, double hor
         BallView& b = f.balls.emplace_back();
         SeeBall(*it, g, b);
         Vec2* path = f.paths.data() + (f.balls.size() - 1) * length;
-        f.spans.emplace_back(f.closeSteps.size(), 0);
-        Predict(b, f, steps, air, path, f.closeSteps);
+        f.spans.push_back(f.watched.size());
+        Predict(b, f, steps, rule, path, f.watched);
         b.path = {path, length};
-        b.watch = {};
     }
-    // The close steps are in place once every ball is predicted (the storage may move until then).
+    // The watched steps are in place once every ball is predicted (the storage may move until
+    // then).
     for (size_t i = 0; i < f.balls.size(); ++i) {
-        size_t end = i + 1 < f.spans.size() ? f.spans[i + 1].first : f.closeSteps.size();
-        f.balls[i].close = {f.closeSteps.data() + f.spans[i].first, end - f.spans[i].first};
+        size_t end = i + 1 < f.spans.size() ? f.spans[i + 1] : f.watched.size();
+        f.balls[i].watch = {f.watched.data() + f.spans[i], end - f.spans[i]};
     }
 }
 

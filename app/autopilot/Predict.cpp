@@ -21,19 +21,16 @@ constexpr Vec2 WALL_NORMAL{1, 0};
 // More than float rounding can move a sum of the field's sizes (a few units), world units.
 constexpr float SLACK = 1e-3f;
 
+constexpr double ESCAPE_SPARE = 0.1;  // seconds kept in hand when leaving a ball's way
+
 }  // namespace
 
 int Steps(double horizon) {
     return std::max(static_cast<int>(horizon / STEP), 0);
 }
 
-double WatchedAir(double margin, double wanted) {
-    // With room for rounding.
-    return std::max(margin, wanted) + 1e-3;
-}
-
-void Predict(const BallView& b, const FieldView& f, int steps, double air, Vec2* path,
-             std::vector<int>& close) {
+void Predict(BallView& b, const FieldView& f, int steps, const WatchRule& rule, Vec2* path,
+             std::vector<WatchedStep>& watched) {
     Vec2 p = b.p, v = b.v;
     const auto step = static_cast<float>(STEP);
     const float fall = b.gravity * step;
@@ -49,13 +46,24 @@ void Predict(const BallView& b, const FieldView& f, int steps, double air, Vec2*
         if (p.x - r <= wallL && v.x < 0) v = ItemController::Bounce(v, WALL_NORMAL, b.mag);
     };
     // Clear of the ground and the walls by more than rounding can blur, no bounce can happen;
-    // within the band of heights near the car's (a little wider than `air`), a step is close.
+    // outside the band of heights near the car's (a little wider than what counts), no step
+    // can matter.
+    const auto air = static_cast<float>(std::max(rule.margin, rule.wanted));
     const float clearY = ground + r + SLACK, clearL = wallL + r + SLACK, clearR = wallR - r - SLACK;
-    const float bandLo = f.boxLo - r - static_cast<float>(air) - SLACK;
-    const float bandHi = f.boxHi + r + static_cast<float>(air) + SLACK;
+    const float bandLo = f.boxLo - r - air - SLACK, bandHi = f.boxHi + r + air + SLACK;
+    b.reach = f.halfW + r + static_cast<float>(rule.wanted) + 2e-3f;
+    const size_t first = watched.size();
     auto keep = [&](int i) {
         path[i] = p;
-        if (p.y >= bandLo && p.y <= bandHi) close.push_back(i);
+        if (p.y < bandLo || p.y > bandHi) return;
+        double time = static_cast<double>(i + 1) * STEP;
+        double least = BoxDistance(f, p.x, p) - r;
+        if (least < rule.margin || (time < rule.near && least < rule.wanted)) {
+            if (watched.size() == first) b.watchLo = b.watchHi = p.x;
+            b.watchLo = std::min(b.watchLo, p.x);
+            b.watchHi = std::max(b.watchHi, p.x);
+            watched.push_back({time, p});
+        }
     };
     int i = 0;
     // A ball entering from the side drifts in without falling until it is near the middle.
@@ -93,29 +101,8 @@ float CarAt(float x0, float x, double t, double wait, double speed) {
     return x0 + static_cast<float>(d > 0 ? moved : -moved);
 }
 
-void Watch(FieldView& f, double margin, double near, double wanted) {
-    f.watched.clear();
-    for (size_t k = 0; k < f.balls.size(); ++k) {
-        BallView& b = f.balls[k];
-        const float r = b.r;
-        b.reach = f.halfW + b.r + static_cast<float>(wanted) + 2e-3f;
-        f.spans[k].second = f.watched.size();
-        for (int i : b.close) {
-            Vec2 p = b.path[static_cast<size_t>(i)];
-            double time = static_cast<double>(i + 1) * STEP;
-            double least = BoxDistance(f, p.x, p) - r;
-            if (least < margin || (time < near && least < wanted)) {
-                if (f.watched.size() == f.spans[k].second) b.watchLo = b.watchHi = p.x;
-                b.watchLo = std::min(b.watchLo, p.x);
-                b.watchHi = std::max(b.watchHi, p.x);
-                f.watched.push_back({time, p});
-            }
-        }
-    }
-    for (size_t k = 0; k < f.balls.size(); ++k) {
-        size_t end = k + 1 < f.spans.size() ? f.spans[k + 1].second : f.watched.size();
-        f.balls[k].watch = {f.watched.data() + f.spans[k].second, end - f.spans[k].second};
-    }
+double EscapeSeconds(const FieldView& f, const AutopilotTuning& t) {
+    return t.lookSeconds + t.reactSeconds + 2 * f.halfW / t.fingerSpeed + ESCAPE_SPARE;
 }
 
 Weighed Weigh(const FieldView& f, float x, const WeighTuning& t, double near) {

@@ -99,8 +99,13 @@ const Vec2* NearestLowCoin(const FieldView& f) {
 
 float BestPlace(const FieldView& f, float aim, const AutopilotTuning& t, double escape,
                 std::vector<float>& places) {
-    places.clear();
-    for (float x = f.xMin; x <= f.xMax + 1e-4f; x += CANDIDATE_STEP) places.push_back(x);
+    // The car's reach, kept while it stays the same.
+    const float end = f.xMax + 1e-4f;
+    if (places.empty() || places.front() != f.xMin || places.back() > end ||
+        places.back() + CANDIDATE_STEP <= end) {
+        places.clear();
+        for (float x = f.xMin; x <= end; x += CANDIDATE_STEP) places.push_back(x);
+    }
     // A place's cost is its distance plus what the balls add, never less, and the distance
     // only grows away from the aim on either side. So the places are weighed nearest the aim
     // first, and once the next one's distance alone is more than the best cost found, no
@@ -108,15 +113,22 @@ float BestPlace(const FieldView& f, float aim, const AutopilotTuning& t, double 
     auto n = static_cast<std::ptrdiff_t>(places.size());
     std::ptrdiff_t hi = std::lower_bound(places.begin(), places.end(), aim) - places.begin();
     std::ptrdiff_t lo = hi - 1;
+    auto distanceAt = [&](std::ptrdiff_t k) {
+        return k >= 0 && k < n ? Distance(f, places[static_cast<size_t>(k)], aim)
+                               : std::numeric_limits<double>::infinity();
+    };
+    double left = distanceAt(lo), right = distanceAt(hi);
     double best = std::numeric_limits<double>::max();
     std::ptrdiff_t bestAt = -1;
     while (lo >= 0 || hi < n) {
-        double left = lo >= 0 ? Distance(f, places[static_cast<size_t>(lo)], aim) : 0;
-        double right = hi < n ? Distance(f, places[static_cast<size_t>(hi)], aim) : 0;
-        bool takeLeft = hi >= n || (lo >= 0 && left <= right);
-        std::ptrdiff_t at = takeLeft ? lo-- : hi++;
+        bool takeLeft = left <= right;
+        std::ptrdiff_t at = takeLeft ? lo : hi;
         double distance = takeLeft ? left : right;
         if (distance > best) break;
+        if (takeLeft)
+            left = distanceAt(--lo);
+        else
+            right = distanceAt(++hi);
         double cost = Risk(f, places[static_cast<size_t>(at)], t, escape, distance);
         // Equal costs go to the place first in the reach, left to right.
         if (cost < best || (cost == best && at < bestAt)) {

@@ -18,9 +18,9 @@
 #include "engine/platform/web/WebHost.h"
 #endif
 
-#include "app/autopilot/Autopilot.h"
 #include "app/automation/EventLog.h"
 #include "app/automation/StateDump.h"
+#include "app/autopilot/Autopilot.h"
 #include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Assert.h"

@@ -29,31 +29,35 @@ int Steps(double horizon) {
     return std::max(static_cast<int>(horizon / STEP), 0);
 }
 
-void Predict(BallView& b, const FieldView& f, int steps, const WatchRule& rule, Vec2* path,
-             std::vector<WatchedStep>& watched) {
-    Vec2 p = b.p, v = b.v;
-    const auto step = static_cast<float>(STEP);
-    const float fall = b.gravity * step;
-    // Held in locals: the writes into the path could otherwise be the ball's or the field's own.
-    const float r = b.r, ground = f.groundY, wallL = f.wallL, wallR = f.wallR;
-    auto bounce = [&] {
+namespace {
+
+// The bounces of a ball's step, under the field's rule; the field's numbers held by value, so
+// the writes into the path cannot be the ball's or the field's own.
+struct Bounces {
+    float r, ground, wallL, wallR, speedBound, mag;
+
+    void Apply(Vec2& p, Vec2& v) const {
         if (p.y - r <= ground && v.y < 0) {
             // On the ground a ball leaves at its bound speed along the way it came.
-            v = ItemController::Bounce(v.Normalized() * b.speedBound, GROUND_NORMAL, b.mag);
+            v = ItemController::Bounce(v.Normalized() * speedBound, GROUND_NORMAL, mag);
             p.y = ground + r;
         }
-        if (p.x + r >= wallR && v.x > 0) v = ItemController::Bounce(v, WALL_NORMAL, b.mag);
-        if (p.x - r <= wallL && v.x < 0) v = ItemController::Bounce(v, WALL_NORMAL, b.mag);
-    };
-    // Clear of the ground and the walls by more than rounding can blur, no bounce can happen;
-    // outside the band of heights near the car's (a little wider than what counts), no step
-    // can matter.
-    const auto air = static_cast<float>(std::max(rule.margin, rule.wanted));
-    const float clearY = ground + r + SLACK, clearL = wallL + r + SLACK, clearR = wallR - r - SLACK;
-    const float bandLo = f.boxLo - r - air - SLACK, bandHi = f.boxHi + r + air + SLACK;
-    b.reach = f.halfW + r + static_cast<float>(rule.wanted) + 2e-3f;
-    const size_t first = watched.size();
-    auto keep = [&](int i) {
+        if (p.x + r >= wallR && v.x > 0) v = ItemController::Bounce(v, WALL_NORMAL, mag);
+        if (p.x - r <= wallL && v.x < 0) v = ItemController::Bounce(v, WALL_NORMAL, mag);
+    }
+};
+
+// Writes a ball's predicted steps and marks those that can matter to the car.
+struct Marks {
+    BallView& b;
+    const FieldView& f;
+    const WatchRule& rule;
+    Vec2* path;
+    std::vector<WatchedStep>& watched;
+    float r, bandLo, bandHi;  // outside the band of heights near the car's no step can matter
+    size_t first;
+
+    void Keep(int i, Vec2 p) const {
         path[i] = p;
         if (p.y < bandLo || p.y > bandHi) return;
         double time = static_cast<double>(i + 1) * STEP;
@@ -64,18 +68,44 @@ void Predict(BallView& b, const FieldView& f, int steps, const WatchRule& rule, 
             b.watchHi = std::max(b.watchHi, p.x);
             watched.push_back({time, p});
         }
-    };
+    }
+};
+
+}  // namespace
+
+void Predict(BallView& b, const FieldView& f, int steps, const WatchRule& rule, Vec2* path,
+             std::vector<WatchedStep>& watched) {
+    Vec2 p = b.p, v = b.v;
+    const auto step = static_cast<float>(STEP);
+    const float fall = b.gravity * step;
+    const float r = b.r;
+    const Bounces bounces{r, f.groundY, f.wallL, f.wallR, b.speedBound, b.mag};
+    // Clear of the ground and the walls by more than rounding can blur, no bounce can happen;
+    // the band of heights is a little wider than what counts.
+    const auto air = static_cast<float>(std::max(rule.margin, rule.wanted));
+    const float clearY = bounces.ground + r + SLACK, clearL = bounces.wallL + r + SLACK,
+                clearR = bounces.wallR - r - SLACK;
+    const Marks marks{b,
+                      f,
+                      rule,
+                      path,
+                      watched,
+                      r,
+                      f.boxLo - r - air - SLACK,
+                      f.boxHi + r + air + SLACK,
+                      watched.size()};
+    b.reach = f.halfW + r + static_cast<float>(rule.wanted) + 2e-3f;
     int i = 0;
     // A ball entering from the side drifts in without falling until it is near the middle.
     for (bool entering = b.entering; i < steps && entering; ++i) {
         v.x = p.x < 0 ? ENTRY_SPEED : -ENTRY_SPEED;
         if (std::abs(p.x) <= ENTRY_EDGE) entering = false;
         p = p + v * step;
-        if (!entering) bounce();
-        keep(i);
+        if (!entering) bounces.Apply(p, v);
+        marks.Keep(i, p);
     }
     // Above both the ground's reach and the band, between the walls, a step is only written.
-    const float high = std::max(clearY, bandHi);
+    const float high = std::max(clearY, marks.bandHi);
     for (; i < steps; ++i) {
         v.y += fall;
         p = p + v * step;
@@ -83,8 +113,8 @@ void Predict(BallView& b, const FieldView& f, int steps, const WatchRule& rule, 
             path[i] = p;
             continue;
         }
-        if (p.y <= clearY || p.x <= clearL || p.x >= clearR) bounce();
-        keep(i);
+        if (p.y <= clearY || p.x <= clearL || p.x >= clearR) bounces.Apply(p, v);
+        marks.Keep(i, p);
     }
 }
 
@@ -105,6 +135,31 @@ double EscapeSeconds(const FieldView& f, const AutopilotTuning& t) {
     return t.lookSeconds + t.reactSeconds + 2 * f.halfW / t.fingerSpeed + ESCAPE_SPARE;
 }
 
+namespace {
+
+// The first touch and the least air one ball leaves the car on its way to x (into `w`).
+void WeighBall(const FieldView& f, const BallView& b, float x, double there, const WeighTuning& t,
+               double near, Weighed& w) {
+    for (const WatchedStep& s : b.watch) {
+        double time = s.time;
+        if (time >= w.hitTime && time >= near) break;  // nothing later can count
+        float cx = time > there ? x : CarAt(f.carX, x, time, t.reactSeconds, t.fingerSpeed);
+        Vec2 p = s.p;
+        // Far to the side, the air is more than anything that counts (with room to spare
+        // for rounding), and the square root is not taken.
+        double counts = time < near ? t.wanted : t.margin;
+        if (std::abs(p.x - cx) - f.halfW - b.r > counts + 1e-3) continue;
+        double gap = BoxDistance(f, cx, p) - b.r;
+        if (time < near) w.clearance = std::min(w.clearance, gap);
+        if (gap < t.margin && time < w.hitTime) {
+            w.hitTime = time;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 Weighed Weigh(const FieldView& f, float x, const WeighTuning& t, double near) {
     Weighed w{t.horizon, t.wanted};
     // On its way the car stays between where it is and x: a ball whose watched steps all lie
@@ -113,25 +168,9 @@ Weighed Weigh(const FieldView& f, float x, const WeighTuning& t, double near) {
     // From a little after this time on the car stands at x (CarAt says so; the spare is more
     // than its rounding).
     const double there = t.reactSeconds + std::abs(x - f.carX) / t.fingerSpeed + 1e-9;
-    for (const BallView& b : f.balls) {
-        if (b.watch.empty() || b.watchLo - hi > b.reach || lo - b.watchHi > b.reach) continue;
-        for (const WatchedStep& s : b.watch) {
-            double time = s.time;
-            if (time >= w.hitTime && time >= near) break;  // nothing later can count
-            float cx = time > there ? x : CarAt(f.carX, x, time, t.reactSeconds, t.fingerSpeed);
-            Vec2 p = s.p;
-            // Far to the side, the air is more than anything that counts (with room to spare
-            // for rounding), and the square root is not taken.
-            double counts = time < near ? t.wanted : t.margin;
-            if (std::abs(p.x - cx) - f.halfW - b.r > counts + 1e-3) continue;
-            double gap = BoxDistance(f, cx, p) - b.r;
-            if (time < near) w.clearance = std::min(w.clearance, gap);
-            if (gap < t.margin && time < w.hitTime) {
-                w.hitTime = time;
-                break;
-            }
-        }
-    }
+    for (const BallView& b : f.balls)
+        if (!b.watch.empty() && b.watchLo - hi <= b.reach && lo - b.watchHi <= b.reach)
+            WeighBall(f, b, x, there, t, near, w);
     return w;
 }
 

@@ -38,7 +38,7 @@ void RandomField(std::mt19937& rng, int balls, const AutopilotTuning& t, FieldVi
     f.escape = app::autopilot::EscapeSeconds(f, t);
     const int steps = app::autopilot::Steps(t.horizon);
     f.balls.assign(static_cast<size_t>(balls), {});
-    f.paths.assign(static_cast<size_t>(balls * steps), {});
+    f.paths.assign(static_cast<size_t>(balls) * static_cast<size_t>(steps), {});
     f.watched.clear();
     f.spans.clear();
     const app::autopilot::WatchRule rule{t.margin, f.escape, t.clearanceWanted};
@@ -51,7 +51,7 @@ void RandomField(std::mt19937& rng, int balls, const AutopilotTuning& t, FieldVi
         b.mag = 0.9f + 0.1f * u(rng);
         b.speedBound = 6 + 4 * u(rng);
         b.gravity = -9.81f;
-        engine::Vec2* path = f.paths.data() + static_cast<size_t>(k * steps);
+        engine::Vec2* path = f.paths.data() + static_cast<size_t>(k) * static_cast<size_t>(steps);
         f.spans.push_back(f.watched.size());
         app::autopilot::Predict(b, f, steps, rule, path, f.watched);
         b.path = {path, static_cast<size_t>(steps)};

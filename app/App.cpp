@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/automation/Autopilot.h"
 #include "app/automation/EventLog.h"
 #include "app/automation/StateDump.h"
+#include "app/autopilot/Autopilot.h"
 #include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Assert.h"

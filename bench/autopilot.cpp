@@ -2,6 +2,8 @@
 // first minute (gift taken, rounds under way): what a bot-played frame costs on average over
 // the rounds and screens it meets. The demo bot looks at the field every frame, so its
 // planning is most of the difference to a frame nobody plays (bench/instructions counts it).
+// And a frame of the heaviest field (the level 400 row, fire rate 200, damage 500) with the bot
+// at the wheel instead of a sweeping finger: the bot's own cost where the field is fullest.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,10 +12,15 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/autopilot/Autopilot.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "game/core/GameManager.h"
+#include "game/field/ObjectGenerator.h"
 #include "game/scenes/Scenes.h"
 
 #include "bench/support/Callgrind.h"
+#include "bench/support/HeavyField.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -55,6 +62,43 @@ void BM_NewcomerBotFrame(benchmark::State& state) {
     BotFrames(state, "--autoplay-human");
 }
 BENCHMARK(BM_NewcomerBotFrame)->Unit(benchmark::kMicrosecond);
+
+// The heaviest field's play scene, the car steered by the bot's finger alone (the field's
+// sweeping finger lifted). Balls pass through the car there, so the round never ends and every
+// frame is one of play; the bot still plans to dodge them as it would.
+void FieldBotFrames(benchmark::State& state, app::AutopilotStyle style) {
+    engine::LogCapture quiet;
+    benchfield::HeavyField f;
+    engine::Input::FingerUp(0, benchfield::HeavyField::ScreenX(0));
+    app::Autopilot bot(style, 3, false);
+    auto frame = [&] {
+        bot.Frame();
+        f.engine->Frame(benchfield::FRAME);
+    };
+    for (int i = 0; i < 3600; ++i) frame();  // the level is well under way
+    int balls = 0;
+    {
+        benchcg::CallgrindScope counted(state);
+        for (auto _ : state) {
+            frame();
+            balls += static_cast<int>(ObjectGenerator::Instance()->listItemDisPlay.size());
+        }
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["balls"] = balls / n;
+    state.counters["gm_state"] = static_cast<int>(GameManager::Instance()->gameState);
+}
+
+void BM_DemoBotLevel400Frame(benchmark::State& state) {
+    FieldBotFrames(state, app::AutopilotStyle::Demo);
+}
+// A fixed minute after the warm-up, as the heaviest field's benchmark.
+BENCHMARK(BM_DemoBotLevel400Frame)->Iterations(3600)->Unit(benchmark::kMicrosecond);
+
+void BM_NewcomerBotLevel400Frame(benchmark::State& state) {
+    FieldBotFrames(state, app::AutopilotStyle::Human);
+}
+BENCHMARK(BM_NewcomerBotLevel400Frame)->Iterations(3600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -9,51 +9,24 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/autopilot/DecisionLog.h"
+#include "app/autopilot/ScreenPolicy.h"
+#include "app/autopilot/SessionView.h"
+#include "app/autopilot/Tuning.h"
 #include "engine/scene/Math.h"
-
-class GameManager;
 
 namespace app {
 
-/// What the autopilot last saw of the field, kept between looks so a look allocates nothing.
+namespace autopilot {
 struct FieldView;
-
-/// How the autopilot plays.
-enum class AutopilotStyle {
-    /// `--autoplay`: looks every frame, reacts at once, aims true, continues by video.
-    Demo,
-    /// `--autoplay-human`: a reasonable newcomer: looks about every 83 ms, acts about 150 ms
-    /// after it looked, aims with a little error, declines the continue video, and from a
-    /// fresh install plays its first round before touching anything else; it lets a coin lie
-    /// while a ball is about to come down and keeps a wide berth from balls bouncing nearby.
-    Human,
-};
-
-/// The numbers that make a style.
-struct AutopilotTuning {
-    double lookSeconds = 0;   ///< time between two looks at the field
-    double reactSeconds = 0;  ///< delay from a look to acting on it
-    double aimError = 0;      ///< standard deviation of the aim, world units
-    double fingerSpeed = 40;  ///< fastest the finger slides, world units per second
-    double horizon = 1.6;     ///< how far ahead the balls' flights are predicted, seconds
-    double margin = 0.06;     ///< air kept between a ball and the car, world units
-    /// Air the bot likes to keep between any ball and the car over the time it could not
-    /// react in, world units, and the cost per unit short of it against a unit of aim.
-    double clearanceWanted = 0.35;
-    double clearanceCost = 4;
-    double tapSeconds = 0.12;  ///< time between two taps on controls
-    /// A coin is fetched only when no ball comes low over the car within this many seconds
-    /// (0: when every ball is above that height now).
-    double coinCalmSeconds = 0;
-    bool continueByVideo = true;
-    bool firstRoundAtOnce = false;
-
-    static AutopilotTuning For(AutopilotStyle style);
-};
+}
 
 /// A bot that plays the game through the same input a player has: touches on the field for
 /// the car and taps on shown controls (the automation tap, which clicks only what a finger
 /// could reach) for the screens. It reads the field and the session, never changes them.
+/// Its parts: observing the field (autopilot/Observe.h), predicting the balls' flights
+/// (Predict.h), deciding where to stand (Decide.h), the screens (ScreenPolicy.h), the session
+/// as it reads it (SessionView.h).
 /// Each frame, before input is read, Frame() looks (when a look is due), decides and moves its
 /// finger. Its decisions go to the event stream as "autopilot" events. A touch of any other
 /// finger (a player, a script) takes over: the bot lifts its finger and waits until the
@@ -87,23 +60,19 @@ class Autopilot {
 
     bool OtherFingerDown() const;
     void Lift();
-    void Play(GameManager& gm, double now);
-    void Look(GameManager& gm, double now);
+    void Play(const autopilot::SessionView& session, double now);
+    void Look(const autopilot::SessionView& session, double now);
     void Steer(double now);
-    void Screens(GameManager& gm, double now);
-    void OnAd(double now);
-    bool Tap(std::string_view operation, int index = 0);
-    bool Spend(GameManager& gm);
-    bool Shop(GameManager& gm);
-    void EndRound(GameManager& gm, bool cleared);
-    void Decide(const char* decision, nlohmann::json fields);
+    void EndRound(const autopilot::SessionView& session, bool cleared);
     float Noise(double sd);
 
     AutopilotStyle style_;
     AutopilotTuning tuning_;
-    bool answerAds_;
     std::mt19937_64 rng_;
-    std::unique_ptr<FieldView> field_;
+    std::unique_ptr<autopilot::FieldView> field_;
+    std::vector<float> places_;  // the places weighed at a look, kept from look to look
+    autopilot::DecisionLog log_;
+    autopilot::ScreenPolicy screens_;
 
     // The finger.
     bool down_ = false;
@@ -122,14 +91,7 @@ class Autopilot {
     bool inRound_ = false;
     int roundLevel_ = 0;
     double roundStart_ = 0;
-
-    // Screens.
-    double nextTap_ = 0;
-    bool videoAsked_ = false;
-    bool roundPlayed_ = false;
-    bool freshInstall_ = false;
     bool checkedInstall_ = false;
-    int shopSteps_ = 0;
 };
 
 }  // namespace app

@@ -11,7 +11,7 @@
 #include <map>
 
 #include "app/App.h"
-#include "app/automation/Autopilot.h"
+#include "app/autopilot/Autopilot.h"
 #include "engine/physics/Collider2D.h"
 #include "game/core/GameManager.h"
 #include "game/field/Bullet.h"

@@ -1,0 +1,74 @@
+#pragma once
+// What the autopilot sees of the field at one look, and the storage kept from look to look so
+// a look allocates nothing. Filled by Observe (Observe.h), extended by the predictions
+// (Predict.h), read by the decisions (Decide.h).
+#include <cstddef>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/Collider2D.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Math.h"
+#include "game/field/Bullet.h"
+
+class Coin;
+
+namespace app::autopilot {
+
+/// Time between two predicted places of a ball, seconds (a physics step).
+inline constexpr double STEP = 1.0 / 60.0;
+
+/// A step of a ball's path that can matter to the car: how far ahead it is and where the ball is.
+struct WatchedStep {
+    double time;
+    engine::Vec2 p;
+};
+
+/// One ball as the bot sees it, and where it will be.
+struct BallView {
+    engine::Vec2 p, v;
+    float r = 0.3f;
+    float mag = 0.9f;
+    float speedBound = 9;
+    float gravity = -9.81f;
+    bool entering = false;
+    int family = 0;
+    int index = 0;
+    int scale = 0;
+    /// Predicted centre at each STEP from now (in FieldView::paths).
+    std::span<const engine::Vec2> path;
+    /// The steps of `path` that can matter to the car (see Predict).
+    std::span<const WatchedStep> watch;
+    float watchLo = 0, watchHi = 0;  ///< the least and greatest x of the watched steps
+    float reach = 0;  ///< further to the side of the car than this, a watched step cannot count
+};
+
+/// The field at one look.
+struct FieldView {
+    float carX = 0, carY = 0;
+    float halfW = 0.55f, boxLo = 0, boxHi = 0;  ///< the car's collider: half width, y range
+    float xMin = -2.7f, xMax = 2.7f;            ///< where the car can go
+    float groundY = -4.2f;
+    float wallL = -3, wallR = 3;
+    float muzzleY = 0;
+    float muzzleDX = 0;  ///< the gun's x minus the car's: bullets leave from there
+    float bulletSpeed = 12;
+    double escape = 0;  ///< seconds the bot needs to get out of a ball's way (EscapeSeconds)
+    std::vector<BallView> balls;
+    std::vector<engine::Vec2> coins;
+
+    // Storage kept from look to look: every ball's path and watched steps, end to end
+    // (`paths` only grows: its end past the balls' paths is left as it is).
+    std::vector<engine::Vec2> paths;
+    std::vector<WatchedStep> watched;
+    std::vector<size_t> spans;  ///< per ball: where its watched steps begin
+    // The ground and a bullet, found by a scan of the whole world once rather than every look.
+    engine::Ref<engine::BoxCollider2D> ground;
+    engine::Ref<Bullet> bullet;
+    std::vector<engine::BoxCollider2D*> boxScratch;
+    std::vector<Bullet*> bulletScratch;
+    std::vector<Coin*> coinScratch;
+};
+
+}  // namespace app::autopilot

@@ -86,12 +86,14 @@ function(vormix_web_page target)
   endforeach()
   target_link_options(${target} PRIVATE ${packed}
     --pre-js ${CMAKE_SOURCE_DIR}/app/web/pre.js
+    --js-library ${CMAKE_SOURCE_DIR}/app/web/library.js
     -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
     # SDL's audio calls these library helpers from its own JS.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/app/web/library-funcs.json
     # The realtime database's stream hands the browser's events in through the last four.
     -sEXPORTED_FUNCTIONS=_main,_vormix_persist_data,_vormix_state_json,_vormix_rtdb_event,_vormix_rtdb_state,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/pre.js)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/pre.js
+    ${CMAKE_SOURCE_DIR}/app/web/library.js)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${assets})
 endfunction()

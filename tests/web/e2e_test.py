@@ -282,8 +282,9 @@ def main():
         first_ms = wait_menu(browser)
         print("first menu frame %.0f ms after the page started loading (first visit)" % first_ms)
         canvas = browser.evaluate("[Module.canvas.width, Module.canvas.height, devicePixelRatio]")
-        check(canvas == [VIEW_W * SCALE, VIEW_H * SCALE, SCALE],
-              "the canvas covers the viewport at the device pixel ratio: %s" % canvas)
+        drawn = min(SCALE, 2)  # the page draws at most two device pixels to a CSS pixel
+        check(canvas == [VIEW_W * drawn, VIEW_H * drawn, SCALE],
+              "the canvas covers the viewport at the device pixel ratio, at most 2: %s" % canvas)
         safe = browser.evaluate("Module.vormixSafe && Module.vormixSafe.px")
         check(safe == [0, 47, 0, 34], "the game gets the page's safe-area insets: %s" % safe)
         browser.screenshot(os.path.join(out, "1-menu.png"))

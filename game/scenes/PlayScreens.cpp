@@ -22,6 +22,7 @@
 #include "game/scenes/GameContent.h"
 #include "game/scenes/PromoScreens.h"
 #include "game/scenes/ScreenCues.h"
+#include "game/scenes/ScreenFile.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/UiMotion.h"
 
@@ -29,6 +30,7 @@ using engine::GameObject;
 using engine::Placement;
 using engine::TextAnchor;
 using engine::Vec2;
+using ScreenFile::Need;
 using UiKit::TextStyle;
 
 namespace {
@@ -198,6 +200,28 @@ struct Builder {
         UiKit::Dim(panel);
         engine::Image& w = PanelWindow(panel, "Window", size, std::move(title), titleLabel, band);
         return {panel, w};
+    }
+
+    // A dimmed window as the screens file lays it out: its size, title and band, and the items
+    // in it (which the caller then finds by name).
+    DimmedPanel FileWindow(GameObject& canvas, const std::string& panelName,
+                           engine::Text** titleLabel = nullptr,
+                           const ScreenFile::Values& values = {},
+                           const std::vector<std::string_view>& boundByCode = {}) {
+        SceneJson::Reader r = ScreenFile::Screen(panelName);
+        Vec2 size{500, 300};
+        std::string title, band = "screen";
+        r.Read("size", size);
+        r.Read("title", title);
+        r.Read("band", band);
+        Band b = band == "aboveRow"   ? Band::AboveRow
+                 : band == "aboveBar" ? Band::AboveBar
+                                      : Band::Screen;
+        if (band != "aboveRow" && band != "aboveBar" && band != "screen")
+            r.Problem("band", "expected \"aboveRow\", \"aboveBar\" or \"screen\"");
+        DimmedPanel d = DimmedWindow(canvas, panelName, size, std::move(title), b, titleLabel);
+        ScreenFile::BuildItems(d.window.gameObject(), r, values, boundByCode);
+        return d;
     }
 
     void CoinCounter(GameObject& canvas) {
@@ -491,21 +515,11 @@ struct Builder {
 
     void LevelClear(GameObject& canvas) {
         engine::Text* title = nullptr;
-        auto [panel, w] = DimmedWindow(canvas, "panelComplete", {540, 360}, "Level 1 Clear",
-                                       Band::AboveRow, &title);
-        UiKit::Label(w.gameObject(), "ScoreCaption", "SCORE", 34, {{0.5f, 1}, {0, -78}, {300, 44}},
-                     TextStyle::Body);
-        engine::Text& score = UiKit::Label(w.gameObject(), "textScoreComplete", "0", 76,
-                                           {{0.5f, 1}, {0, -116}, {440, 88}}, TextStyle::Number);
-        engine::Button& next =
-            UiKit::TextButton(w.gameObject(), "buttonNext", "GameContinue", "green",
-                              {{0.5f, 0}, {0, 28}, {280, 108}}, "NEXT", 54);
-        Pivot(next, {0.5f, 0});
-        Bind<&GameManager::GameContinue>(next);
+        auto [panel, w] = FileWindow(canvas, "panelComplete", &title);
         Celebrate(w);
         out.panelComplete = &panel;
         out.textLevelComplete = title;
-        out.textScoreComplete = &score;
+        out.textScoreComplete = &Need<engine::Text>(w.gameObject(), "textScoreComplete");
     }
 
     // Over the dim, where it stands: the ball that touched the car, in a red ring.
@@ -634,19 +648,11 @@ struct Builder {
     }
 
     void NewBest(GameObject& canvas) {
-        auto [panel, w] =
-            DimmedWindow(canvas, "panelBestScore", {520, 420}, "NEW BEST!", Band::Screen);
-        UiKit::Picture(w.gameObject(), "Trophy", "ui/icon_trophy",
-                       {{0.5f, 1}, {0, -70}, {120, 120}});
-        engine::Text& n = UiKit::Label(w.gameObject(), "textBestScore_BestScore", "0", 84,
-                                       {{0.5f, 1}, {0, -190}, {440, 96}}, TextStyle::Number);
-        engine::Button& ok = UiKit::TextButton(w.gameObject(), "buttonBestOk", "HidePanelBestScore",
-                                               "green", {{0.5f, 0}, {0, 30}, {240, 106}}, "OK", 54);
-        Pivot(ok, {0.5f, 0});
-        Bind<&GameManager::HidePanelBestScore>(ok);
+        auto [panel, w] = FileWindow(canvas, "panelBestScore");
         Celebrate(w);
         out.panelBestScore = &panel;
-        out.textBestScore_BestScore = &n;
+        out.textBestScore_BestScore =
+            &Need<engine::Text>(w.gameObject(), "textBestScore_BestScore");
     }
 
     // One card: the car's picture and name, and a lock while the car is not owned.
@@ -718,60 +724,17 @@ struct Builder {
     }
 
     void RatePanel(GameObject& canvas) {
-        auto [panel, w] = DimmedWindow(canvas, "panelRate", {560, 480}, "RATE US", Band::Screen);
-        GameObject& win = w.gameObject();
-        for (int k = 0; k < 5; ++k)
-            UiKit::Picture(win, "Star" + std::to_string(k + 1), "ui/icon_star",
-                           {{0.5f, 1}, {(static_cast<float>(k) - 2) * 82, -84}, {76, 76}})
-                .rectTransform()
-                .pivot = {0.5f, 1};
-        engine::Text& text = UiKit::Label(win, "textRate", "", 36,
-                                          {{0.5f, 1}, {0, -176}, {470, 140}}, TextStyle::Body);
-        Pivot(text, {0.5f, 1});
-        text.wrap = true;
-        engine::Button& rate = UiKit::TextButton(win, "buttonRateOk", "Rate_GameOver", "green",
-                                                 {{0.5f, 0}, {-124, 30}, {228, 106}}, "RATE", 48);
-        Pivot(rate, {0.5f, 0});
-        Bind<&GameManager::Rate_GameOver>(rate);
-        engine::Button& later =
-            UiKit::TextButton(win, "buttonRateLater", "CancelRate_GameOver", "grey",
-                              {{0.5f, 0}, {124, 30}, {228, 106}}, "LATER", 48);
-        Pivot(later, {0.5f, 0});
-        Bind<&GameManager::CancelRate_GameOver>(later);
+        auto [panel, w] = FileWindow(canvas, "panelRate");
         out.panelRate = &panel;
-        out.textRate = &text;
+        out.textRate = &Need<engine::Text>(w.gameObject(), "textRate");
     }
 
-    void Pause(GameObject& canvas) {
-        auto [panel, w] = DimmedWindow(canvas, "panelPause", {500, 270}, "PAUSED", Band::Screen);
-        engine::Button& resume =
-            UiKit::TextButton(w.gameObject(), "buttonResume", "Resume", "green",
-                              {{0.5f, 0}, {0, 48}, {300, 120}}, "RESUME", 54);
-        Pivot(resume, {0.5f, 0});
-        Bind<&GameManager::Resume>(resume);
-        out.panelPause = &panel;
-    }
-
-    engine::Slider& VolumeRow(GameObject& win, const char* name, const char* caption,
-                              const char* icon, float y) {
-        UiKit::Picture(win, std::string(name) + "Icon", icon, {{0, 1}, {44, y}, {72, 72}},
-                       UiKit::Palette::NAVY);
-        engine::Text& t = UiKit::Label(win, std::string(name) + "Caption", caption, 32,
-                                       {{0, 1}, {128, y + 4}, {300, 40}}, TextStyle::Body);
-        t.alignment = TextAnchor::MiddleLeft;
-        return UiKit::Bar(win, name, {{0, 1}, {136, y - 44}, {330, 36}}, true);
-    }
+    void Pause(GameObject& canvas) { out.panelPause = &FileWindow(canvas, "panelPause").panel; }
 
     void Settings(GameObject& canvas) {
-        auto [panel, w] =
-            DimmedWindow(canvas, "panelSettings", {520, 400}, "SETTINGS", Band::Screen);
-        GameObject& win = w.gameObject();
-        out.sliderMusic = &VolumeRow(win, "sliderMusic", "MUSIC", "ui/icon_music", -90);
-        out.sliderEffect =
-            &VolumeRow(win, "sliderEffect", "SOUND EFFECTS", "ui/icon_speaker", -210);
-        engine::Button& close = UiKit::IconButton(win, "buttonCloseSettings", "HideSettings", "red",
-                                                  "ui/icon_close", {{1, 1}, {26, 26}, {92, 92}});
-        BindSettings<&SettingsPanel::HideSettings>(close);
+        auto [panel, w] = FileWindow(canvas, "panelSettings");
+        out.sliderMusic = &Need<engine::Slider>(w.gameObject(), "sliderMusic");
+        out.sliderEffect = &Need<engine::Slider>(w.gameObject(), "sliderEffect");
         out.panelSettings = &panel;
     }
 };

@@ -47,26 +47,13 @@ constexpr float RIBBON = 50;  // a window's title ribbon stands this far above i
 // A window shrinks to fit below the HUD down to this scale; smaller still, it covers the HUD.
 constexpr float MIN_PANEL_SCALE = 0.7f;
 constexpr float MIN_ROW_PANEL_SCALE = 0.6f;  // the game-over window with its other-games row
-// The game-over window without the other-games row, and the row's height.
-constexpr float OVER_COMPACT = 640;
-constexpr float OVER_ROW = 180;
-// The coin video's room in the game-over window: the button and the gap above it.
-constexpr float OVER_COIN_VIDEO = 124;
-constexpr float SIDE_BUTTON = 84;  // the menu's small round buttons
+constexpr float SIDE_BUTTON = 84;            // the menu's small round buttons
 constexpr float SIDE_GAP = 16;
 constexpr float TIMER_ROOM = 30;  // under the gift, for its countdown
 // The band the menu's row of small buttons needs (with the gift's countdown under it).
 constexpr float EXTRAS_ROW = SIDE_BUTTON + TIMER_ROOM + 2 * 8;
-// The shop's cards, strip units apart: a neighbour, drawn at half size, then lies wholly inside
-// the strip and clear of the centre card.
-constexpr float CARD_SPACING = 210;
 constexpr float COIN_ICON = 56;      // a flying coin
 constexpr float POPUP_OVERLAP = 24;  // an upgrade's detail overlaps its card's lower edge
-// The continue offer: its lowest button this far below the ring's centre and its title's top
-// this far above it; the lowest button keeps this far above the car.
-constexpr float OFFER_BELOW_CENTRE = 384;
-constexpr float OFFER_ABOVE_CENTRE = 240;
-constexpr float OFFER_ABOVE_CAR = 110;
 
 // Where a window may go: above the menu's button row, above the upgrade bar (both below the
 // HUD), or anywhere.
@@ -522,119 +509,62 @@ struct Builder {
         out.textScoreComplete = &Need<engine::Text>(w.gameObject(), "textScoreComplete");
     }
 
-    // Over the dim, where it stands: the ball that touched the car, in a red ring.
-    void Culprit(GameObject& panel) {
-        GameObject& mark = engine::UI::CreateObject(panel, "Culprit", {{0, 0}, {0, 0}, {0, 0}});
-        // Its picture is the ball's own sprite, set while it marks one.
-        engine::Image& ball =
-            engine::UI::CreateImage(mark, "Ball", nullptr, {{0.5f, 0.5f}, {0, 0}, {100, 100}});
-        ball.raycastTarget = false;
-        ball.preserveAspect = true;
-        engine::Image& ring =
-            UiKit::Picture(mark, "Ring", "ui/alert_ring", {{0.5f, 0.5f}, {0, 0}, {130, 130}});
-        engine::Text& n = UiKit::Label(mark, "Number", "", 40, {{0.5f, 0.5f}, {0, 0}, {100, 60}},
-                                       TextStyle::Number);
-        auto& cm = mark.AddComponent<CulpritMarker>();
-        cm.ball = &ball;
-        cm.ring = &ring;
-        cm.number = &n;
-    }
-
     void ContinueOffer(GameObject& canvas) {
+        SceneJson::Reader r = ScreenFile::Screen("panelGameOver2");
+        float belowCentre = 384, aboveCentre = 240, aboveCar = 110;
+        r.Read("belowCentre", belowCentre);
+        r.Read("aboveCentre", aboveCentre);
+        r.Read("aboveCar", aboveCar);
         GameObject& panel = Group(canvas, "panelGameOver2", false);
         UiKit::Dim(panel);
-        Culprit(panel);
         // Everything of the offer stands clear above the car, where the ball that ended the
         // round is shown; the top may reach into the dimmed HUD on short screens.
-        float lowest = layout.reservedBottom + OFFER_ABOVE_CAR + OFFER_BELOW_CENTRE;
-        float cy =
-            std::max(std::min(height * 0.5f, height - HUD_HEIGHT - OFFER_ABOVE_CENTRE), lowest);
-        UiKit::Label(panel, "Title", "CONTINUE?", 72, {{0.5f, 0}, {0, cy + 150}, {600, 90}},
-                     TextStyle::Title, true);
-        UiKit::Picture(panel, "RingTrack", "ui/ring_bg", {{0.5f, 0}, {0, cy - 130}, {260, 260}})
-            .rectTransform()
-            .pivot = {0.5f, 0};
-        engine::Image& ring = UiKit::Picture(panel, "imageDelayGameOver2", "ui/ring_fill",
-                                             {{0.5f, 0}, {0, cy - 130}, {260, 260}});
-        ring.rectTransform().pivot = {0.5f, 0};
+        float lowest = layout.reservedBottom + aboveCar + belowCentre;
+        float cy = std::max(std::min(height * 0.5f, height - HUD_HEIGHT - aboveCentre), lowest);
+        ScreenFile::BuildItems(panel, r, {{"centre", cy}});
+        // Over the dim, where it stands: the ball that touched the car, in a red ring. Its
+        // picture is the ball's own sprite, set while it marks one.
+        auto& cm = Need(panel, "Culprit").AddComponent<CulpritMarker>();
+        cm.ball = &Need<engine::Image>(panel, "Culprit/Ball");
+        cm.ring = &Need<engine::Image>(panel, "Culprit/Ring");
+        cm.number = &Need<engine::Text>(panel, "Culprit/Number");
+        engine::Image& ring = Need<engine::Image>(panel, "imageDelayGameOver2");
         ring.type = engine::Image::Type::Filled;
         ring.fillMethod = engine::Image::FillMethod::Radial360;
         ring.fillAmount = 1;
-        engine::Image& centre = UiKit::Picture(panel, "RingCenter", "ui/ring_center",
-                                               {{0.5f, 0}, {0, cy - 90}, {180, 180}});
-        centre.rectTransform().pivot = {0.5f, 0};
-        engine::Text& count = UiKit::Label(centre.gameObject(), "textDelayGameOver2", "5", 110,
-                                           {{0.5f, 0.5f}, {0, 4}, {160, 130}}, TextStyle::Number);
-        engine::Button& video =
-            UiKit::TextButton(panel, "buttonContinueVideo", "ShowRewardVideoPlayOver", "green",
-                              {{0.5f, 0}, {0, cy - 272}, {380, 120}}, "CONTINUE", 50);
-        LeadIcon(video, "Video", "ui/icon_video", 18, 72, 90, 24);
-        Bind<&GameManager::ShowRewardVideoPlayOver>(video);
-        engine::Button& skip = UiKit::TextButton(
-            panel, "buttonNoThanks", "HideGameOver2", "grey",
-            {{0.5f, 0}, {0, cy - OFFER_BELOW_CENTRE}, {260, 96}}, "NO THANKS", 36);
-        Bind<&GameManager::HideGameOver2>(skip);
         // The marked ball stays in sight above everything of the offer (it catches no touches).
-        engine::UI::BringToFront(*panel.Find("Culprit"));
+        engine::UI::BringToFront(Need(panel, "Culprit"));
         out.panelGameOver2 = &panel;
-        out.textDelayGameOver2 = &count;
+        out.textDelayGameOver2 = &Need<engine::Text>(panel, "RingCenter/textDelayGameOver2");
         out.imageDelayGameOver2 = &ring;
     }
 
     void GameOverPanel(GameObject& canvas) {
         // Below the level bar, which stays shown behind the panel; compact without the row.
-        auto [panel, w] =
-            DimmedWindow(canvas, "panelGameOver", {540, OVER_COMPACT}, "GAME OVER", Band::AboveBar);
+        auto [panel, w] = FileWindow(canvas, "panelGameOver");
         GameObject& win = w.gameObject();
-        UiKit::Label(win, "ProgressCaption", "LEVEL PROGRESS", 30, {{0.5f, 1}, {0, -76}, {400, 38}},
-                     TextStyle::Body);
-        engine::Text& percent = UiKit::Label(win, "textPercentScoreOver", "0%", 46,
-                                             {{0.5f, 1}, {0, -112}, {300, 54}}, TextStyle::Number);
-        UiKit::Label(win, "ScoreCaption", "SCORE", 30, {{0.5f, 1}, {0, -176}, {400, 38}},
-                     TextStyle::Body);
-        engine::Text& score = UiKit::Label(win, "textScoreOver", "0", 80,
-                                           {{0.5f, 1}, {0, -208}, {440, 92}}, TextStyle::Number);
-        engine::Text& best =
-            UiKit::Label(win, "textBestScoreOver", "BestScore: 0", 34,
-                         {{0.5f, 1}, {0, -304}, {440, 44}}, TextStyle::Number, true);
-        best.color = UiKit::Palette::INK;  // dark on the cream face, as the captions
-        best.outlineWidth = 0;
-        engine::Button& coins =
-            UiKit::TextButton(win, "buttonCoinVideo", "ShowRewardBasedVideo_Over", "orange",
-                              {{0.5f, 1}, {0, -368}, {340, 104}}, "", 44);
-        Pivot(coins, {0.5f, 1});
-        LeadIcon(coins, "Video", "ui/icon_video", 18, 64, 80, 22);
-        Bind<&GameManager::ShowRewardBasedVideo_Over>(coins);
+        SceneJson::Reader r = ScreenFile::Screen("panelGameOver");
+        float compact = w.rectTransform().sizeDelta.y, coinVideo = 124, rowHeight = 180;
+        r.Read("coinVideoRoom", coinVideo);
+        SceneJson::Reader rowPlace = r.Child("otherApps");
+        rowPlace.Read("height", rowHeight);
+        engine::Button& coins = Need<engine::Button>(win, "buttonCoinVideo");
         auto& offer = win.AddComponent<CoinVideoOffer>();
         offer.button = &coins.gameObject();
-        offer.label = coins.gameObject().Find("Label")->GetComponent<engine::Text>();
+        offer.label = &Need<engine::Text>(coins.gameObject(), "Label");
         offer.label->shrinkToFit = true;
-        engine::Button& home = UiKit::TextButton(win, "buttonHome", "ContinueGame_Over", "green",
-                                                 {{0.5f, 0}, {0, 30}, {260, 110}}, "MENU", 50);
-        Pivot(home, {0.5f, 0});
-        Bind<&GameManager::ContinueGame_Over>(home);
-        engine::Button& share =
-            UiKit::IconButton(win, "buttonShareScreenshot", "ShareFacebook", "blue",
-                              "ui/icon_share", {{0.5f, 0}, {-196, 36}, {92, 92}});
-        Pivot(share, {0.5f, 0});
-        Bind<&GameManager::ShareFacebook>(share);
-        engine::Button& board =
-            UiKit::IconButton(win, "buttonLeaderboard", "Leadboard", "violet",
-                              "ui/icon_leaderboard", {{0.5f, 0}, {196, 36}, {92, 92}});
-        Pivot(board, {0.5f, 0});
-        Bind<&GameManager::Leadboard>(board);
         // The other-games row, between the coin video and the bottom buttons.
-        OtherAppsRow apps =
-            BuildOtherAppsRow(win, {{0.5f, 0}, {0, 150}, {OTHER_APPS_ROW_WIDTH, OVER_ROW}});
+        engine::Placement rowAt = ScreenFile::ReadPlacement(rowPlace);
+        rowAt.size = {OTHER_APPS_ROW_WIDTH, rowHeight};
+        OtherAppsRow apps = BuildOtherAppsRow(win, rowAt);
         auto& fit = apps.ScrowviewOtherApp->AddComponent<FitWindowToRow>();
         fit.window = &w.rectTransform();
-        fit.compact = Fit(OVER_COMPACT, Band::AboveBar);
+        fit.compact = Fit(compact, Band::AboveBar);
         // With the row the window rather shrinks than covers the level bar and coin counter.
-        fit.tall = Fit(OVER_COMPACT + OVER_ROW, Band::AboveBar, MIN_ROW_PANEL_SCALE);
+        fit.tall = Fit(compact + rowHeight, Band::AboveBar, MIN_ROW_PANEL_SCALE);
         // Without the coin video the row and the bottom buttons close up under the best score.
-        fit.bare[0] = Fit(OVER_COMPACT - OVER_COIN_VIDEO, Band::AboveBar);
-        fit.bare[1] =
-            Fit(OVER_COMPACT - OVER_COIN_VIDEO + OVER_ROW, Band::AboveBar, MIN_ROW_PANEL_SCALE);
+        fit.bare[0] = Fit(compact - coinVideo, Band::AboveBar);
+        fit.bare[1] = Fit(compact - coinVideo + rowHeight, Band::AboveBar, MIN_ROW_PANEL_SCALE);
         engine::Ref<FitWindowToRow> refit(&fit);
         offer.onShown = [refit](bool shown) {
             if (auto* f = refit.Get()) f->SetButtonShown(shown);
@@ -642,9 +572,9 @@ struct Builder {
         out.ScrowviewOtherApp = apps.ScrowviewOtherApp;
         out.GeneratorOtherApp = apps.GeneratorOtherApp;
         out.panelGameOver = &panel;
-        out.textPercentScoreOver = &percent;
-        out.textScoreOver = &score;
-        out.textBestScoreOver = &best;
+        out.textPercentScoreOver = &Need<engine::Text>(win, "textPercentScoreOver");
+        out.textScoreOver = &Need<engine::Text>(win, "textScoreOver");
+        out.textBestScoreOver = &Need<engine::Text>(win, "textBestScoreOver");
     }
 
     void NewBest(GameObject& canvas) {
@@ -656,71 +586,56 @@ struct Builder {
     }
 
     // One card: the car's picture and name, and a lock while the car is not owned.
-    engine::Button& Card(GameObject& content, const ShopCard& c, size_t i) {
+    engine::Button& Card(GameObject& content, const SceneJson::Reader& r, const ShopCard& c,
+                         size_t i) {
+        Vec2 size{250, 330};
+        float spacing = 210;
+        r.Read("size", size);
+        r.Read("spacing", spacing);
         engine::Button& card = engine::UI::CreateButton(
             content, "card" + std::to_string(i + 1), "GoToButton", GameContent::Ui("ui/card"),
-            {{0.5f, 0.5f}, {CARD_SPACING * static_cast<float>(i), 0}, {250, 330}});
+            {{0.5f, 0.5f}, {spacing * static_cast<float>(i), 0}, size});
         card.pressedColor = engine::Color::White();
-        engine::Image& car = UiKit::Picture(card.gameObject(), "Car", c.preview,
-                                            {{0.5f, 0.5f}, {0, 30}, {220, 198}});
-        car.preserveAspect = true;
-        UiKit::Label(card.gameObject(), "Name", c.name, 40, {{0.5f, 0}, {0, 34}, {210, 52}},
-                     TextStyle::Body);
-        engine::Image& lock = UiKit::Picture(card.gameObject(), "Lock", "ui/icon_lock",
-                                             {{1, 1}, {-12, -12}, {72, 72}});
-        auto& ic = card.gameObject().AddComponent<ImageCar>(
-            PrefKeys::ImageCarKey(static_cast<int>(i) + 1), c.car);
-        ic.imageLock = &lock.gameObject();
+        GameObject& face = card.gameObject();
+        ScreenFile::BuildItems(face, r);
+        Need<engine::Image>(face, "Car").sprite = GameContent::Ui(c.preview);
+        Need<engine::Text>(face, "Name").text = c.name;
+        auto& ic =
+            face.AddComponent<ImageCar>(PrefKeys::ImageCarKey(static_cast<int>(i) + 1), c.car);
+        ic.imageLock = &Need(face, "Lock");
         ic.ShowLock();
         return card;
     }
 
     void Shop(GameObject& canvas, const std::vector<ShopCard>& cars) {
-        auto [panel, w] = DimmedWindow(canvas, "panelShop", {620, 700}, "SHOP", Band::Screen);
+        auto [panel, w] = FileWindow(canvas, "panelShop");
         GameObject& win = w.gameObject();
-        engine::DragStrip& strip =
-            engine::UI::CreateDragStrip(win, "Scrollview", {{0.5f, 1}, {0, -86}, {560, 380}});
+        SceneJson::Reader r = ScreenFile::Screen("panelShop");
+        engine::DragStrip& strip = engine::UI::CreateDragStrip(
+            win, "Scrollview", ScreenFile::ReadPlacement(r.Child("strip")));
         strip.gameObject().AddComponent<engine::RectMask>();
         Scrollview& view = Scrollview::OnStrip(strip, 8);
         engine::Ref<Scrollview> carousel(&view);
+        SceneJson::Reader card = r.Child("card");
         for (size_t i = 0; i < cars.size(); ++i)
-            view.AddCard(Card(strip.content->gameObject(), cars[i], i));
-
+            view.AddCard(Card(strip.content->gameObject(), card, cars[i], i));
         // The arrows flank the play / buy button, clear of the cards.
-        float arrowX = 150 + 24 + 42, arrowY = 40 + 60;
-        engine::Button& prev =
-            UiKit::IconButton(win, "buttonPrevious", "GoToButton", "blue", "ui/icon_arrow_left",
-                              {{0.5f, 0}, {-arrowX, arrowY}, {84, 84}});
-        Pivot(prev, {0.5f, 0.5f});
-        BindGoTo(prev, carousel, [](const Scrollview& v) { return v.minButtonNum - 1; });
-        engine::Button& next =
-            UiKit::IconButton(win, "buttonNext", "GoToButton", "blue", "ui/icon_arrow_right",
-                              {{0.5f, 0}, {arrowX, arrowY}, {84, 84}});
-        Pivot(next, {0.5f, 0.5f});
-        BindGoTo(next, carousel, [](const Scrollview& v) { return v.minButtonNum + 1; });
-
-        engine::Button& play = UiKit::TextButton(win, "buttonPlay", "SelectCar_Play", "green",
-                                                 {{0.5f, 0}, {0, 40}, {300, 120}}, "PLAY", 56);
-        Pivot(play, {0.5f, 0});
-        Bind<&GameManager::SelectCar_Play>(play);
+        ScreenFile::BuildItems(win, r, {}, {"GoToButton"}, "controls");
+        BindGoTo(Need<engine::Button>(win, "buttonPrevious"), carousel,
+                 [](const Scrollview& v) { return v.minButtonNum - 1; });
+        BindGoTo(Need<engine::Button>(win, "buttonNext"), carousel,
+                 [](const Scrollview& v) { return v.minButtonNum + 1; });
         // The price is the button's first label: the session writes it there.
-        engine::Button& buy = UiKit::TextButton(win, "buttonBuyCoin", "BuyCoin", "orange",
-                                                {{0.5f, 0}, {0, 40}, {300, 120}}, "0", 56);
-        Pivot(buy, {0.5f, 0});
-        LeadIcon(buy, "Coin", "ui/icon_coin", 22, 76, 90, 24);
-        Bind<&GameManager::BuyCoin>(buy);
-        GameObject& priceLabel = *buy.gameObject().Find("Label");
-        priceLabel.GetComponent<engine::Text>()->font = GameContent::NumberFont();
+        GameObject& buy = Need(win, "buttonBuyCoin");
+        GameObject& priceLabel = Need(buy, "Label");
+        Need<engine::Text>(buy, "Label").font = GameContent::NumberFont();
         priceLabel.AddComponent<UiMotion::Shake>();
-        buy.gameObject().AddComponent<PriceTag>().of = PriceTag::Of::Car;
-        buy.gameObject().SetActive(false);
-        engine::Button& close = UiKit::IconButton(win, "buttonCloseShop", "CancelShop", "red",
-                                                  "ui/icon_close", {{1, 1}, {26, 26}, {92, 92}});
-        Bind<&GameManager::CancelShop>(close);
+        buy.AddComponent<PriceTag>().of = PriceTag::Of::Car;
+        buy.SetActive(false);
         out.panelShop = &panel;
         out.scrollview = carousel;
-        out.buttonPlay = &play.gameObject();
-        out.buttonBuyCoin = &buy.gameObject();
+        out.buttonPlay = &Need(win, "buttonPlay");
+        out.buttonBuyCoin = &buy;
     }
 
     void RatePanel(GameObject& canvas) {

@@ -142,7 +142,11 @@ GameObject* BuildItem(GameObject& parent, const Reader& r, const Values& values,
         engine::Color tint = engine::Color::White();
         r.Read("sprite", sprite);
         r.Read("color", tint);
-        engine::Image& img = UiKit::Picture(parent, name, sprite, at, tint);
+        // No sprite: the code that builds the screen sets one later (or draws a rectangle).
+        engine::Image& img = sprite.empty()
+                                 ? engine::UI::CreateImage(parent, name, nullptr, at, tint)
+                                 : UiKit::Picture(parent, name, sprite, at, tint);
+        img.raycastTarget = false;
         r.Read("preserveAspect", img.preserveAspect);
         r.Read("raycastTarget", img.raycastTarget);
         made = &img.gameObject();

@@ -52,8 +52,7 @@ constexpr float SIDE_GAP = 16;
 constexpr float TIMER_ROOM = 30;  // under the gift, for its countdown
 // The band the menu's row of small buttons needs (with the gift's countdown under it).
 constexpr float EXTRAS_ROW = SIDE_BUTTON + TIMER_ROOM + 2 * 8;
-constexpr float COIN_ICON = 56;      // a flying coin
-constexpr float POPUP_OVERLAP = 24;  // an upgrade's detail overlaps its card's lower edge
+constexpr float COIN_ICON = 56;  // a flying coin
 
 // Where a window may go: above the menu's button row, above the upgrade bar (both below the
 // HUD), or anywhere.
@@ -95,43 +94,12 @@ class FitWindowToRow : public engine::Component {
     bool row_ = false, button_ = true;
 };
 
-// Calls GameManager::Method on the session of the loaded scene (looked up at click time, so a
-// button never holds the session itself).
-template <auto Method>
-void Bind(engine::Button& button) {
-    button.onClick.AddListener([] {
-        if (auto* gm = GameManager::Instance()) (void)(gm->*Method)();
-    });
-}
-
-template <auto Method>
-void BindSettings(engine::Button& button) {
-    button.onClick.AddListener([] {
-        if (auto* s = SettingsPanel::Instance()) (s->*Method)();
-    });
-}
-
 // The shop carousel's GoToButton with the card that `pick` chooses from the carousel's state.
 template <class Pick>
 void BindGoTo(engine::Button& button, engine::Ref<Scrollview> view, Pick pick) {
     button.onClick.AddListener([view, pick] {
         if (auto* v = view.Get()) v->GoToButton(pick(*v));
     });
-}
-
-// Puts the picture `sprite` (`side` units square, `x` from the left edge) at the left of a text
-// button and moves the button's label right of it: the label keeps `labelLeft` clear and sits
-// `labelBottom` above the button's lower edge.
-void LeadIcon(engine::Button& button, const char* name, const char* sprite, float x, float side,
-              float labelLeft, float labelBottom) {
-    GameObject& face = button.gameObject();
-    UiKit::Picture(face, name, sprite, {{0, 0.5f}, {x, 10}, {side, side}});
-    face.Find("Label")->GetComponent<engine::RectTransform>()->Stretch(labelLeft, labelBottom, 16,
-                                                                       6);
-}
-
-void Pivot(engine::Component& c, Vec2 pivot) {
-    c.gameObject().GetComponent<engine::RectTransform>()->pivot = pivot;
 }
 
 GameObject& Group(GameObject& parent, std::string name, bool shown) {
@@ -212,79 +180,62 @@ struct Builder {
     }
 
     void CoinCounter(GameObject& canvas) {
-        engine::Image& pill = UiKit::Picture(canvas, "CoinCounter", "ui/panel_hud",
-                                             {{0, 1}, {MARGIN + 30, -HUD_TOP - 6}, {200, 72}});
-        engine::Image& icon = UiKit::Picture(canvas, "imageCoin", "ui/icon_coin",
-                                             {{0, 1}, {MARGIN, -HUD_TOP}, {84, 84}});
-        engine::Text& t = UiKit::Label(pill.gameObject(), "textCoin", "0", 46,
-                                       {{0, 0.5f}, {62, 2}, {128, 64}}, TextStyle::Number);
-        t.alignment = TextAnchor::MiddleLeft;
-        out.imageCoin = &icon.gameObject();
-        out.textCoin = &t;
+        ScreenFile::BuildItems(canvas, ScreenFile::Screen("coinCounter"));
+        out.imageCoin = &Need(canvas, "imageCoin");
+        out.textCoin = &Need<engine::Text>(canvas, "CoinCounter/textCoin");
     }
 
     void PlayHud(GameObject& canvas) {
-        // The level progress: "current level" disc, bar, "next level" disc.
-        engine::Slider& bar = UiKit::Bar(canvas, "sliderGameLevel",
-                                         {{0.5f, 1}, {0, -HUD_TOP - HUD_ROW - 30}, {380, 40}});
-        GameObject& barObj = bar.gameObject();
-        auto disc = [&](const char* name, float x, const char* sprite) -> engine::Text& {
-            engine::Image& d = UiKit::Picture(barObj, std::string(name) + "Disc", sprite,
-                                              {{x, 0.5f}, {0, 0}, {80, 80}});
-            d.rectTransform().pivot = {0.5f, 0.5f};
-            return UiKit::Label(d.gameObject(), name, "1", 40, {{0.5f, 0.5f}, {0, 2}, {70, 60}},
-                                TextStyle::Number);
-        };
-        out.textLevel = &disc("textLevel", 0, "ui/ring_center");
-        out.textNextLevel = &disc("textNextLevel", 1, "ui/button_round_orange");
-        barObj.SetActive(false);
-        out.sliderGameLevel = &barObj;
-        out.sliderLevel = &bar;
-
-        // Between the coin counter and the pause button.
-        engine::Text& score =
-            UiKit::Label(canvas, "textScore", "0", 84,
-                         {{0.5f, 1}, {0, -HUD_TOP + 6}, {300, HUD_ROW + 8}}, TextStyle::Number);
-        score.gameObject().SetActive(false);
-        out.textScore = &score;
-
-        engine::Button& pause =
-            UiKit::IconButton(canvas, "buttonPause", "Pause", "blue", "ui/icon_pause",
-                              {{1, 1}, {-MARGIN, -HUD_TOP}, {HUD_ROW, HUD_ROW}});
-        Bind<&GameManager::Pause>(pause);
-        pause.gameObject().SetActive(false);
-        out.buttonPause = &pause.gameObject();
+        // The level progress ("current level" disc, bar, "next level" disc), the score between
+        // the coin counter and the pause button, and the pause button.
+        ScreenFile::BuildItems(canvas, ScreenFile::Screen("playHud"));
+        out.sliderGameLevel = &Need(canvas, "sliderGameLevel");
+        out.sliderLevel = &Need<engine::Slider>(canvas, "sliderGameLevel");
+        out.textLevel = &Need<engine::Text>(canvas, "sliderGameLevel/textLevelDisc/textLevel");
+        out.textNextLevel =
+            &Need<engine::Text>(canvas, "sliderGameLevel/textNextLevelDisc/textNextLevel");
+        out.textScore = &Need<engine::Text>(canvas, "textScore");
+        out.buttonPause = &Need(canvas, "buttonPause");
     }
 
     void Menu(GameObject& canvas) {
+        SceneJson::Reader r = ScreenFile::Screen("panelGameMenu");
         GameObject& menu = Group(canvas, "panelGameMenu", true);
         // Room for the free-coin row between the best score and the play row, where it fits.
         float logoTop = std::max(RowTop() + 250 + EXTRAS_ROW, height - 170.0f);
         logoTop = std::min(logoTop, height - 120);
         // Without that room the small buttons stand at the sides, beside a narrower logo.
         bool rowFits = logoTop - 250 - RowTop() >= EXTRAS_ROW;
-        Vec2 logoSize = rowFits ? Vec2{540, 180} : Vec2{420, 140};
-        engine::Image& logo =
-            UiKit::Picture(menu, "Logo", "ui/logo", {{0.5f, 0}, {0, logoTop}, logoSize});
-        logo.rectTransform().pivot = {0.5f, 1};
-        logo.preserveAspect = true;
-        engine::Image& best = UiKit::Picture(menu, "BestScore", "ui/panel_dark",
-                                             {{0.5f, 0}, {0, logoTop - 250}, {430, 76}});
-        UiKit::Picture(best.gameObject(), "Trophy", "ui/icon_trophy",
-                       {{0, 0.5f}, {-10, 0}, {84, 84}});
-        // The menu and the game-over panel word the best score differently; both show it as
-        // "BEST SCORE: N", with the number font's plain zero.
-        engine::Text& t = UiKit::Label(best.gameObject(), "textBestScoreMenu", "Best Score: 0", 40,
-                                       {{0.5f, 0.5f}, {24, 2}, {340, 64}}, TextStyle::Number, true);
-        out.textBestScoreMenu = &t;
-
-        engine::Button& play =
-            UiKit::TextButton(menu, "buttonStart", "StarGame", "green",
-                              {{0.5f, 0}, {0, RowCenter()}, {300, 136}}, "PLAY", 66);
-        Pivot(play, {0.5f, 0.5f});
-        Bind<&GameManager::StarGame>(play);
+        Vec2 withRow{540, 180}, beside{420, 140};
+        r.Read("logoWithRow", withRow);
+        r.Read("logoBeside", beside);
+        Vec2 logoSize = rowFits ? withRow : beside;
+        // The timed gift (or its countdown in its place), the coin video, rating and sharing.
+        ExtrasPlaces at = PlaceExtras(logoTop - 250);
+        ScreenFile::BuildItems(menu, r,
+                               {{"logoTop", logoTop},
+                                {"logoWidth", logoSize.x},
+                                {"logoHeight", logoSize.y},
+                                {"rowCenter", RowCenter()},
+                                {"giftX", at.gift.x},
+                                {"giftY", at.gift.y},
+                                {"videoX", at.video.x},
+                                {"videoY", at.video.y},
+                                {"rateX", at.rate.x},
+                                {"rateY", at.rate.y},
+                                {"shareX", at.share.x},
+                                {"shareY", at.share.y}});
+        out.textBestScoreMenu = &Need<engine::Text>(menu, "BestScore/textBestScoreMenu");
         out.panelGameMenu = &menu;
-        MenuExtras(canvas, menu, logoTop - 250);
+        out.buttonReward = &Need(menu, "buttonReward");
+        out.imageRewardHide = &Need(menu, "imageRewardHide");
+        out.textTimeReward = &Need<engine::Text>(menu, "imageRewardHide/textTimeReward");
+        // On the canvas itself: flying coins still leave from there once the menu is hidden.
+        auto point = [&](const char* name, Vec2 centre) -> engine::Ref<GameObject> {
+            return &engine::UI::CreateObject(canvas, name, {{0, 0}, centre, {0, 0}});
+        };
+        out.positionGeneratorCoinHopQua = point("positionGeneratorCoinHopQua", at.gift);
+        out.positionGeneratorCoinBaseVideo = point("positionGeneratorCoinBaseVideo", at.video);
     }
 
     // Where the menu's four small buttons go: centres in canvas units from the bottom left.
@@ -310,157 +261,64 @@ struct Builder {
         return {{right, top}, {right, top - next - TIMER_ROOM}, {left, top}, {left, top - next}};
     }
 
-    // The timed gift (or its countdown in its place), the coin video, rating and sharing.
-    void MenuExtras(GameObject& canvas, GameObject& menu, float bandTop) {
-        ExtrasPlaces at = PlaceExtras(bandTop);
-        Vec2 size{SIDE_BUTTON, SIDE_BUTTON};
-        auto round = [&](Vec2 centre, const char* name, const char* op, const char* color,
-                         const char* icon) -> engine::Button& {
-            engine::Button& b =
-                UiKit::IconButton(menu, name, op, color, icon, {{0, 0}, centre, size});
-            Pivot(b, {0.5f, 0.5f});
-            return b;
-        };
-        engine::Button& gift = round(at.gift, "buttonReward", "Reward", "green", "ui/icon_gift");
-        Bind<&GameManager::Reward>(gift);
-        engine::Image& wait = UiKit::Picture(menu, "imageRewardHide", "ui/button_round_cream",
-                                             {{0, 0}, at.gift, size});
-        Pivot(wait, {0.5f, 0.5f});
-        UiKit::Picture(wait.gameObject(), "Icon", "ui/icon_gift",
-                       {{0.5f, 0.5f}, {0, 3}, {SIDE_BUTTON * 0.6f, SIDE_BUTTON * 0.6f}},
-                       engine::Color(1, 1, 1, 0.45f));
-        engine::Text& timer = UiKit::Label(wait.gameObject(), "textTimeReward", "30:00", 30,
-                                           {{0.5f, 0}, {0, -TIMER_ROOM}, {130, 36}});
-        Pivot(timer, {0.5f, 0});
-        wait.gameObject().SetActive(false);
-        Bind<&GameManager::ShowRewardBasedVideo>(
-            round(at.video, "buttonVideo", "ShowRewardBasedVideo", "violet", "ui/icon_video"));
-        Bind<&GameManager::RateApp>(
-            round(at.rate, "buttonRate", "RateApp", "orange", "ui/icon_star"));
-        Bind<&GameManager::ShareBtnPress>(
-            round(at.share, "buttonShare", "ShareBtnPress", "blue", "ui/icon_share"));
-        out.buttonReward = &gift.gameObject();
-        out.imageRewardHide = &wait.gameObject();
-        out.textTimeReward = &timer;
-        // On the canvas itself: flying coins still leave from there once the menu is hidden.
-        auto point = [&](const char* name, Vec2 centre) -> engine::Ref<GameObject> {
-            return &engine::UI::CreateObject(canvas, name, {{0, 0}, centre, {0, 0}});
-        };
-        out.positionGeneratorCoinHopQua = point("positionGeneratorCoinHopQua", at.gift);
-        out.positionGeneratorCoinBaseVideo = point("positionGeneratorCoinBaseVideo", at.video);
-    }
-
     void MenuButtons(GameObject& canvas) {
         GameObject& group = Group(canvas, "imageButtonMenu", true);
-        auto round = [&](const char* name, const char* op, const char* color, const char* icon,
-                         float x) -> engine::Button& {
-            engine::Button& b = UiKit::IconButton(group, name, op, color, icon,
-                                                  {{0.5f, 0}, {x, RowCenter()}, {112, 112}});
-            Pivot(b, {0.5f, 0.5f});
-            return b;
-        };
-        engine::Button& settings =
-            round("buttonSettings", "ShowSettings", "blue", "ui/icon_settings", -250);
-        BindSettings<&SettingsPanel::ShowSettings>(settings);
-        engine::Button& shop = round("buttonShop", "ShowShop", "orange", "ui/icon_shop", 250);
-        Bind<&GameManager::ShowShop>(shop);
-        engine::Image& dot = UiKit::Picture(shop.gameObject(), "Notice", "ui/icon_notice",
-                                            {{1, 1}, {10, 10}, {40, 40}});
-        dot.gameObject().SetActive(false);
+        ScreenFile::BuildItems(group, ScreenFile::Screen("imageButtonMenu"),
+                               {{"rowCenter", RowCenter()}});
+        GameObject& shop = Need(group, "buttonShop");
         // The session reads the notice dot as the shop button's first child.
-        engine::UI::BringToFront(*shop.gameObject().Find("Icon"));
+        engine::UI::BringToFront(Need(shop, "Icon"));
         out.imageButtonMenu = &group;
-        out.buttonShop = &shop.gameObject();
+        out.buttonShop = &shop;
     }
 
-    // One upgrade button of the bar, with its value, its price and its detail popup above it.
-    template <auto Toggle, auto Buy>
-    void UpgradeButton(GameObject& bar, const char* kind, const char* title, const char* icon,
-                       const char* color, float x, const char* gain,
-                       engine::Ref<engine::Text>& value, engine::Ref<engine::Text>& price,
-                       engine::Ref<GameObject>& detail, engine::Ref<GameObject>& pricePill,
-                       PriceTag::Of priceOf, const char* toggleOp, const char* buyOp) {
-        std::string k(kind);
-        engine::Button& b = UiKit::TextButton(bar, "buttonUpgrade" + k, toggleOp, color,
-                                              {{0.5f, 0}, {x, 0}, {330, BAR_HEIGHT}}, "");
-        Pivot(b, {0.5f, 0});
-        Bind<Toggle>(b);
-        GameObject& face = b.gameObject();
-        // Upper part: icon, then the title over the current value; lower part: the price.
-        UiKit::Picture(face, "Icon", icon, {{0, 1}, {16, -16}, {84, 84}});
-        engine::Text& t = UiKit::Label(face, "Title", title, 30, {{0, 1}, {108, -14}, {206, 36}});
-        t.alignment = TextAnchor::MiddleLeft;
-        engine::Text& v = UiKit::Label(face, "textParamUpgrade" + k, "", 44,
-                                       {{0, 1}, {108, -48}, {206, 48}}, TextStyle::Number);
-        v.alignment = TextAnchor::MiddleLeft;
-        engine::Image& pill =
-            UiKit::Picture(face, "Price", "ui/panel_dark", {{0.5f, 0}, {0, 46}, {150, 46}});
-        Pivot(pill, {0.5f, 0});
-        UiKit::Picture(pill.gameObject(), "Coin", "ui/icon_coin", {{0, 0.5f}, {2, 0}, {48, 48}});
-        engine::Text& p = UiKit::Label(pill.gameObject(), "textCoinUpgrade" + k, "", 34,
-                                       {{0, 0.5f}, {54, 2}, {88, 42}}, TextStyle::Number);
-        p.alignment = TextAnchor::MiddleLeft;
-        pill.gameObject().AddComponent<PriceTag>().of = priceOf;
-        pill.gameObject().AddComponent<UiMotion::Shake>();
-        value = &v;
-        price = &p;
-        pricePill = &pill.gameObject();
-
-        // The detail hangs from the lower edge of its own card, over the car's strip: it covers
-        // neither the menu's buttons nor the level-clear and game-over windows above the bar.
-        engine::Image& pop = UiKit::Picture(bar, "imageUpgrade" + k, "ui/panel",
-                                            {{0.5f, 0}, {x, POPUP_OVERLAP}, {300, 190}});
-        pop.rectTransform().pivot = {0.5f, 1};
-        pop.raycastTarget = true;
-        engine::Text& g = UiKit::Label(pop.gameObject(), "Gain", gain, 34,
-                                       {{0.5f, 1}, {0, -26}, {250, 44}}, TextStyle::Body);
-        (void)g;
-        engine::Button& buy = UiKit::TextButton(pop.gameObject(), "buttonBuy" + k, buyOp, "orange",
-                                                {{0.5f, 0}, {0, 24}, {220, 100}}, "UPGRADE", 38);
-        Pivot(buy, {0.5f, 0});
-        Bind<Buy>(buy);
-        buy.gameObject().AddComponent<PriceTag>().of = priceOf;
-        pop.gameObject().SetActive(false);
-        detail = &pop.gameObject();
-    }
-
+    // The upgrade bar: the fire-rate and damage cards, each with its value, its price and its
+    // detail above it (hanging from the card's lower edge over the car's strip: it covers
+    // neither the menu's buttons nor the level-clear and game-over windows above the bar), the
+    // glow behind the fire-rate card and the first-upgrade hint.
     void UpgradeBar(GameObject& canvas) {
-        GameObject& bar = engine::UI::CreateObject(
-            canvas, "Upgrade", {{0.5f, 0}, {0, BarBottom()}, {680, BAR_HEIGHT}});
-        // Behind the fire-rate card: glows when the refused MENU asks for that card.
-        engine::Image& glow = UiKit::Picture(bar, "FireRateGlow", "ui/glow",
-                                             {{0.5f, 0.5f}, {-172, 0}, {330 + 90, BAR_HEIGHT + 90}},
-                                             UiKit::Palette::GOLD);
-        glow.gameObject().AddComponent<UiMotion::Glow>();
-        out.fireRateGlow = &glow.gameObject();
-        UpgradeButton<&GameManager::ClickButtonImageUpgradeSpeed, &GameManager::UpgradeSpeed>(
-            bar, "Speed", "FIRE RATE", "ui/icon_firerate", "blue", -172, "+1 bullet / second",
-            out.textParamUpgradeSpeed, out.textCoinUpgradeSpeed, out.imageUpgradeSpeed,
-            out.priceUpgradeSpeed, PriceTag::Of::UpgradeSpeed, "ClickButtonImageUpgradeSpeed",
-            "UpgradeSpeed");
-        UpgradeButton<&GameManager::ClickButtonImageUpgradeDamage, &GameManager::UpgradeDamage>(
-            bar, "Damage", "DAMAGE", "ui/icon_damage", "violet", 172, "+10% damage",
-            out.textParamUpgradeDamage, out.textCoinUpgradeDamage, out.imageUpgradeDamage,
-            out.priceUpgradeDamage, PriceTag::Of::UpgradeDamage, "ClickButtonImageUpgradeDamage",
-            "UpgradeDamage");
-        // The first-upgrade hint points at the fire-rate button; it lets touches through.
-        // The fingertip (the sprite's pivot) rests on the fire-rate button's lower right.
-        GameObject& hand =
-            engine::UI::CreateObject(bar, "panelHand", {{0.5f, 0}, {-172 + 118, 66}, {0, 0}});
-        engine::Image& h =
-            UiKit::Picture(hand, "Hand", "ui/hand", {{0.5f, 0.5f}, {0, 0}, {128, 128}});
-        Pivot(h, {0.1369f, 0.8421f});
+        SceneJson::Reader r = ScreenFile::Screen("Upgrade");
+        ScreenFile::Values values{{"barBottom", BarBottom()}, {"barHeight", BAR_HEIGHT}};
+        GameObject& bar =
+            engine::UI::CreateObject(canvas, "Upgrade", ScreenFile::ReadPlacement(r, values));
+        ScreenFile::BuildItems(bar, r, values);
+        // Glows when the refused MENU asks for the fire-rate card.
+        GameObject& glow = Need(bar, "FireRateGlow");
+        glow.AddComponent<UiMotion::Glow>();
+        out.fireRateGlow = &glow;
+        struct Kind {
+            const char* name;
+            PriceTag::Of of;
+            engine::Ref<engine::Text>& value;
+            engine::Ref<engine::Text>& price;
+            engine::Ref<GameObject>& detail;
+            engine::Ref<GameObject>& pill;
+        };
+        for (const Kind& k :
+             {Kind{"Speed", PriceTag::Of::UpgradeSpeed, out.textParamUpgradeSpeed,
+                   out.textCoinUpgradeSpeed, out.imageUpgradeSpeed, out.priceUpgradeSpeed},
+              Kind{"Damage", PriceTag::Of::UpgradeDamage, out.textParamUpgradeDamage,
+                   out.textCoinUpgradeDamage, out.imageUpgradeDamage, out.priceUpgradeDamage}}) {
+            std::string n(k.name);
+            GameObject& card = Need(bar, "buttonUpgrade" + n);
+            GameObject& pill = Need(card, "Price");
+            pill.AddComponent<PriceTag>().of = k.of;
+            pill.AddComponent<UiMotion::Shake>();
+            GameObject& detail = Need(bar, "imageUpgrade" + n);
+            Need(detail, "buttonBuy" + n).AddComponent<PriceTag>().of = k.of;
+            k.value = &Need<engine::Text>(card, "textParamUpgrade" + n);
+            k.price = &Need<engine::Text>(pill, "textCoinUpgrade" + n);
+            k.pill = &pill;
+            k.detail = &detail;
+        }
+        // The first-upgrade hint points at the fire-rate button and lets touches through; the
+        // fingertip (the sprite's pivot) rests on the button's lower right, and the way out in
+        // words stands under the bar (the refused MENU says nothing else: the card opens
+        // whatever the balance).
+        GameObject& hand = Need(bar, "panelHand");
         // It insists along its pointing direction (up and to the left).
-        h.gameObject().AddComponent<UiMotion::Bounce>().offset = {-22, 30};
-        // The way out in words, under the bar and clear of the hand: the refused MENU says
-        // nothing else (the card opens whatever the balance).
-        engine::Image& say = UiKit::Picture(hand, "Caption", "ui/panel_dark",
-                                            {{0.5f, 0.5f}, {172 - 118, -66 - 82}, {560, 58}});
-        say.raycastTarget = false;
-        UiKit::Label(say.gameObject(), "Text", "TAP FIRE RATE, THEN MENU", 34,
-                     {{0.5f, 0.5f}, {0, 2}, {540, 50}});
-        say.gameObject().AddComponent<UiMotion::Shake>();
-        hand.SetActive(false);
+        Need(hand, "Hand").AddComponent<UiMotion::Bounce>().offset = {-22, 30};
+        Need(hand, "Caption").AddComponent<UiMotion::Shake>();
         out.panelHand = &hand;
         out.Upgrade = &bar;
     }
@@ -484,19 +342,15 @@ struct Builder {
     void DragHintPanel(GameObject& canvas) {
         GameObject& root = engine::UI::CreateObject(canvas, "DragHint");
         root.GetComponent<engine::RectTransform>()->Stretch();
-        GameObject& hint = Group(root, "holdAndDragHint", false);
         // The fingertip on the path, at the car's middle; the hand hangs below it and stays on
         // screen.
         float pathY = std::max(150.0f, layout.reservedBottom * 0.45f);
-        UiKit::Label(hint, "Caption", "HOLD AND DRAG", 56,
-                     {{0.5f, 0}, {0, layout.reservedBottom + 70}, {600, 80}});
-        UiKit::Picture(hint, "Path", "ui/drag_track", {{0.5f, 0}, {0, pathY}, {560, 62}});
-        engine::Image& hand =
-            UiKit::Picture(hint, "Hand", "ui/hand", {{0.5f, 0}, {0, pathY}, {150, 150}});
-        Pivot(hand, {0.1369f, 0.8421f});
+        ScreenFile::BuildItems(root, ScreenFile::Screen("DragHint"),
+                               {{"reservedBottom", layout.reservedBottom}, {"pathY", pathY}});
+        GameObject& hint = Need(root, "holdAndDragHint");
         auto& dh = root.AddComponent<DragHint>();
         dh.hint = &hint;
-        dh.hand = &hand.gameObject();
+        dh.hand = &Need(hint, "Hand");
         out.dragHint = &hint;
     }
 

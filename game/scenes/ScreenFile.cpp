@@ -230,7 +230,11 @@ void BuildItems(GameObject& parent, const Reader& r, const Values& values,
             engine::Log(where + ": expected an object; the item is left out");
             continue;
         }
-        BuildItem(parent, Reader{item, where}, values, boundByCode);
+        Reader one{item, where};
+        // "in": a path to an earlier item, which this one joins (created in file order).
+        std::string in;
+        one.Read("in", in);
+        BuildItem(in.empty() ? parent : Need(parent, in), one, values, boundByCode);
     }
 }
 

@@ -13,6 +13,8 @@
 #include "game/promo/ButtonGameOtherApp.h"
 #include "game/promo/DialogManager.h"
 #include "game/scenes/GameContent.h"
+#include "game/scenes/ScreenFile.h"
+#include "game/scenes/ScreenOperations.h"
 #include "game/scenes/UiKit.h"
 
 using engine::GameObject;
@@ -59,50 +61,39 @@ class FittedMessage : public engine::Text {
     float fittedScale_ = 0;
 };
 
-template <auto Method>
-void BindDialog(engine::Button& button) {
-    button.onClick.AddListener([] {
-        if (auto* d = DialogManager::Instance()) (d->*Method)();
-    });
-}
-
 engine::Image& UpdateDialog(GameObject& owner, engine::Text*& message) {
+    SceneJson::Reader r = ScreenFile::Screen("dialogPBM");
+    std::string title = "UPDATE";
+    r.Read("title", title);
     engine::Image& panel = engine::UI::CreatePanel(owner, "dialogPBM");
     UiKit::Dim(panel.gameObject());
-    engine::Image& w =
-        UiKit::Window(panel.gameObject(), "Window", {{0.5f, 0.5f}, {0, -25}, {560, 430}}, "UPDATE");
+    engine::Image& w = UiKit::Window(panel.gameObject(), "Window",
+                                     ScreenFile::ReadPlacement(r.Child("window")), title);
     w.rectTransform().pivot = {0.5f, 0.5f};
-    GameObject& box = engine::UI::CreateObject(w.gameObject(), "textDialogPBM",
-                                               {{0.5f, 1}, {0, -72}, {480, 206}});
-    auto& fitted = box.AddComponent<FittedMessage>();
+    ScreenFile::BuildItems(w.gameObject(), r);
+    auto& fitted = ScreenFile::Need(w.gameObject(), "textDialogPBM").AddComponent<FittedMessage>();
+    r.Read("messageSize", fitted.baseSize);
     fitted.font = GameContent::TextFont();
     fitted.color = UiKit::Palette::INK;
     fitted.wrap = true;
     message = &fitted;
-    engine::Button& ok = UiKit::TextButton(w.gameObject(), "buttonUpdate", "UpdatePBM", "green",
-                                           {{0.5f, 0}, {-124, 30}, {228, 106}}, "UPDATE", 46);
-    ok.gameObject().GetComponent<engine::RectTransform>()->pivot = {0.5f, 0};
-    BindDialog<&DialogManager::UpdatePBM>(ok);
-    engine::Button& later = UiKit::TextButton(w.gameObject(), "buttonLater", "CancelPBM", "grey",
-                                              {{0.5f, 0}, {124, 30}, {228, 106}}, "LATER", 46);
-    later.gameObject().GetComponent<engine::RectTransform>()->pivot = {0.5f, 0};
-    BindDialog<&DialogManager::CancelPBM>(later);
     panel.gameObject().SetActive(false);
     return panel;
 }
 
 // The promotion: a dimmed screen (the dialog's own image) with the picture as its first child.
 engine::Image& PromotionDialog(GameObject& owner) {
-    engine::Image& panel =
-        engine::UI::CreatePanel(owner, "dialogAds", engine::Color(0.05f, 0.06f, 0.12f, 0.82f));
-    engine::Button& picture = engine::UI::CreateButton(panel.gameObject(), "imageAds", "OpenUrlAds",
-                                                       nullptr, {{0.5f, 0.5f}, {0, 0}, {720, 720}});
+    SceneJson::Reader r = ScreenFile::Screen("dialogAds");
+    engine::Color dim(0.05f, 0.06f, 0.12f, 0.82f);
+    r.Read("color", dim);
+    engine::Image& panel = engine::UI::CreatePanel(owner, "dialogAds", dim);
+    engine::Button& picture =
+        engine::UI::CreateButton(panel.gameObject(), "imageAds", "OpenUrlAds", nullptr,
+                                 ScreenFile::ReadPlacement(r.Child("picture")));
     picture.pressedColor = engine::Color(0.9f, 0.9f, 0.9f, 1);
-    BindDialog<&DialogManager::OpenUrlAds>(picture);
-    engine::Button& close =
-        UiKit::IconButton(picture.gameObject(), "buttonCloseAds", "CancelAds", "red",
-                          "ui/icon_close", {{1, 1}, {-18, -18}, {84, 84}});
-    BindDialog<&DialogManager::CancelAds>(close);
+    if (const ScreenOperation* op = ScreenOperations::Find(picture.operation))
+        picture.onClick.AddListener(op->call);
+    ScreenFile::BuildItems(picture.gameObject(), r);
     panel.gameObject().SetActive(false);
     return panel;
 }

@@ -529,7 +529,7 @@ PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout,
     b.UpgradeBar(root);
     b.Shop(root, cars);
     // The balance stays readable over the shop (and below every later screen).
-    engine::UI::BringToFront(*root.Find("CoinCounter"));
+    engine::UI::BringToFront(Need(root, "CoinCounter"));
     engine::UI::BringToFront(*b.out.imageCoin);
     // Coins picked up in play fly over the field and the HUD, under every later panel.
     GameObject& flights = engine::UI::CreateObject(root, "CoinFlights");
@@ -541,12 +541,12 @@ PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout,
     b.Pause(root);
     b.Settings(root);
     auto& cues = root.AddComponent<RefusalCues>();
-    cues.hand = b.out.panelHand->Find("Hand")->GetComponent<UiMotion::Bounce>();
-    cues.handCaption = b.out.panelHand->Find("Caption")->GetComponent<UiMotion::Shake>();
+    cues.hand = Need(*b.out.panelHand, "Hand").GetComponent<UiMotion::Bounce>();
+    cues.handCaption = Need(*b.out.panelHand, "Caption").GetComponent<UiMotion::Shake>();
     cues.fireRateGlow = b.out.fireRateGlow->GetComponent<UiMotion::Glow>();
     cues.speedPrice = b.out.priceUpgradeSpeed->GetComponent<UiMotion::Shake>();
     cues.damagePrice = b.out.priceUpgradeDamage->GetComponent<UiMotion::Shake>();
-    cues.carPrice = b.out.buttonBuyCoin->Find("Label")->GetComponent<UiMotion::Shake>();
+    cues.carPrice = Need(*b.out.buttonBuyCoin, "Label").GetComponent<UiMotion::Shake>();
     DialogManager& dialogs = BuildServerDialogs(root, CANVAS_WIDTH);
     b.out.dialogAds = dialogs.dialogAds;
     b.out.dialogPBM = dialogs.dialogPBM;

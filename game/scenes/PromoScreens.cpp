@@ -22,14 +22,40 @@ using UiKit::TextStyle;
 
 namespace {
 
-constexpr float APP_PICTURE = 110;  // an other-game button's picture, canvas units square
-constexpr float ROW_SPACING = 8;    // between two buttons of the row
-constexpr int ROW_WHOLE = 4;        // buttons the row shows whole at rest
-// One button with its name: ROW_WHOLE of them and their spacing fill the row exactly.
-constexpr float APP_WIDTH =
-    (OTHER_APPS_ROW_WIDTH - ROW_SPACING * (ROW_WHOLE - 1)) / static_cast<float>(ROW_WHOLE);
-static_assert(APP_WIDTH >= APP_PICTURE);
-constexpr float ROW_CAPTION = 30;  // "MORE GAMES" above the strip
+// The row's measures, canvas units ("otherApps" of the screens file): a game's picture (square),
+// the gap between two buttons, how many buttons the row shows whole at rest, the caption's and
+// a name's height and a name's font size. One button with its name is as wide as `whole` of
+// them and their gaps fill the row exactly.
+struct RowMeasures {
+    float picture = 110;
+    float spacing = 8;
+    int whole = 4;
+    float caption = 30;
+    float nameHeight = 30;
+    float nameSize = 24;
+
+    float AppWidth() const {
+        return (OTHER_APPS_ROW_WIDTH - spacing * static_cast<float>(whole - 1)) /
+               static_cast<float>(whole);
+    }
+};
+
+RowMeasures ReadRowMeasures() {
+    SceneJson::Reader r = ScreenFile::Screen("otherApps");
+    RowMeasures m;
+    r.Read("picture", m.picture);
+    r.Read("spacing", m.spacing);
+    r.Read("shownWhole", m.whole);
+    r.Read("captionHeight", m.caption);
+    r.Read("nameHeight", m.nameHeight);
+    r.Read("nameSize", m.nameSize);
+    // A button narrower than its picture, or a row of no whole button, would overlap.
+    if (m.whole < 1 || m.spacing < 0 || m.picture <= 0 || m.AppWidth() < m.picture) {
+        r.Problem("shownWhole", "the pictures and gaps do not fit the row; defaults used");
+        m = {};
+    }
+    return m;
+}
 
 // A wrapped message whose font shrinks, in steps down to half its size, until its lines fit
 // the rectangle's height: server texts come in any length.
@@ -101,20 +127,22 @@ engine::Image& PromotionDialog(GameObject& owner) {
 }  // namespace
 
 OtherAppsRow BuildOtherAppsRow(GameObject& parent, engine::Placement placement) {
+    RowMeasures m = ReadRowMeasures();
     GameObject& row = engine::UI::CreateObject(parent, "ScrowviewOtherApp", placement);
-    UiKit::Label(row, "Caption", "MORE GAMES", 26, {{0.5f, 1}, {0, 0}, {400, ROW_CAPTION}},
-                 TextStyle::Body);
-    engine::Placement strip{{0.5f, 0}, {0, 0}, {placement.size.x, placement.size.y - ROW_CAPTION}};
+    ScreenFile::BuildItems(row, ScreenFile::Screen("otherApps"), {{"captionHeight", m.caption}});
+    engine::Placement strip{{0.5f, 0}, {0, 0}, {placement.size.x, placement.size.y - m.caption}};
     engine::ScrollPanel& scroll =
-        engine::UI::CreateScrollPanel(row, "Scroll", strip, false, ROW_SPACING);
+        engine::UI::CreateScrollPanel(row, "Scroll", strip, false, m.spacing);
     row.SetActive(false);
     return {&row, &scroll.content->gameObject()};
 }
 
 engine::Template MakeOtherAppButton() {
-    return {"ButtonOtherApp", [](GameObject& root) {
+    RowMeasures m = ReadRowMeasures();
+    return {"ButtonOtherApp", [m](GameObject& root) {
+                float width = m.AppWidth();
                 root.AddComponent<engine::RectTransform>().Place({0, 1}, {0, 0},
-                                                                 {APP_WIDTH, APP_PICTURE + 30});
+                                                                 {width, m.picture + m.nameHeight});
                 // The press area: the picture and its name.
                 root.AddComponent<engine::Image>(nullptr, engine::Color::Clear());
                 auto& button = root.AddComponent<engine::Button>("Onclick");
@@ -124,14 +152,15 @@ engine::Template MakeOtherAppButton() {
                     if (auto* b = self.Get()) b->Onclick();
                 });
                 GameObject& pic = engine::UI::CreateObject(
-                    root, "Picture", {{0.5f, 1}, {0, 0}, {APP_PICTURE, APP_PICTURE}});
+                    root, "Picture", {{0.5f, 1}, {0, 0}, {m.picture, m.picture}});
                 auto& shown = pic.AddComponent<engine::Image>(GameContent::Ui("ui/card"));
                 shown.raycastTarget = false;
                 // A picture that is not square keeps its shape inside the square.
                 shown.preserveAspect = true;
                 app.picture = pic.GetComponent<engine::Image>();
-                engine::Text& name = UiKit::Label(
-                    root, "Name", "", 24, {{0.5f, 0}, {0, 0}, {APP_WIDTH, 30}}, TextStyle::Body);
+                engine::Text& name =
+                    UiKit::Label(root, "Name", "", m.nameSize,
+                                 {{0.5f, 0}, {0, 0}, {width, m.nameHeight}}, TextStyle::Body);
                 name.shrinkToFit = true;
             }};
 }

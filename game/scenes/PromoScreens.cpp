@@ -138,8 +138,10 @@ OtherAppsRow BuildOtherAppsRow(GameObject& parent, engine::Placement placement) 
 }
 
 engine::Template MakeOtherAppButton() {
-    RowMeasures m = ReadRowMeasures();
-    return {"ButtonOtherApp", [m](GameObject& root) {
+    // Measured when a button is made (the row's screen is built by then; a field without
+    // screens never makes one).
+    return {"ButtonOtherApp", [](GameObject& root) {
+                RowMeasures m = ReadRowMeasures();
                 float width = m.AppWidth();
                 root.AddComponent<engine::RectTransform>().Place({0, 1}, {0, 0},
                                                                  {width, m.picture + m.nameHeight});

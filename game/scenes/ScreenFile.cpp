@@ -1,7 +1,5 @@
 #include "game/scenes/ScreenFile.h"
 
-#include <charconv>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -36,9 +34,10 @@ bool ReadNumber(const Reader& r, std::string_view key, const nlohmann::json& v,
     std::string_view name = std::string_view(s).substr(0, sign);
     float offset = 0;
     if (sign != std::string::npos) {
-        const char* first = s.data() + sign + 1;
-        auto [end, ec] = std::from_chars(first, s.data() + s.size(), offset);
-        if (ec != std::errc() || end != s.data() + s.size()) return false;
+        // Read as JSON reads a number (the same everywhere, whatever the locale).
+        nlohmann::json n = nlohmann::json::parse(s.substr(sign + 1), nullptr, false);
+        if (!n.is_number() || s.size() == sign + 1 || s[sign + 1] == '-') return false;
+        offset = n.get<float>();
         if (s[sign] == '-') offset = -offset;
     }
     for (const auto& [n, value] : values)

@@ -16,6 +16,7 @@
 #include <emscripten.h>
 
 #include "engine/platform/web/WebHost.h"
+#include "engine/ui/UI.h"
 #endif
 
 #include "app/automation/Autopilot.h"
@@ -24,11 +25,13 @@
 #include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Assert.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/files/Files.h"
 #include "engine/files/FolderLock.h"
+#include "engine/image/PictureDecoder.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/Platform.h"
@@ -53,9 +56,8 @@ void Fail(const std::string& line) {
 
 // The whole file, or nullopt with `error` naming the file and what went wrong.
 std::optional<std::string> ReadText(const fs::path& file, std::string& error) {
-    std::error_code ec;
-    if (fs::exists(file, ec) && !fs::is_regular_file(file, ec)) {
-        error = file.string() + ": not a regular file";
+    if (const std::string why = engine::Files::RegularFileProblem(file); !why.empty()) {
+        error = file.string() + ": cannot read the file (" + why + ")";
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
@@ -76,9 +78,10 @@ std::optional<std::string> ReadText(const fs::path& file, std::string& error) {
 std::optional<json> ReadJsonObject(const fs::path& file, std::string& error) {
     auto text = ReadText(file, error);
     if (!text) return std::nullopt;
-    json doc = json::parse(*text, nullptr, false);
+    std::string why;
+    json doc = engine::ParseJson(*text, &why);
     if (doc.is_discarded()) {
-        error = file.string() + ": not valid JSON";
+        error = file.string() + ": " + why;
         return std::nullopt;
     }
     if (!doc.is_object()) {
@@ -138,6 +141,12 @@ int App::Init(const std::vector<std::string>& args) {
 }
 
 int App::Init(int argc, const char* const* argv) {
+    int status = Begin(argc, argv);
+    while (status == PENDING) status = InitStep();
+    return status;
+}
+
+int App::Begin(int argc, const char* const* argv) {
     VX_ASSERT(!initialized_ && !quit_);
     ParsedOptions parsed = ParseOptions(argc, argv, DefaultAssets(setup_.fallbackAssets));
     if (parsed.exitCode) {
@@ -149,9 +158,16 @@ int App::Init(int argc, const char* const* argv) {
         return *parsed.exitCode;
     }
     options_ = std::move(parsed.options);
+    setupStage_ = 0;
+    return PENDING;
+}
+
+int App::InitStep() {
     int status = Setup();
+    if (status == PENDING) return PENDING;
     if (status != CONTINUE) {
         // Whatever was opened is closed again; there is no state to dump.
+        window_.reset();
         events_.reset();
         prefs_.reset();
         quit_ = true;
@@ -178,26 +194,40 @@ bool InterpolateBodies() {
 }  // namespace
 
 int App::Setup() {
-    // Everything that can be wrong with the command line is found before anything is written.
-    if (!options_.headless) {
-        if (auto missing = engine::SdlPlatform::DisplayMissing()) {
-            Fail(*missing);
-            return 1;
-        }
-    }
-    if (int s = LoadInputs(); s != CONTINUE) return s;
-    if (int s = OpenOutputs(); s != CONTINUE) return s;
-    if (int s = OpenStores(); s != CONTINUE) return s;
-    // A headless run plays no sound: the dummy driver keeps it off the sound card (the audio
-    // layer still records what was played). An explicit choice in the environment wins.
-    if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (!options_.headless) {
-        if (int s = OpenWindow(); s != CONTINUE) return s;
+    // One stage per call: in the browser each runs in a task of its own, so the page stays
+    // responsive while the game starts.
+    switch (setupStage_++) {
+        case 0:
+            // Everything that can be wrong with the command line is found before anything is
+            // written.
+            if (!options_.headless) {
+                if (auto missing = engine::SdlPlatform::DisplayMissing()) {
+                    Fail(*missing);
+                    return 1;
+                }
+            }
+            if (int s = LoadInputs(); s != CONTINUE) return s;
+            if (int s = OpenOutputs(); s != CONTINUE) return s;
+            if (int s = OpenStores(); s != CONTINUE) return s;
+            // A headless run plays no sound: the dummy driver keeps it off the sound card (the
+            // audio layer still records what was played). An explicit choice in the environment
+            // wins.
+            if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+            return PENDING;
+        case 1:
+            if (!options_.headless) {
+                if (int s = OpenWindow(); s != CONTINUE) return s;
 #ifdef __EMSCRIPTEN__
-        engine::web::Install();
+                engine::web::Install();
 #endif
+            }
+            return PENDING;
+        default:
+            break;
     }
     StartEngine();
+    // A window's frames never wait for a picture's decoding; a headless run's repeat exactly.
+    engine::PictureDecoder::ResumeWhenDone(window_ != nullptr);
     if (window_) {
         engine_->SetPlatform(window_.get());
         // A shown loading bar may take half a frame per frame for loading work; a headless run
@@ -283,7 +313,7 @@ int App::LoadAssets(const json& overrides) {
     }
     engine::FolderResult assets = engine::Files::CheckAssetsFolder(assetsFolder_);
     if (!assets.Ok()) {
-        Fail("assets folder: " + assets.error + " (use --assets DIR)");
+        Fail(assets.error + " (use --assets DIR)");
         return 1;
     }
     assetsFolder_ = assets.path;
@@ -312,23 +342,35 @@ int App::OpenOutputs() {
 int App::OpenStores() {
     engine::FolderResult data = engine::Files::PrepareDataFolder(options_.dataDir);
     if (!data.Ok()) {
-        Fail("data folder: " + data.error + " (use --data-dir DIR)");
+        Fail(data.error + " (use --data-dir DIR)");
         return 1;
+    }
+    engine::Files::SetFolders(assetsFolder_, data.path);
+    const fs::path file = engine::Files::DataPath("prefs.sqlite");
+    if (!data.writable) {
+        // Nothing can be saved, but what is stored can still be played.
+        prefs_ = engine::PrefStore::OpenInMemoryFrom(
+            file, false, "the data folder " + data.path.string() + " is not writable");
+        ObservePrefs();
+        return CONTINUE;
     }
     // Two programs on one store would each spend the same coins.
     if (engine::FolderLock::Acquire(data.path, folderLock_) == engine::FolderLock::Result::Taken) {
         Fail("the game is already running with the data folder " + data.path.string());
         return 1;
     }
-    engine::Files::SetFolders(assetsFolder_, data.path);
-    const fs::path file = engine::Files::DataPath("prefs.sqlite");
-    prefs_ = engine::PrefStore::Open(file);
-    if (!prefs_) {
-        // The store logged why; the game still runs and shows what it can read, but forgets
-        // this run's progress.
-        engine::Log("preferences are kept in memory for this run");
-        prefs_ = engine::PrefStore::OpenInMemoryFrom(file);
-    }
+    // With the lock held nothing else writes here: a temporary is what a kill mid-write left.
+    engine::Files::RemoveStaleTemporaries(data.path);
+    std::string failure;
+    prefs_ = engine::PrefStore::Open(file, &failure);
+    // The game still runs and shows what it can read; this run's changes wait in a side file
+    // for a start that can save them.
+    if (!prefs_) prefs_ = engine::PrefStore::OpenInMemoryFrom(file, true, failure);
+    ObservePrefs();
+    return CONTINUE;
+}
+
+void App::ObservePrefs() {
     prefs_->SetWriteObserver([](const engine::PrefEntry& entry) {
         if (engine::Events::Enabled())
             engine::Events::Emit("pref", {{"key", entry.key}, {"value", PrefValueJson(entry)}});
@@ -338,7 +380,6 @@ int App::OpenStores() {
 #endif
     });
     engine::Prefs::SetCurrent(prefs_.get());
-    return CONTINUE;
 }
 
 void App::StartEngine() {
@@ -346,6 +387,8 @@ void App::StartEngine() {
                           : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     engine::Random::Seed(seed_);
     engine::Screen::SetSize(options_.width, options_.height);
+    engine::Screen::SetSafe({options_.safeInsets[0], options_.safeInsets[1], options_.safeInsets[2],
+                             options_.safeInsets[3]});
     if (events_) {
         EventLog* log = events_.get();
         engine::Events::SetSink([log](const json& line) { log->Add(line); });
@@ -564,14 +607,37 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vormix_state_json() {
     return text.c_str();
 }
 
+// Where the shown control bound to `operation` (its `index`-th) stands, for the page's tests to
+// touch it as a player would: "[x, y]" in canvas pixels from the bottom left, or "" when a tap
+// there would not click it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vormix_control_at(const char* operation, int index) {
+    static std::string text;
+    text.clear();
+    engine::Vec2 at;
+    if (browserApp && browserApp->framesRun() > 0 &&
+        engine::UI::Locate(operation ? operation : "", index, &at).clicked)
+        text = json::array({at.x, at.y}).dump();
+    return text.c_str();
+}
+
 // The browser owns the loop: each animation frame calls one Iterate. The app lives as long as
 // the page, so it is never destroyed.
+// The game starts in stages, one per animation frame, before its first frame runs.
+void StartBrowserApp(void* starting) {
+    auto* app = static_cast<App*>(starting);
+    int status = app->InitStep();
+    if (status == App::PENDING) return;
+    emscripten_cancel_main_loop();
+    if (status != App::CONTINUE) return;
+    browserApp = app;
+    emscripten_set_main_loop_arg(RunBrowserFrame, app, 0, 0);
+}
+
 int Main(int argc, const char* const* argv, AppSetup setup) {
     auto* app = new App(std::move(setup));
-    int status = app->Init(argc, argv);
-    if (status != App::CONTINUE) return status;
-    browserApp = app;
-    emscripten_set_main_loop_arg(RunBrowserFrame, app, 0, 1);
+    int status = app->Begin(argc, argv);
+    if (status != App::PENDING) return status;
+    emscripten_set_main_loop_arg(StartBrowserApp, app, 0, 1);
     return 0;
 }
 #else

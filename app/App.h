@@ -53,6 +53,8 @@ class App {
   public:
     /// Init's answer when frames should follow.
     static constexpr int CONTINUE = -1;
+    /// Begin's and InitStep's answer while more of the start-up is left.
+    static constexpr int PENDING = -2;
 
     explicit App(AppSetup setup);
     ~App();
@@ -64,6 +66,11 @@ class App {
     /// the exit status: 0 after --help, 2 for bad input (one line on stderr; nothing written to
     /// the data folder), 1 when the assets or the data folder cannot be used.
     int Init(int argc, const char* const* argv);
+    /// Init in steps, for a host that must not block: Begin parses and checks the command
+    /// line (PENDING, or the exit status as Init gives it); each InitStep then does one stage
+    /// of the rest (PENDING while more is left, then Init's answer).
+    int Begin(int argc, const char* const* argv);
+    int InitStep();
     /// Init with the arguments after the program name.
     int Init(const std::vector<std::string>& args);
     /// Feeds one host event to the input model (before the next Iterate).
@@ -97,6 +104,7 @@ class App {
     int OpenOutputs();
     int OpenStores();
     int OpenWindow();
+    void ObservePrefs();
     void StartEngine();
     void OnFrameBegin();
     void OnFrameDrawn();
@@ -108,6 +116,7 @@ class App {
     AppSetup setup_;
     Options options_;
     bool initialized_ = false;
+    int setupStage_ = 0;
     bool quit_ = false;
     std::optional<ScriptCursor> script_;
     std::unique_ptr<EventLog> events_;

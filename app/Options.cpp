@@ -48,7 +48,7 @@ std::string Quoted(std::string_view s) {
 
 // The raw text of each flag whose value we check ourselves, so every error reads the same.
 struct RawFlags {
-    std::string script, events, dumpState, clock, seed, frames, seconds, fps, size;
+    std::string script, events, dumpState, clock, seed, frames, seconds, fps, size, safeInsets;
     std::string dataDir, assets, config;
     std::vector<std::string> screenshots;
 };
@@ -75,6 +75,10 @@ void AddFlags(CLI::App& cli, Options& o, RawFlags& raw) {
     cli.add_option("--size", raw.size,
                    "Screen size in pixels (headless 540x960, a window fits the screen by default)")
         ->type_name("WxH");
+    cli.add_option("--safe-insets", raw.safeInsets,
+                   "Pixels a notch or home bar covers at each edge of a headless screen, 0,0,0,0 "
+                   "by default")
+        ->type_name("L,T,R,B");
     cli.add_flag("--realtime", o.realtime, "Pace headless frames to the wall clock");
     cli.add_option("--data-dir", raw.dataDir, "Writable data folder")->type_name("DIR");
     cli.add_option("--assets", raw.assets, "Read-only assets folder")->type_name("DIR");
@@ -98,6 +102,21 @@ std::optional<std::string> CheckSize(const std::string& text, Options& o) {
         return std::nullopt;
     return "--size: expected WxH in pixels (1 to " + std::to_string(MAX_SIDE) + " each), got " +
            Quoted(text);
+}
+
+std::optional<std::string> CheckSafeInsets(const std::string& text, Options& o) {
+    std::string_view rest = text;
+    for (int i = 0; i < 4; ++i) {
+        auto comma = rest.find(',');
+        bool last = i == 3;
+        if (last != (comma == std::string_view::npos) ||
+            !ParseWhole(rest.substr(0, comma), o.safeInsets[i]) || o.safeInsets[i] < 0 ||
+            o.safeInsets[i] > MAX_SIDE)
+            return "--safe-insets: expected L,T,R,B in pixels (0 to " + std::to_string(MAX_SIDE) +
+                   " each), got " + Quoted(text);
+        if (!last) rest = rest.substr(comma + 1);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> CheckScreenshot(const std::string& text, Options& o) {
@@ -157,6 +176,8 @@ std::optional<std::string> CheckValues(const RawFlags& raw, Options& o) {
         if (auto e = CheckSize(raw.size, o)) return e;
         o.sizeGiven = true;
     }
+    if (!raw.safeInsets.empty())
+        if (auto e = CheckSafeInsets(raw.safeInsets, o)) return e;
     if (!raw.clock.empty()) {
         o.clock = engine::LocalDateTime::Parse(raw.clock);
         if (!o.clock)

@@ -29,6 +29,9 @@ struct Options {
     int width = 540;  ///< the screen's size: headless, and the window's aspect
     int height = 960;
     bool sizeGiven = false;  ///< --size was given: the window opens at exactly that size
+    /// --safe-insets: the pixels a device's notch or home bar would cover at each edge of a
+    /// headless screen (left, top, right, bottom); a window takes its own from the system.
+    int safeInsets[4] = {0, 0, 0, 0};
     bool realtime = false;
     std::filesystem::path dataDir;  ///< empty: the platform's data folder rule
     std::filesystem::path assets;   ///< empty: the default assets folder

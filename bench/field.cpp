@@ -50,6 +50,7 @@ void FieldFrames(benchmark::State& state, HeavyField& f, int warmSeconds = 60) {
             uint64_t before = benchheap::NewCalls();
             f.Frame();
             allocs += benchheap::NewCalls() - before;
+            benchcg::Uncounted bookkeeping;
             bullets += f.ActiveBullets();
             balls += static_cast<int>(ObjectGenerator::Instance()->listItemDisPlay.size());
         }
@@ -107,6 +108,7 @@ void BM_BareBox2DField(benchmark::State& state) {
         benchcg::CallgrindScope counted(state);
         for (auto _ : state) {
             field.Step();
+            benchcg::Uncounted bookkeeping;
             bullets += field.Bullets();
         }
     }

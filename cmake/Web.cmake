@@ -75,8 +75,16 @@ add_link_options($<$<CONFIG:Release>:-Os>)
 # is written by scripts/build-web; -o page.html is not used (its minifier fails here).
 function(vormix_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
-  target_link_options(${target} PRIVATE
-    --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
+  # Each asset is packed by name, in name order, so the .data has the same bytes on every
+  # machine (a packed folder comes in the order its file system lists it).
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  list(SORT assets)
+  set(packed "")
+  foreach(asset ${assets})
+    file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR}/assets ${asset})
+    list(APPEND packed "SHELL:--preload-file ${asset}@/assets/${name}")
+  endforeach()
+  target_link_options(${target} PRIVATE ${packed}
     --pre-js ${CMAKE_SOURCE_DIR}/app/web/pre.js
     -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
     # SDL's audio calls these library helpers from its own JS.
@@ -85,6 +93,5 @@ function(vormix_web_page target)
     -sEXPORTED_FUNCTIONS=_main,_vormix_persist_data,_vormix_state_json,_vormix_rtdb_event,_vormix_rtdb_state,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/pre.js)
-  file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${assets})
 endfunction()

@@ -85,9 +85,9 @@ void BuildField(World& world, const Art& art) {
 void BuildTopBar(GameObject& canvas, const Art& art) {
     Image& bar = UI::CreateImage(canvas, "topBar", nullptr, {{0.5f, 1}, {0, 0}, {720, 110}},
                                  Color(0, 0, 0, 0.35f));
-    bar.rectTransform().anchorMin = {0, 1};
-    bar.rectTransform().anchorMax = {1, 1};
-    bar.rectTransform().sizeDelta = {0, 110};
+    bar.rectTransform().SetAnchorMin({0, 1});
+    bar.rectTransform().SetAnchorMax({1, 1});
+    bar.rectTransform().SetSizeDelta({0, 110});
     UI::CreateImage(bar.gameObject(), "coinIcon", art.knob, {{0, 0.5f}, {30, 0}, {60, 60}},
                     Color::Bytes(250, 200, 40));
     Text& coins =

@@ -38,15 +38,14 @@ namespace {
 
 using engine::Vec2;
 
-constexpr double STEP = 1.0 / 60.0;        // prediction step, seconds
-constexpr float CANDIDATE_STEP = 0.1f;     // spacing of the car positions weighed, world units
-constexpr float ENTRY_SPEED = 2.0f;        // an entering ball's sideways drift
-constexpr float ENTRY_EDGE = 1.8f;         // it turns solid this close to the centre line
-constexpr float LOW_ABOVE_CAR = 1.5f;      // a ball this close above the car is about to matter
-constexpr double DANGER_COST = 100;        // any predicted touch outweighs every other concern
-constexpr double CLEARANCE_WANTED = 0.35;  // world units of air the bot likes to keep
-constexpr double GIFT_WAIT = 3.0;          // seconds for the gift's flying coins to land
-constexpr double ESCAPE_SPARE = 0.1;       // seconds kept in hand when leaving a ball's way
+constexpr double STEP = 1.0 / 60.0;     // prediction step, seconds
+constexpr float CANDIDATE_STEP = 0.1f;  // spacing of the car positions weighed, world units
+constexpr float ENTRY_SPEED = 2.0f;     // an entering ball's sideways drift
+constexpr float ENTRY_EDGE = 1.8f;      // it turns solid this close to the centre line
+constexpr float LOW_ABOVE_CAR = 1.5f;   // a ball this close above the car is about to matter
+constexpr double DANGER_COST = 100;     // any predicted touch outweighs every other concern
+constexpr double GIFT_WAIT = 3.0;       // seconds for the gift's flying coins to land
+constexpr double ESCAPE_SPARE = 0.1;    // seconds kept in hand when leaving a ball's way
 
 bool Shown(const engine::Ref<engine::GameObject>& o) {
     return o && o->activeInHierarchy();
@@ -253,15 +252,15 @@ float CarAt(float x0, float x, double t, double wait, double speed) {
 
 struct Weighed {
     double hitTime;    // first predicted touch on the way, or the horizon
-    double clearance;  // least air between a ball and the car on the way, up to CLEARANCE_WANTED
+    double clearance;  // least air between a ball and the car on the way, up to clearanceWanted
 };
 
 // Marks the steps of each ball's path that can change a Weigh: where the ball comes within the
 // margin of the car's height band wherever the car stands, or, within the next `near` seconds,
-// within CLEARANCE_WANTED of it. Elsewhere the air to the car is at least that wherever the car
+// within `wanted` of it. Elsewhere the air to the car is at least that wherever the car
 // is (BoxDistance only grows with the sideways distance), so those steps are weighed once here
 // rather than once per place. A ball high above the car is then not looked at again.
-void Watch(FieldView& f, double margin, double near) {
+void Watch(FieldView& f, double margin, double near, double wanted) {
     f.watched.clear();
     for (size_t k = 0; k < f.balls.size(); ++k) {
         BallView& b = f.balls[k];
@@ -269,7 +268,7 @@ void Watch(FieldView& f, double margin, double near) {
         for (size_t i = 0; i < b.path.size(); ++i) {
             double time = static_cast<double>(i + 1) * STEP;
             double least = BoxDistance(f, b.path[i].x, b.path[i]) - b.r;
-            if (least < margin || (time < near && least < CLEARANCE_WANTED)) {
+            if (least < margin || (time < near && least < wanted)) {
                 if (f.watched.size() == f.spans[k].second) b.watchLo = b.watchHi = b.path[i].x;
                 b.watchLo = std::min(b.watchLo, b.path[i].x);
                 b.watchHi = std::max(b.watchHi, b.path[i].x);
@@ -287,12 +286,12 @@ void Watch(FieldView& f, double margin, double near) {
 // air left between them within the next `near` seconds (the time the bot could not react in).
 // Only the watched steps can change either (Watch, with the same margin and `near`).
 Weighed Weigh(const FieldView& f, float x, const AutopilotTuning& t, double near) {
-    Weighed w{t.horizon, CLEARANCE_WANTED};
+    Weighed w{t.horizon, t.clearanceWanted};
     // On its way the car stays between where it is and x: a ball whose watched steps all lie
     // further to the side than anything that counts is passed over whole.
     float lo = std::min(f.carX, x), hi = std::max(f.carX, x);
     for (const BallView& b : f.balls) {
-        float reach = f.halfW + b.r + static_cast<float>(CLEARANCE_WANTED) + 2e-3f;
+        float reach = f.halfW + b.r + static_cast<float>(t.clearanceWanted) + 2e-3f;
         if (b.watch.empty() || b.watchLo - hi > reach || lo - b.watchHi > reach) continue;
         for (int i : b.watch) {
             double time = static_cast<double>(i + 1) * STEP;
@@ -301,7 +300,7 @@ Weighed Weigh(const FieldView& f, float x, const AutopilotTuning& t, double near
             Vec2 p = b.path[static_cast<size_t>(i)];
             // Far to the side, the air is more than anything that counts (with room to spare
             // for rounding), and the square root is not taken.
-            double counts = time < near ? CLEARANCE_WANTED : t.margin;
+            double counts = time < near ? t.clearanceWanted : t.margin;
             if (std::abs(p.x - cx) - f.halfW - b.r > counts + 1e-3) continue;
             double gap = BoxDistance(f, cx, p) - b.r;
             if (time < near) w.clearance = std::min(w.clearance, gap);
@@ -335,6 +334,14 @@ const BallView* Threat(const FieldView& f, double horizon) {
     return best;
 }
 
+// Whether the ball comes down to within LOW_ABOVE_CAR of the car's roof in the next `seconds`.
+bool ComesLow(const FieldView& f, const BallView& b, double seconds) {
+    size_t steps = std::min(b.path.size(), static_cast<size_t>(seconds / STEP));
+    for (size_t i = 0; i < steps; ++i)
+        if (b.path[i].y - b.r < f.boxHi + LOW_ABOVE_CAR) return true;
+    return false;
+}
+
 float AimAt(const FieldView& f, const BallView& b) {
     // A bullet takes (height / speed) to climb to the ball; meet the ball where it will be.
     size_t i = 0;
@@ -360,6 +367,9 @@ AutopilotTuning AutopilotTuning::For(AutopilotStyle style) {
         t.tapSeconds = 0.6;
         t.continueByVideo = false;
         t.firstRoundAtOnce = true;
+        t.coinCalmSeconds = 1.0;
+        t.clearanceWanted = 1.0;
+        t.clearanceCost = 20;
     }
     return t;
 }
@@ -455,8 +465,18 @@ void Autopilot::EndRound(GameManager& gm, bool cleared) {
     int killer = -1;
     auto* car = PlayerController::Instance();
     auto* gen = ObjectGenerator::Instance();
+    nlohmann::json where = nlohmann::json::object();
     if (!cleared && car && car->culprit)
-        if (auto* it = car->culprit->GetComponent<ItemController>()) killer = it->indexScale;
+        if (auto* it = car->culprit->GetComponent<ItemController>()) {
+            killer = it->indexScale;
+            // Where the car stood and the ball met it, for telling the kinds of losses apart.
+            engine::Vec3 p = it->transform().Position();
+            Vec2 v = it->body() ? it->body()->velocity() : Vec2{};
+            where = {{"carX", std::round(car->transform().Position().x * 100) / 100},
+                     {"ballX", std::round(p.x * 100) / 100},
+                     {"ballY", std::round(p.y * 100) / 100},
+                     {"ballVy", std::round(v.y * 100) / 100}};
+        }
     if (!cleared && killer < 0 && car && gen) {
         float bestGap = std::numeric_limits<float>::max();
         engine::Vec3 c = car->transform().Position();
@@ -470,14 +490,16 @@ void Autopilot::EndRound(GameManager& gm, bool cleared) {
             }
         }
     }
-    Decide("round", {{"level", roundLevel_},
-                     {"killerSize", killer},
-                     {"cleared", cleared},
-                     {"progress", static_cast<int>(percent)},
-                     {"seconds", engine::Time::UnscaledTime() - roundStart_},
-                     {"coin", gm.coin},
-                     {"paramSpeed", gm.paramSpeed},
-                     {"paramDamage", gm.paramDamage}});
+    nlohmann::json fields = {{"level", roundLevel_},
+                             {"killerSize", killer},
+                             {"cleared", cleared},
+                             {"progress", static_cast<int>(percent)},
+                             {"seconds", engine::Time::UnscaledTime() - roundStart_},
+                             {"coin", gm.coin},
+                             {"paramSpeed", gm.paramSpeed},
+                             {"paramDamage", gm.paramDamage}};
+    fields.update(where);
+    Decide("round", std::move(fields));
 }
 
 // ---- Play ----
@@ -520,9 +542,13 @@ void Autopilot::Look(GameManager& gm, double now) {
         plan.reason = "aim";
         plan.family = threat->family;
     }
-    // A coin lying low pays when nothing is about to come down.
+    // A coin lying low pays when nothing is about to come down: the careful style looks at
+    // where every ball will be, not only where it is (a high ball falls fast), and lets a coin
+    // go rather than walk under a ball for it.
     bool calm = !threat || threat->path.empty() ||
                 std::all_of(f.balls.begin(), f.balls.end(), [&](const BallView& b) {
+                    if (tuning_.coinCalmSeconds > 0)
+                        return !ComesLow(f, b, tuning_.coinCalmSeconds);
                     return b.entering || b.p.y - b.r > f.boxHi + LOW_ABOVE_CAR;
                 });
     if (calm) SeeCoins(gm.gameObject().world(), f);
@@ -545,7 +571,7 @@ void Autopilot::Look(GameManager& gm, double now) {
     double escape = tuning_.lookSeconds + tuning_.reactSeconds + 2 * f.halfW / tuning_.fingerSpeed +
                     ESCAPE_SPARE;
     bool danger = false;
-    Watch(f, tuning_.margin, escape);
+    Watch(f, tuning_.margin, escape, tuning_.clearanceWanted);
     for (float x = f.xMin; x <= f.xMax + 1e-4f; x += CANDIDATE_STEP) {
         Weighed w = Weigh(f, x, tuning_, escape);
         double cost = std::abs(x - aim) + 0.05 * std::abs(x - f.carX);
@@ -555,7 +581,8 @@ void Autopilot::Look(GameManager& gm, double now) {
             cost += DANGER_COST + DANGER_COST * (tuning_.horizon - w.hitTime);
         else if (w.hitTime < tuning_.horizon)
             cost += 0.5 * (tuning_.horizon - w.hitTime);
-        if (w.clearance < CLEARANCE_WANTED) cost += (CLEARANCE_WANTED - w.clearance) * 4;
+        if (w.clearance < tuning_.clearanceWanted)
+            cost += (tuning_.clearanceWanted - w.clearance) * tuning_.clearanceCost;
         if (cost < best) {
             best = cost;
             bestX = x;

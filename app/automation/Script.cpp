@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 namespace app {
@@ -150,7 +151,7 @@ ScriptStep ParseStep(const json& step) {
 }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is the useful part.
-std::string ParseMessage(const json::parse_error& e) {
+std::string ParseMessage(const json::exception& e) {
     std::string what = e.what();
     auto close = what.find("] ");
     return close == std::string::npos ? what : what.substr(close + 2);
@@ -181,11 +182,17 @@ std::optional<int64_t> ParseClockOffset(std::string_view text) {
 
 std::optional<Script> Script::Parse(std::string_view text, const std::string& fileName,
                                     std::string& error) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = fileName + ": not valid JSON: " + ParseMessage(e);
+    std::string why;
+    json doc = engine::ParseJson(text, &why);
+    if (doc.is_discarded()) {
+        // A second pass for the parser's own message, which says where the text goes wrong.
+        try {
+            if (why == "not valid JSON") json unused = json::parse(text);
+        } catch (const json::exception& e) {
+            // Not only parse errors: a number past a double's range is out_of_range.
+            why += ": " + ParseMessage(e);
+        }
+        error = fileName + ": " + why;
         return std::nullopt;
     }
     if (!doc.is_object() || !doc.contains("steps") || !doc.at("steps").is_array()) {

@@ -9,9 +9,11 @@ Module['arguments'] = Module['arguments'] || ['--assets', '/assets', '--data-dir
 })();
 // A site's own settings: a config.json served beside the page (a JSON object) is laid over the
 // packed assets/config.json, as --config FILE does on the desktop, e.g. the address of the
-// services it runs. Without one (or offline) the packed settings stand.
+// services it runs. The page asks for it only when its build says the site serves one
+// (Module.vormixSiteConfig); without one (or offline) the packed settings stand.
 Module['preRun'] = [].concat(Module['preRun'] || [], function() {
   if (typeof fetch === 'undefined' || typeof location === 'undefined') return;
+  if (!Module['vormixSiteConfig']) return;
   addRunDependency('vormix-config');
   fetch('config.json', {cache: 'no-store'})
       .then(function(reply) { return reply.ok ? reply.json() : null; })

@@ -31,4 +31,14 @@ class CallgrindScope {
     benchmark::State& state_;
 };
 
+/// Inside a CallgrindScope: leaves the harness's own bookkeeping (counters read off the field)
+/// out of the count.
+class Uncounted {
+  public:
+    Uncounted() { CALLGRIND_TOGGLE_COLLECT; }
+    ~Uncounted() { CALLGRIND_TOGGLE_COLLECT; }
+    Uncounted(const Uncounted&) = delete;
+    Uncounted& operator=(const Uncounted&) = delete;
+};
+
 }  // namespace benchcg

@@ -1,14 +1,21 @@
 #include "engine/audio/AudioClip.h"
 
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/files/Files.h"
 
 namespace engine {
 namespace {
@@ -21,11 +28,60 @@ bool IsSoundFile(const std::filesystem::path& p) {
 
 // The first bytes of a file the mixer can decode: RIFF/WAVE or an Ogg page.
 bool HasSoundHeader(const std::filesystem::path& file) {
-    char head[12] = {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(head, sizeof head)) return false;
+    const std::optional<std::string> bytes = Files::ReadHead(file, 12);
+    if (!bytes || bytes->size() < 12) return false;
+    const char* head = bytes->data();
     return (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) ||
            std::memcmp(head, "OggS", 4) == 0;
+}
+
+uint32_t Le32(const unsigned char* p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+// Whether a file that starts as a sound holds all of it: a WAV as long as its RIFF header says,
+// an Ogg stream whose pages follow one another to the end of the file, the last one marked as
+// the end of the stream. Reads headers only. Empty when whole, else what is wrong.
+std::string CutShort(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::strerror(errno);
+    struct stat st {};
+    std::string why;
+    unsigned char head[27 + 255];
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else if (::pread(fd, head, 12, 0) != 12) {
+        why = "cut short";
+    } else if (std::memcmp(head, "RIFF", 4) == 0) {
+        const uint64_t want = uint64_t{Le32(head + 4)} + 8;
+        if (want > static_cast<uint64_t>(st.st_size))
+            why = "cut short (" + std::to_string(st.st_size) + " of " + std::to_string(want) +
+                  " bytes)";
+    } else {
+        const auto size = static_cast<uint64_t>(st.st_size);
+        uint64_t at = 0;
+        bool last = false;
+        while (at < size && why.empty()) {
+            if (::pread(fd, head, 27, static_cast<off_t>(at)) != 27 ||
+                std::memcmp(head, "OggS", 4) != 0) {
+                why = "cut short or damaged at byte " + std::to_string(at);
+                break;
+            }
+            const int segments = head[26];
+            if (::pread(fd, head + 27, static_cast<size_t>(segments),
+                        static_cast<off_t>(at + 27)) != segments) {
+                why = "cut short";
+                break;
+            }
+            uint64_t length = 27 + static_cast<uint64_t>(segments);
+            for (int i = 0; i < segments; ++i) length += head[27 + i];
+            last = (head[5] & 0x04) != 0;
+            at += length;
+        }
+        if (why.empty() && (at != size || !last)) why = "cut short";
+    }
+    ::close(fd);
+    return why;
 }
 }  // namespace
 
@@ -61,15 +117,18 @@ double AudioClip::length() const {
 
 AudioClipPtr AudioClip::Load(const std::filesystem::path& file, std::string name) {
     if (name.empty()) name = file.stem().string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        Log("audio clip \"" + file.string() + "\": no such file");
+    if (const std::string why = Files::RegularFileProblem(file); !why.empty()) {
+        Files::ReportOnce(file, "audio clip \"" + file.string() + "\": " + why);
         return nullptr;
     }
     // Without a device the mixer cannot decode; the clip still plays silently by name.
     if (!AudioDevice::EnsureOpen()) return std::make_shared<AudioClip>(std::move(name), nullptr);
     if (!HasSoundHeader(file)) {
-        Log("audio clip \"" + file.string() + "\": not a WAV or OGG file");
+        Files::ReportOnce(file, "audio clip \"" + file.string() + "\": not a WAV or OGG file");
+        return nullptr;
+    }
+    if (const std::string why = CutShort(file); !why.empty()) {
+        Files::ReportOnce(file, "audio clip \"" + file.string() + "\": " + why);
         return nullptr;
     }
     return std::make_shared<AudioClip>(std::move(name), file);
@@ -80,7 +139,8 @@ std::vector<AudioClipPtr> AudioClip::LoadAll(const std::filesystem::path& folder
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(folder, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec) && IsSoundFile(it->path())) files.push_back(it->path());
+        // Load says why a sound-named entry that is no regular file is left out.
+        if (IsSoundFile(it->path())) files.push_back(it->path());
     if (ec) {
         Log("audio clips \"" + folder.string() + "\": " + ec.message());
         return {};

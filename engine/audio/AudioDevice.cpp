@@ -48,6 +48,11 @@ struct DeviceState {
     bool recording = true;
     bool fullReported = false;  // "all channels busy" is logged once per device
     int64_t fullFrame = -1;     // the frame in which every channel was found busy at the cap
+    // Headless: the unreserved channels below scanFrom were busy when the game's clock read
+    // scanTime, so a search at that time starts there. A headless channel changes only with
+    // the clock, a play or a stop: plays fill it, a stop or the clock moving on clears it.
+    int scanFrom = 0;
+    double scanTime = -1;
     int channels = 0;
     std::array<bool, AudioDevice::RESERVED_CHANNELS> claimed{};
     std::vector<PlayRecord> plays;
@@ -117,8 +122,23 @@ int FreeChannel() {
     // again (headless channels end in game time, which stands still within a frame; a stop
     // clears the mark).
     if (s.fullFrame == Time::FrameCount()) return -1;
-    for (int ch = AudioDevice::RESERVED_CHANNELS; ch < s.channels; ++ch)
-        if (!Playing(ch)) return ch;
+    bool quiet = Quiet();
+    double now = Time::UnscaledTime();
+    int from = AudioDevice::RESERVED_CHANNELS;
+    if (quiet && s.scanTime == now) from = std::max(from, s.scanFrom);
+    for (int ch = from; ch < s.channels; ++ch)
+        if (!Playing(ch)) {
+            // Still looked at first next time: a clip of no length leaves it free.
+            if (quiet) {
+                s.scanFrom = ch;
+                s.scanTime = now;
+            }
+            return ch;
+        }
+    if (quiet) {
+        s.scanFrom = s.channels;
+        s.scanTime = now;
+    }
     if (s.channels >= AudioDevice::MAX_CHANNELS) {
         if (!s.fullReported)
             Log("audio: all " + std::to_string(s.channels) + " channels busy; sounds dropped");
@@ -157,6 +177,7 @@ bool AudioDevice::Open() {
     s.recording = s.headless;
     s.fullReported = false;
     s.fullFrame = -1;
+    s.scanTime = -1;
     return true;
 }
 
@@ -264,6 +285,7 @@ void AudioDevice::PlayOnChannel(int channel, const AudioClip& clip, float volume
 void AudioDevice::StopChannel(int channel) {
     if (!State().open || channel < 0 || channel >= State().channels) return;
     State().fullFrame = -1;
+    State().scanTime = -1;
     if (Quiet())
         State().quiet[static_cast<size_t>(channel)].playing = false;
     else

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +112,15 @@ bool ParseDouble(std::string_view text, double& out) {
     if (end != copy.c_str() + copy.size() || errno == ERANGE) return false;
     out = v;
     return true;
+}
+
+void AssignInteger(std::string& out, long long value) {
+    char buf[24];  // 19 digits and a sign
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    auto n = static_cast<size_t>(r.ptr - buf);
+    // In place: a number of as many digits as the last one (most often) resizes nothing.
+    if (out.size() != n) out.resize(n);
+    std::memcpy(out.data(), buf, n);
 }
 
 }  // namespace engine::Numbers

@@ -17,6 +17,9 @@ std::string FixedText(float value);
 /// Reads a whole `text` as a double the way `std::from_chars` does: no leading blanks, no '+',
 /// no hexadecimal; false when something is left over or the value is out of range.
 bool ParseDouble(std::string_view text, double& out);
+/// Sets `out` to the decimal digits of `value` (what std::to_string writes), reusing its
+/// storage: for labels that show a number changing every frame.
+void AssignInteger(std::string& out, long long value);
 
 }  // namespace Numbers
 }  // namespace engine

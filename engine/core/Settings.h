@@ -12,6 +12,9 @@ class Settings {
     static const nlohmann::json& Json();
     /// Replaces the settings; anything but an object is stored as an empty object.
     static void SetJson(nlohmann::json settings);
+    /// A number that changes with every SetJson, so a reader that reports a mistake once can
+    /// report it again for new settings.
+    static unsigned Generation();
 };
 
 }  // namespace engine

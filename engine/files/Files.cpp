@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <system_error>
 
 #include "engine/core/Assert.h"
@@ -120,13 +121,19 @@ FolderResult Files::PrepareDataFolder(const fs::path& dataDirArg) {
     if (!result.Ok()) return result;
     const fs::path& dir = result.path;
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    // The save and the cached pictures are the player's own: the folder is private, so the
+    // files in it are out of other users' reach whatever their own modes say.
+    const bool existed = fs::is_directory(dir, ec);
+    if (!existed && dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
+    if (!existed && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        ec = std::error_code(errno, std::generic_category());
     if (!fs::is_directory(dir)) {
         const std::string why = ec ? ec.message() : "not a folder";
         return Fail(dir, "cannot create data folder " + Quoted(dir) + ": " + why);
     }
-    if (::access(dir.c_str(), W_OK | X_OK) != 0)
-        return Fail(dir, "data folder " + Quoted(dir) + " is not writable");
+    // A folder named on the command line may be shared on purpose; the default one is ours.
+    if (dataDirArg.empty()) ::chmod(dir.c_str(), 0700);
+    result.writable = ::access(dir.c_str(), W_OK | X_OK) == 0;
     return result;
 }
 
@@ -136,8 +143,10 @@ FolderResult Files::CheckAssetsFolder(const fs::path& assets) {
         return Fail(assets, "assets folder " + Quoted(assets) + " does not exist");
     if (!fs::is_directory(assets, ec))
         return Fail(assets, "assets folder " + Quoted(assets) + " is not a folder");
-    if (!fs::is_regular_file(assets / "config.json", ec))
+    if (const std::string why = RegularFileProblem(assets / "config.json"); why == "no such file")
         return Fail(assets, "assets folder " + Quoted(assets) + " has no config.json");
+    else if (!why.empty())
+        return Fail(assets, "cannot read " + Quoted(assets / "config.json") + ": " + why);
     return {assets, {}};
 }
 
@@ -163,38 +172,103 @@ fs::path Files::DataPath(std::string_view relative) {
     return Inside(Data(), relative);
 }
 
-std::optional<std::string> Files::ReadFile(const fs::path& path, size_t maxBytes) {
-    // Non-blocking, or opening a FIFO would wait for a writer forever (deaf to SIGTERM).
+namespace {
+
+// Opens `path` for reading without blocking (a FIFO would otherwise wait for a writer forever,
+// deaf to SIGTERM) and checks that it is a regular file. -1 with `why` set, or with `why` null
+// for a missing file.
+int OpenRegular(const fs::path& path, struct stat& st, const char*& why) {
+    why = nullptr;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (errno != ENOENT) Log("cannot read " + Quoted(path) + ": " + std::strerror(errno));
-        return std::nullopt;
+        if (errno != ENOENT) why = std::strerror(errno);
+        return -1;
     }
-    struct stat st {};
-    std::string bytes;
-    const char* why = nullptr;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         why = "not a regular file";
-    } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-        why = "larger than the limit";
-    } else {
-        bytes.reserve(static_cast<size_t>(st.st_size));
-        if (!ReadAll(fd, bytes))
-            why = std::strerror(errno);
-        else if (bytes.size() > maxBytes)
-            why = "larger than the limit";  // it grew while being read
+        return -1;
     }
-    ::close(fd);
-    if (why != nullptr) {
-        Log("cannot read " + Quoted(path) + ": " + why);
+    return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> Files::ReadFile(const fs::path& path, size_t maxBytes) {
+    std::string why;
+    std::optional<std::string> bytes = ReadFile(path, maxBytes, why);
+    if (!bytes && why != "no such file") Log("cannot read " + Quoted(path) + ": " + why);
+    return bytes;
+}
+
+std::optional<std::string> Files::ReadFile(const fs::path& path, size_t maxBytes,
+                                           std::string& problem) {
+    struct stat st {};
+    const char* why = nullptr;
+    const int fd = OpenRegular(path, st, why);
+    std::string bytes;
+    if (fd >= 0) {
+        if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+            why = "larger than the limit";
+        } else {
+            bytes.reserve(static_cast<size_t>(st.st_size));
+            if (!ReadAll(fd, bytes))
+                why = std::strerror(errno);
+            else if (bytes.size() > maxBytes)
+                why = "larger than the limit";  // it grew while being read
+        }
+        ::close(fd);
+    }
+    if (fd < 0 || why != nullptr) {
+        problem = why != nullptr ? why : "no such file";
         return std::nullopt;
     }
+    problem.clear();
     return bytes;
+}
+
+std::optional<std::string> Files::ReadHead(const fs::path& path, size_t count) {
+    struct stat st {};
+    const char* why = nullptr;
+    const int fd = OpenRegular(path, st, why);
+    std::string bytes(count, '\0');
+    size_t got = 0;
+    while (fd >= 0 && got < count) {
+        const ssize_t n = ::read(fd, bytes.data() + got, count - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = std::strerror(errno);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+    if (why != nullptr) Log("cannot read " + Quoted(path) + ": " + why);
+    if (fd < 0 || why != nullptr) return std::nullopt;
+    bytes.resize(got);
+    return bytes;
+}
+
+void Files::ReportOnce(const fs::path& path, std::string_view line) {
+    static std::set<std::string> told;
+    struct stat st {};
+    std::string key(line);
+    if (::stat(path.c_str(), &st) == 0)
+        key += "\n" + std::to_string(st.st_size) + "\n" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
+    if (told.insert(std::move(key)).second) Log(line);
+}
+
+std::string Files::RegularFileProblem(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? "no such file" : std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+    return {};
 }
 
 bool Files::WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     const fs::path tmp = TemporaryBeside(path);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     bool ok = fd >= 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
     if (fd >= 0 && ::close(fd) != 0 && ok) {
@@ -212,6 +286,44 @@ bool Files::WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     }
     SyncFolder(path.has_parent_path() ? path.parent_path() : fs::path("."));
     return true;
+}
+
+namespace {
+
+// `<name>.tmp-<digits>-<digits>`, as TemporaryBeside names them.
+bool IsTemporaryName(const std::string& name) {
+    const size_t at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0) return false;
+    const std::string_view rest = std::string_view(name).substr(at + 5);
+    const size_t dash = rest.find('-');
+    auto digits = [](std::string_view s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(rest.substr(0, dash)) &&
+           digits(rest.substr(dash + 1));
+}
+
+int RemoveTemporariesIn(const fs::path& folder, bool descend) {
+    int removed = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        std::error_code entry;
+        const fs::file_status st = it->symlink_status(entry);
+        if (entry) continue;
+        if (descend && fs::is_directory(st)) {
+            removed += RemoveTemporariesIn(it->path(), false);
+        } else if (fs::is_regular_file(st) && IsTemporaryName(it->path().filename().string())) {
+            removed += fs::remove(it->path(), entry) ? 1 : 0;
+        }
+    }
+    return removed;
+}
+
+}  // namespace
+
+int Files::RemoveStaleTemporaries(const fs::path& folder) {
+    return RemoveTemporariesIn(folder, true);
 }
 
 std::string Files::SanitizeFileName(std::string_view name) {

@@ -2,13 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <stb_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -56,11 +58,44 @@ Picture::Picture(std::filesystem::path file, int width, int height)
       height_(height),
       id_(nextId++) {}
 
+namespace {
+
+// Whether the PNG's chunks, from the one after the signature, lead to an IEND chunk inside the
+// file: a few reads of chunk headers, none of the data.
+bool ChunksReachTheEnd(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ended = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const auto size = static_cast<uint64_t>(st.st_size);
+        uint64_t at = 8;
+        unsigned char head[8];
+        while (at + 12 <= size &&
+               ::pread(fd, head, sizeof head, static_cast<off_t>(at)) == ssize_t{sizeof head}) {
+            const uint64_t length = (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) |
+                                    (uint64_t{head[2]} << 8) | uint64_t{head[3]};
+            at += 12 + length;
+            if (at > size) break;
+            if (std::memcmp(head + 4, "IEND", 4) == 0) {
+                ended = true;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return ended;
+}
+
+}  // namespace
+
 std::shared_ptr<Picture> Picture::DeferredPng(const std::filesystem::path& file) {
     // Signature, then the IHDR chunk: length, type, width and height big-endian.
-    unsigned char head[24];
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return nullptr;
+    // Anything but a regular file goes to the eager path, which says once why it is refused.
+    if (!Files::RegularFileProblem(file).empty()) return nullptr;
+    const std::optional<std::string> bytes = Files::ReadHead(file, 24);
+    if (!bytes || bytes->size() < 24) return nullptr;
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes->data());
     static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (std::memcmp(head, SIGNATURE, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
         return nullptr;
@@ -71,6 +106,9 @@ std::shared_ptr<Picture> Picture::DeferredPng(const std::filesystem::path& file)
     uint32_t w = be32(16), h = be32(20);
     // Beyond what a texture can hold anyway: let the eager path report it.
     if (w < 1 || h < 1 || w > 16384 || h > 16384) return nullptr;
+    // A file cut short keeps its header: the eager path reports it now rather than at its
+    // first draw.
+    if (!ChunksReachTheEnd(file)) return nullptr;
     return std::shared_ptr<Picture>(new Picture(file, static_cast<int>(w), static_cast<int>(h)));
 }
 
@@ -166,123 +204,70 @@ std::vector<uint8_t> Picture::EncodeJpeg(int quality) const {
 
 namespace {
 
-struct Size {
-    long width = 0, height = 0;
-};
-
-bool LooksLikeSvg(std::span<const uint8_t> bytes) {
-    // SDL_image's own test: "<svg" within the first 4 KiB.
-    std::string_view head(reinterpret_cast<const char*>(bytes.data()),
-                          std::min<size_t>(bytes.size(), 4096));
-    return head.find("<svg") != std::string_view::npos;
-}
-
-// The leading number of attribute `name` in an element's text, when positive.
-std::optional<double> Attribute(std::string_view tag, std::string_view name, int field = 0) {
-    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-        const bool starts = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' ||
-                                       tag[at - 1] == '\t' || tag[at - 1] == '\r');
-        size_t eq = at + name.size();
-        if (!starts || eq + 1 >= tag.size() || tag[eq] != '=') continue;
-        std::string value(tag.substr(eq + 2, tag.find(tag[eq + 1], eq + 2) - eq - 2));
-        const char* p = value.c_str();
-        char* end = nullptr;
-        double v = 0;
-        for (int i = 0; i <= field; ++i) {
-            v = std::strtod(p, &end);
-            if (end == p) return std::nullopt;
-            p = end;
-            while (*p == ' ' || *p == ',') ++p;
-        }
-        if (v > 0) return v;
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-// The size of an SVG as its root element gives it, when that element is complete. A document
-// cut short before it (a truncated download) leaks inside SDL_image's parser, which keeps the
-// empty image it parsed when it reports the error; such bytes are never handed to it.
-std::optional<Size> SvgSize(std::span<const uint8_t> bytes) {
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const size_t open = text.find("<svg");
-    if (open == std::string_view::npos) return std::nullopt;
-    const size_t close = text.find('>', open);
-    if (close == std::string_view::npos) return std::nullopt;
-    std::string_view tag = text.substr(open, close - open);
-    auto w = Attribute(tag, "width"), h = Attribute(tag, "height");
-    if (!w || !h) {
-        w = Attribute(tag, "viewBox", 2);
-        h = Attribute(tag, "viewBox", 3);
-    }
-    if (!w || !h) return std::nullopt;
-    auto side = [](double v) { return static_cast<long>(std::min(v, 1e9)); };
-    return Size{side(*w), side(*h)};
-}
-
-// The size a raster picture's header gives, without decoding it; nullopt when the format is
-// not one stb_image reads (the decoder then reports it).
-std::optional<Size> RasterSize(std::span<const uint8_t> bytes) {
-    // PNG is read here: stb_image turns down the very sizes that are to be caught.
-    static constexpr uint8_t PNG[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() >= 24 && std::equal(std::begin(PNG), std::end(PNG), bytes.begin())) {
-        auto be32 = [&](size_t at) {
-            return long{bytes[at]} << 24 | long{bytes[at + 1]} << 16 | long{bytes[at + 2]} << 8 |
-                   long{bytes[at + 3]};
-        };
-        return Size{be32(16), be32(20)};
-    }
+// stb_image's PNG decoder reports through a return value and says nothing on stderr; the
+// bytes were checked before, so its work and memory are bounded by the picture's size.
+SDL_Surface* DecodePng(std::span<const uint8_t> bytes, std::string& error) {
     int w = 0, h = 0, channels = 0;
-    if (bytes.size() > INT32_MAX ||
-        stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) == 0)
-        return std::nullopt;
-    return Size{w, h};
+    stbi_uc* pixels =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!pixels) {
+        const char* why = stbi_failure_reason();
+        error = std::string("PNG: ") + (why && *why ? why : "corrupt");
+        return nullptr;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (s) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<uint8_t*>(s->pixels) + ptrdiff_t{y} * s->pitch,
+                        pixels + ptrdiff_t{y} * w * 4, size_t(w) * 4);
+    } else {
+        error = std::string("no memory for the pixels: ") + SDL_GetError();
+    }
+    stbi_image_free(pixels);
+    return s;
 }
 
-// Why the bytes are not to be decoded at all, or empty.
-std::string Refusal(std::span<const uint8_t> bytes) {
-    if (bytes.empty()) return "no bytes";
-    if (bytes.size() > MAX_PICTURE_BYTES)
-        return std::to_string(bytes.size()) + " bytes, more than " +
-               std::to_string(MAX_PICTURE_BYTES >> 20) + " MiB";
-    std::optional<Size> size = RasterSize(bytes);
-    if (!size && LooksLikeSvg(bytes)) {
-        size = SvgSize(bytes);
-        if (!size) return "an SVG without a complete root element that gives its size";
+// SDL_image's JPEG loader, never its guess among every format it knows: those include formats
+// whose headers nothing here checks. It keeps libjpeg's messages off stderr.
+SDL_Surface* DecodeJpeg(std::span<const uint8_t> bytes, std::string& error) {
+    SDL_ClearError();
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s = rw ? IMG_LoadJPG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!s) {
+        const char* why = SDL_GetError();
+        error = std::string("JPEG: ") + (why && *why ? why : "corrupt");
     }
-    if (size && (size->width > MAX_PICTURE_SIDE || size->height > MAX_PICTURE_SIDE))
-        return std::to_string(size->width) + " x " + std::to_string(size->height) +
-               " pixels, more than " + std::to_string(MAX_PICTURE_SIDE) + " on a side";
-    return {};
+    return s;
+}
+
+DecodeResult Failed(std::string error) {
+    return {nullptr, std::move(error)};
 }
 
 }  // namespace
 
 DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what) {
-    DecodeResult result;
-    if (std::string why = Refusal(bytes); !why.empty()) {
-        result.error = std::move(why);
-        Log("image: " + std::string(what) + " does not decode: " + result.error);
-        return result;
-    }
-    SDL_RWops* rw =
-        bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    DecodeResult r = DecodePictureQuietly(bytes);
+    if (!r.ok()) Log("image: " + std::string(what) + " does not decode: " + r.error);
+    return r;
+}
+
+DecodeResult DecodePictureQuietly(std::span<const uint8_t> bytes) {
+    PictureCheck check = CheckPicture(bytes);
+    if (!check.ok()) return Failed(std::move(check.refusal));
+    std::string error;
+    SDL_Surface* s =
+        check.kind == PictureKind::Png ? DecodePng(bytes, error) : DecodeJpeg(bytes, error);
     if (s && (s->w < 1 || s->h < 1 || s->w > MAX_PICTURE_SIDE || s->h > MAX_PICTURE_SIDE)) {
-        SDL_SetError(s->w < 1 || s->h < 1 ? "empty picture" : "more than 4096 pixels on a side");
+        error = s->w < 1 || s->h < 1 ? "empty picture" : "more than 4096 pixels on a side";
         SDL_FreeSurface(s);
         s = nullptr;
     }
-    if (!s) {
-        result.error = bytes.empty() ? "no bytes" : SDL_GetError();
-        Log("image: " + std::string(what) + " does not decode: " + result.error);
-        return result;
-    }
+    if (!s) return Failed(std::move(error));
+    DecodeResult result;
     result.picture = Picture::FromSurface(s);
-    if (!result.picture) {
-        result.error = "conversion failed";
-        Log("image: " + std::string(what) + " does not decode: " + result.error);
-    }
+    if (!result.picture) return Failed("conversion failed");
     return result;
 }
 
@@ -291,7 +276,7 @@ DecodeResult LoadPicture(const std::filesystem::path& file) {
     if (!bytes) {
         // ReadFile logs everything but a missing file.
         std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) Log("image: cannot read " + file.string());
+        if (!std::filesystem::exists(file, ec) && !ec) Log("image: cannot read " + file.string());
         return {nullptr, "cannot read"};
     }
     return DecodePicture(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/image/PictureCheck.h"
+
 struct SDL_Surface;
 
 namespace engine {
@@ -65,20 +67,15 @@ struct DecodeResult {
     bool ok() const { return picture != nullptr; }
 };
 
-/// The largest picture decoded, on either side, in pixels: a 20,000 × 20,000 one would take
-/// 1.6 GB.
-inline constexpr int MAX_PICTURE_SIDE = 4096;
-/// The largest picture file or download decoded, in bytes.
-inline constexpr size_t MAX_PICTURE_BYTES = size_t{8} << 20;
-
-/// Decodes PNG, JPEG or SVG bytes (`what` names the source in the log line). A picture that
-/// does not decode, has a width or height below 1 or above MAX_PICTURE_SIDE (checked from its
-/// header, before anything is decoded), comes in more than MAX_PICTURE_BYTES, or is an SVG
-/// whose root element with its size is not complete, gives a result without a picture and one
-/// log line.
+/// Decodes PNG or JPEG bytes (`what` names the source in the log line). Bytes that
+/// CheckPicture refuses are never handed to a decoder; a refusal or a failed decode gives a
+/// result without a picture and one log line "image: WHAT does not decode: WHY". Any thread
+/// (the log is the only shared state); downloaded pictures are decoded off the main thread.
 DecodeResult DecodePicture(std::span<const uint8_t> bytes, std::string_view what = "picture");
-/// Reads (only a regular file, see Files::ReadFile) and decodes a picture file (PNG, JPEG, SVG
-/// at its own size); same failure rules.
+/// DecodePicture without the log line: the caller reports `error`.
+DecodeResult DecodePictureQuietly(std::span<const uint8_t> bytes);
+/// Reads (only a regular file, see Files::ReadFile) and decodes a picture file; same failure
+/// rules.
 DecodeResult LoadPicture(const std::filesystem::path& file);
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/Assert.h"
 #include "engine/physics/Collision2D.h"
@@ -177,19 +179,29 @@ void PhysicsImpl::CollectStays() {
 }
 
 namespace {
-// Collects the fixtures overlapping one query collider at its new place.
-class TriggerQuery : public b2QueryCallback {
+// Collects the fixtures overlapping one query collider at its new place. It walks Box2D's
+// broadphase tree itself, as b2World::QueryAABB does (the same fixtures in the same order),
+// but with the visit compiled in here instead of a virtual call per fixture.
+class TriggerQuery {
   public:
     TriggerQuery(PhysicsImpl& w, Collider2D& c, const b2Shape& s, const b2Transform& xf)
-        : world_(w), self_(c), shape_(s), xf_(xf) {}
+        : world_(w),
+          broadPhase_(w.world.GetContactManager().m_broadPhase),
+          self_(c),
+          shape_(s),
+          xf_(xf) {}
 
-    bool ReportFixture(b2Fixture* f) override {
-        world_.QueryHit(self_, shape_, xf_, *f);
+    void Run(const b2AABB& box) { broadPhase_.Query(this, box); }
+    // Box2D's broadphase calls it for every proxy whose box overlaps the query's.
+    bool QueryCallback(int32 proxyId) {
+        const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase_.GetUserData(proxyId));
+        world_.QueryHit(self_, shape_, xf_, *proxy->fixture);
         return true;
     }
 
   private:
     PhysicsImpl& world_;
+    const b2BroadPhase& broadPhase_;
     Collider2D& self_;
     const b2Shape& shape_;
     const b2Transform& xf_;
@@ -220,7 +232,14 @@ void PhysicsImpl::QueryHit(Collider2D& self, const b2Shape& shape, const b2Trans
 }
 
 void PhysicsImpl::QueryTriggers(Rigidbody2D& rb) {
-    b2Transform xf(ToB2(rb.queryPos_), b2Rot(rb.queryAngle_));
+    b2Rot turn;
+    // Unturned (+0, bit for bit): the numbers b2Rot(0) computes, without sin and cos per step.
+    turn.SetIdentity();
+    // memcpy, not std::bit_cast: the browser build's standard library has none.
+    uint32_t bits = 0;
+    std::memcpy(&bits, &rb.queryAngle_, sizeof bits);
+    if (bits != 0) turn.Set(rb.queryAngle_);
+    b2Transform xf(ToB2(rb.queryPos_), turn);
     for (Collider2D* c : rb.colliders_)
         if (c->enabled()) QueryCollider(*c, xf);
 }
@@ -232,7 +251,7 @@ void PhysicsImpl::QueryCollider(Collider2D& c, const b2Transform& xf) {
     b2AABB box;
     shape.ComputeAABB(&box, xf, 0);
     TriggerQuery query(*this, c, shape, xf);
-    world.QueryAABB(&query, box);
+    query.Run(box);
     // Pairs not seen at this place have ended; the next overlap is a new enter.
     std::swap(c.overlaps_, c.overlapsNext_);
     c.overlapsNext_.clear();

@@ -1,6 +1,9 @@
 #include "engine/prefs/PrefStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,12 +12,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
+#include <random>
 #include <system_error>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/files/Files.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -35,8 +42,22 @@ constexpr const char* ROWS_BACKWARD_SQL = "SELECT key, kind, value FROM prefs OR
 constexpr int WRITER_BUSY_MS = 50;
 constexpr int RETRY_FIRST_MS = 10;
 constexpr int RETRY_MAX_MS = 500;
-// On exit, how long commits that keep failing are retried before the rest is given up.
-constexpr auto EXIT_GRACE = std::chrono::seconds(1);
+// How long opening waits for another program's lock before the store is taken as locked: a
+// lock that outlasts this is held for good (a tool with the file open), not a passing commit.
+constexpr int OPEN_BUSY_MS = 100;
+// On exit, how long commits that keep failing are retried before the rest is kept in the
+// side file for the next start.
+constexpr auto EXIT_GRACE = std::chrono::milliseconds(300);
+// The writer thread folds the journal into the database once it holds this many pages, and a
+// journal restarted after that is cut back to JOURNAL_LIMIT bytes: the journal stays small on
+// a nearly full disk. Commits on the main thread never checkpoint (that would wait on fsync).
+// Writes that come faster than a checkpoint keep the journal from restarting; at
+// JOURNAL_MAX_PAGES the next commit folds the whole journal in and cuts it to nothing first.
+constexpr int CHECKPOINT_PAGES = 16;
+constexpr int JOURNAL_MAX_PAGES = 32;
+constexpr int FOLD_BUSY_MS = 100;
+constexpr int JOURNAL_LIMIT = 64 * 1024;
+constexpr std::string_view UNSAVED_HEADER = "vormix-unsaved 1\n";
 
 // How an attempt to open a database ended: Corrupt means the file itself is unusable and may
 // be moved aside; Failed means something else (permissions, a lock, the disk) is in the way
@@ -87,18 +108,20 @@ bool ColumnIs(sqlite3_stmt* row, std::string_view name, std::string_view type, i
            sqlite3_column_int(row, 5) == pk;
 }
 
-// Triggers, views, indexes of our own or a table of another kind named like ours would run or
-// change behind every read and write; only the table and its key index may be there.
+// Triggers, views or a table of another kind named like ours would run or change behind every
+// read and write, and a unique index would refuse ordinary writes; only the table, its key
+// index and indexes that merely speed up reads (someone's own tool, say) may be there.
 Verdict CheckObjects(sqlite3* db) {
     std::string other;
-    const int rc =
-        Exec(db,
-             "SELECT type || ' ' || name FROM sqlite_schema "
-             "WHERE lower(tbl_name) = 'prefs' AND NOT (type = 'table' AND name = "
-             "'prefs') AND NOT (type = 'index' AND name LIKE 'sqlite_autoindex_prefs_%')",
-             &other);
+    const int rc = Exec(db,
+                        "SELECT type || ' ' || name FROM sqlite_schema "
+                        "WHERE lower(tbl_name) = 'prefs' AND NOT (type = 'table' AND name = "
+                        "'prefs') AND NOT (type = 'index' AND (name LIKE "
+                        "'sqlite_autoindex_prefs_%' OR name IN (SELECT name FROM "
+                        "pragma_index_list('prefs') WHERE \"unique\" = 0)))",
+                        &other);
     if (rc != SQLITE_OK) return Classify(db, rc);
-    if (!other.empty()) return {Outcome::Corrupt, "the prefs table carries a " + other};
+    if (!other.empty()) return {Outcome::Corrupt, "the prefs table has an extra " + other};
     return {};
 }
 
@@ -142,7 +165,7 @@ void Harden(sqlite3* db) {
 
 Verdict Configure(sqlite3* db, bool onDisk) {
     Harden(db);
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, OPEN_BUSY_MS);
     std::string check;
     int rc = Exec(db, "PRAGMA quick_check", &check);
     if (rc != SQLITE_OK) return Classify(db, rc);
@@ -155,6 +178,8 @@ Verdict Configure(sqlite3* db, bool onDisk) {
     if (onDisk && mode != "wal") Log("prefs: WAL journal unavailable, using \"" + mode + "\"");
     rc = Exec(db, "PRAGMA synchronous=NORMAL");
     if (rc == SQLITE_OK) rc = Exec(db, CREATE_SQL);
+    if (rc == SQLITE_OK)
+        rc = Exec(db, ("PRAGMA journal_size_limit=" + std::to_string(JOURNAL_LIMIT)).c_str());
     return rc == SQLITE_OK ? Verdict{} : Classify(db, rc);
 }
 
@@ -249,6 +274,70 @@ void MoveStrayJournal(const fs::path& file) {
         }
     }
     if (wal) Log("prefs: moved a journal without its database to " + target.string() + "-wal");
+}
+
+// The store's mark: a random number in the database header's application id (bytes 68 to 71,
+// big-endian), which every commit writes again. So the journal's copy of the header always
+// carries the mark of the store whose journal it is, and a journal whose mark differs from the
+// database file's came from another store (a save restored beside a stale journal).
+int32_t MarkInFile(const fs::path& file) {
+    const std::optional<std::string> head = Files::ReadHead(file, 100);
+    if (!head || head->size() < 100 || !head->starts_with("SQLite format 3")) return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(head->data());
+    return static_cast<int32_t>((uint32_t(b[68]) << 24) | (uint32_t(b[69]) << 16) |
+                                (uint32_t(b[70]) << 8) | uint32_t(b[71]));
+}
+
+int32_t NewMark() {
+    std::random_device random;
+    int32_t mark = 0;
+    while (mark == 0) mark = static_cast<int32_t>(random());
+    return mark;
+}
+
+// The mark the database shows through its journal; `readable` is false when the two do not
+// even read together.
+int32_t MarkThroughJournal(const fs::path& file, bool& readable) {
+    sqlite3* db = nullptr;
+    readable = false;
+    int32_t mark = 0;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        Harden(db);
+        sqlite3_busy_timeout(db, OPEN_BUSY_MS);
+        std::string text;
+        readable = Exec(db, "PRAGMA application_id", &text) == SQLITE_OK;
+        if (readable) mark = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+    }
+    // Without a checkpoint: the journal stays as it is until it is judged.
+    if (db != nullptr) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close_v2(db);
+    }
+    return mark;
+}
+
+// A journal beside a marked database that shows another mark, or that does not read with it,
+// belongs to another store: replayed, it would put that store's pages over this one's. It is
+// moved aside (with its -shm) and the database kept as it is.
+void MoveForeignJournal(const fs::path& file) {
+    const fs::path wal = WithSuffix(file, "-wal");
+    std::error_code ec;
+    if (!Exists(wal) || fs::file_size(wal, ec) == 0 || ec) return;
+    const int32_t own = MarkInFile(file);
+    if (own == 0) return;  // a store from before the mark, or not one at all: nothing to judge
+    bool readable = false;
+    const int32_t shown = MarkThroughJournal(file, readable);
+    if (readable && shown == own) return;
+    const fs::path target = UnusedAsideName(file);
+    for (std::string_view suffix : {"-wal", "-shm"}) {
+        const fs::path from = WithSuffix(file, suffix);
+        if (Exists(from) && !Relink(from, WithSuffix(target, suffix))) {
+            Log("prefs: cannot move the journal " + from.string() + " of another store aside");
+            return;
+        }
+    }
+    Log("prefs: " + wal.string() + " is the journal of another store; moved it to " +
+        target.string() + "-wal and kept the database as it is");
 }
 
 // The decoded row, or false when no getter could read it (unknown kind, mismatched type,
@@ -366,7 +455,25 @@ struct Attempt {
     Verdict verdict;
 };
 
+// The save is the player's own: readable by its owner only. SQLite gives the journal files the
+// database's mode, so the database is created that way (an empty file is an empty database)
+// and one left readable by others by an older build is narrowed.
+void MakePrivate(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    for (std::string_view suffix : {"", "-wal", "-shm"}) {
+        const fs::path p = WithSuffix(file, suffix);
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+            ::chmod(p.c_str(), st.st_mode & 0700);
+    }
+}
+
 Attempt OpenAndConfigure(const fs::path& file) {
+    MakePrivate(file);
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -387,19 +494,120 @@ void CloseBad(sqlite3* db) {
     CloseQuietly(db);
 }
 
-sqlite3* OpenWriter(const fs::path& file) {
+// A connection that commits: `busyMs` is how long it lets SQLite wait for a lock (0 on the
+// main thread, which never waits).
+sqlite3* OpenCommitter(const fs::path& file, int busyMs) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         CloseQuietly(db);
         return nullptr;
     }
     Harden(db);
-    sqlite3_busy_timeout(db, WRITER_BUSY_MS);
-    if (Exec(db, "PRAGMA synchronous=NORMAL") != SQLITE_OK) {
+    sqlite3_busy_timeout(db, busyMs);
+    const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(JOURNAL_LIMIT);
+    if (Exec(db, "PRAGMA synchronous=NORMAL") != SQLITE_OK ||
+        Exec(db, limit.c_str()) != SQLITE_OK) {
         CloseQuietly(db);
         return nullptr;
     }
     return db;
+}
+
+fs::path UnsavedFile(const fs::path& file) {
+    return WithSuffix(file, ".unsaved");
+}
+
+// The side file: a header line, then per write "<kind> <key bytes> <value bytes>\n", the key,
+// the value (decimal for numbers, the raw bytes of a string) and "\n".
+void EncodeUnsaved(const PrefEntry& e, std::string& out) {
+    std::string value;
+    if (e.kind == PrefKind::Int) {
+        value = std::to_string(e.intValue);
+    } else if (e.kind == PrefKind::Float) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(e.floatValue));
+        value = text;
+    } else {
+        value = e.stringValue;
+    }
+    out += std::to_string(static_cast<int>(e.kind)) + " " + std::to_string(e.key.size()) + " " +
+           std::to_string(value.size()) + "\n" + e.key + value + "\n";
+}
+
+std::optional<std::vector<PrefEntry>> DecodeUnsaved(std::string_view text) {
+    if (!text.starts_with(UNSAVED_HEADER)) return std::nullopt;
+    text.remove_prefix(UNSAVED_HEADER.size());
+    std::vector<PrefEntry> out;
+    while (!text.empty()) {
+        const size_t eol = text.find('\n');
+        if (eol == std::string_view::npos) return std::nullopt;
+        int kind = -1;
+        size_t keyBytes = 0, valueBytes = 0;
+        const std::string line(text.substr(0, eol));
+        if (std::sscanf(line.c_str(), "%d %zu %zu", &kind, &keyBytes, &valueBytes) != 3 ||
+            kind < 0 || kind > 2)
+            return std::nullopt;
+        text.remove_prefix(eol + 1);
+        if (text.size() < keyBytes + valueBytes + 1 || text[keyBytes + valueBytes] != '\n')
+            return std::nullopt;
+        PrefEntry e;
+        e.kind = static_cast<PrefKind>(kind);
+        e.key = std::string(text.substr(0, keyBytes));
+        const std::string value(text.substr(keyBytes, valueBytes));
+        text.remove_prefix(keyBytes + valueBytes + 1);
+        char* end = nullptr;
+        if (e.kind == PrefKind::Int) {
+            const long long v = std::strtoll(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || v < INT32_MIN || v > INT32_MAX)
+                return std::nullopt;
+            e.intValue = static_cast<int>(v);
+        } else if (e.kind == PrefKind::Float) {
+            e.floatValue = std::strtof(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || std::isnan(e.floatValue)) return std::nullopt;
+        } else {
+            e.stringValue = value;
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+// What an earlier run could not save, oldest first; empty when there is nothing (or nothing
+// readable: a side file that does not decode is kept under another name, with one line).
+std::vector<PrefEntry> ReadUnsaved(const fs::path& file) {
+    const fs::path side = UnsavedFile(file);
+    std::optional<std::string> text = Files::ReadFile(side);
+    if (!text) return {};
+    std::optional<std::vector<PrefEntry>> writes = DecodeUnsaved(*text);
+    if (writes) return std::move(*writes);
+    const fs::path aside = WithSuffix(side, ".bad-" + Timestamp());
+    std::error_code ec;
+    fs::rename(side, aside, ec);
+    Log("prefs: " + side.string() + " does not read as unsaved writes; kept as " + aside.string());
+    return {};
+}
+
+// Adds `writes` after what the side file already holds, in one atomic replacement.
+bool AppendUnsaved(const fs::path& file, const std::vector<PrefEntry>& writes) {
+    const fs::path side = UnsavedFile(file);
+    std::string text(UNSAVED_HEADER);
+    for (const PrefEntry& e : ReadUnsaved(file)) EncodeUnsaved(e, text);
+    for (const PrefEntry& e : writes) EncodeUnsaved(e, text);
+    return Files::WriteFileAtomic(side, text);
+}
+
+// A path that is there but not a regular file (a FIFO, a device, a folder, a symlink loop):
+// SQLite would block reading it or fail on it; it is treated like a file that is no database.
+std::string NotRegular(const fs::path& file) {
+    for (std::string_view suffix : {"", "-wal", "-shm"}) {
+        const fs::path p = WithSuffix(file, suffix);
+        if (!Exists(p)) continue;
+        const std::string why = Files::RegularFileProblem(p);
+        if (why == "not a regular file" || why == std::strerror(ELOOP))
+            return p.filename().string() + " is " +
+                   (why == "not a regular file" ? "not a regular file" : "a symlink loop");
+    }
+    return {};
 }
 
 }  // namespace
@@ -415,8 +623,32 @@ PrefStore::~PrefStore() {
         wake_.notify_all();
         writer_.join();
     }
+    if (!unsavedFile_.empty() && !dirty_.empty()) KeepForNextStart();
+    CloseQuietly(mainDb_);
     CloseQuietly(writeDb_);
     CloseQuietly(db_);
+}
+
+void PrefStore::KeepForNextStart() {
+    std::vector<PrefEntry> writes;
+    for (const std::string& key : dirty_)
+        if (const Cached* c = Find(key); c != nullptr && c->readable) writes.push_back(c->entry);
+    if (AppendUnsaved(unsavedFile_, writes))
+        Log("prefs: kept this run's " + std::to_string(writes.size()) + " changed values in " +
+            UnsavedFile(unsavedFile_).string() + " for the next start");
+}
+
+void PrefStore::MarkStore() {
+    std::string text;
+    if (Exec(db_, "PRAGMA application_id", &text) == SQLITE_OK)
+        mark_ = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+    if (mark_ != 0) return;
+    // A new store, or one from before the mark: marked now, and folded into the file at once
+    // so the file carries the mark its journals are checked against.
+    mark_ = NewMark();
+    const std::string set = "PRAGMA application_id=" + std::to_string(mark_);
+    if (Exec(db_, set.c_str()) == SQLITE_OK)
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void PrefStore::LoadCache() {
@@ -429,13 +661,41 @@ void PrefStore::LoadCache() {
 void PrefStore::Seed(const std::vector<PrefEntry>& rows) {
     if (rows.empty()) return;
     std::string error;
-    if (!Commit(db_, rows, error)) Log("prefs: cannot carry the readable rows over: " + error);
+    if (Commit(db_, rows, error) != SQLITE_OK)
+        Log("prefs: cannot carry the readable rows over: " + error);
     for (const PrefEntry& e : rows) cache_[e.key] = Cached{e, true};
 }
 
-std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file) {
+void PrefStore::ReplayUnsaved() {
+    const std::vector<PrefEntry> writes = ReadUnsaved(file_);
+    const fs::path side = UnsavedFile(file_);
+    if (writes.empty()) {
+        std::error_code ec;
+        if (Exists(side)) fs::remove(side, ec);  // an empty one from an earlier run
+        return;
+    }
+    std::string error;
+    if (Commit(db_, writes, error) != SQLITE_OK) {
+        Log("prefs: cannot save the " + std::to_string(writes.size()) + " writes kept in " +
+            side.string() + " (" + error + "); they stay there");
+        return;
+    }
+    for (const PrefEntry& e : writes) cache_[e.key] = Cached{e, true};
+    // Committed first: a kill before the removal only replays the same values again.
+    std::error_code ec;
+    fs::remove(side, ec);
+    Log("prefs: saved the " + std::to_string(writes.size()) + " writes an earlier run kept in " +
+        side.string());
+}
+
+std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file, std::string* failure) {
     MoveStrayJournal(file);
-    Attempt first = OpenAndConfigure(file);
+    if (NotRegular(file).empty()) MoveForeignJournal(file);
+    Attempt first;
+    if (std::string why = NotRegular(file); !why.empty())
+        first.verdict = {Outcome::Corrupt, why};
+    else
+        first = OpenAndConfigure(file);
     std::vector<PrefEntry> carried;
     if (first.verdict.outcome == Outcome::Corrupt) {
         if (first.db != nullptr && TableIsPlain(first.db)) carried = ReadableRows(first.db);
@@ -455,18 +715,27 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file) {
         }
         first = std::move(fresh);
     }
-    sqlite3* writer = first.verdict.outcome == Outcome::Ok ? OpenWriter(file) : nullptr;
-    if (first.verdict.outcome == Outcome::Ok && writer == nullptr)
-        first.verdict = {Outcome::Failed, "no second connection for the writer"};
+    sqlite3* writer =
+        first.verdict.outcome == Outcome::Ok ? OpenCommitter(file, WRITER_BUSY_MS) : nullptr;
+    sqlite3* main = writer != nullptr ? OpenCommitter(file, 0) : nullptr;
+    if (first.verdict.outcome == Outcome::Ok && main == nullptr)
+        first.verdict = {Outcome::Failed, "no connections for the commits"};
     if (first.verdict.outcome != Outcome::Ok) {
         CloseBad(first.db);
-        Log("prefs: cannot open " + file.string() + ": " + first.verdict.reason);
+        CloseQuietly(writer);
+        const std::string line = "cannot open " + file.string() + ": " + first.verdict.reason;
+        if (failure != nullptr)
+            *failure = line;
+        else
+            Log("prefs: " + line);
         return nullptr;
     }
     std::unique_ptr<PrefStore> store(new PrefStore(first.db, file));
+    store->MarkStore();
     store->Seed(carried);
     store->LoadCache();
-    store->StartWriter(writer);
+    store->ReplayUnsaved();
+    store->StartWriter(writer, main);
     return store;
 }
 
@@ -480,9 +749,12 @@ std::unique_ptr<PrefStore> PrefStore::OpenInMemory() {
     return store;
 }
 
-std::unique_ptr<PrefStore> PrefStore::OpenInMemoryFrom(const fs::path& file) {
-    std::unique_ptr<PrefStore> store = OpenInMemory();
-    if (!Exists(file)) return store;
+namespace {
+
+// Every row readable in `file` without changing it, even while another program holds it
+// locked; empty when there is nothing to read.
+std::vector<PrefEntry> ReadRowsUntouched(const fs::path& file) {
+    if (!Exists(file) || !NotRegular(file).empty()) return {};
     // Read-only first; a file held under an exclusive lock is read as it lies on disk.
     for (const char* mode : {"mode=ro", "immutable=1"}) {
         sqlite3* db = nullptr;
@@ -493,16 +765,36 @@ std::unique_ptr<PrefStore> PrefStore::OpenInMemoryFrom(const fs::path& file) {
             continue;
         }
         Harden(db);
-        sqlite3_busy_timeout(db, 100);
+        sqlite3_busy_timeout(db, OPEN_BUSY_MS);
         std::vector<PrefEntry> rows;
         if (TableIsPlain(db)) rows = ReadableRows(db);
         CloseQuietly(db);
-        if (rows.empty()) continue;
-        store->Seed(rows);
-        Log("prefs: showing the " + std::to_string(rows.size()) + " rows readable in " +
-            file.string() + "; this run's changes are not saved");
-        break;
+        if (!rows.empty()) return rows;
     }
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<PrefStore> PrefStore::OpenInMemoryFrom(const fs::path& file, bool keepWrites,
+                                                       std::string_view why) {
+    std::unique_ptr<PrefStore> store = OpenInMemory();
+    const std::vector<PrefEntry> rows = ReadRowsUntouched(file);
+    store->Seed(rows);
+    // What an earlier run kept aside belongs on top of what the file shows.
+    const std::vector<PrefEntry> unsaved = ReadUnsaved(file);
+    store->Seed(unsaved);
+    if (keepWrites) store->unsavedFile_ = file;
+    std::string line = "prefs: ";
+    if (!why.empty()) line += std::string(why) + ": ";
+    line += "playing from memory with the " + std::to_string(rows.size()) + " rows readable in " +
+            file.string();
+    if (!unsaved.empty())
+        line += " and the " + std::to_string(unsaved.size()) + " writes an earlier run kept";
+    line += keepWrites ? "; this run's changes are kept in " + UnsavedFile(file).string() +
+                             " for the next start"
+                       : "; this run's changes are not saved";
+    Log(line);
     return store;
 }
 
@@ -537,6 +829,7 @@ bool PrefStore::Accept(PrefEntry entry) {
         return false;
     }
     cache_.insert_or_assign(entry.key, Cached{entry, true});
+    if (!unsavedFile_.empty()) dirty_.insert(entry.key);
     // After the copy is updated, so an observer may itself read or write.
     if (observer_) observer_(entry);
     if (groupDepth_ > 0) {
@@ -574,7 +867,43 @@ void PrefStore::EndGroup() {
     Send(group_);
 }
 
+bool PrefStore::CommitHere(const Batch& batch) {
+    bool fold = false;
+    {
+        std::lock_guard lock(mutex_);
+        // Behind writes still queued it would land out of order; the writer keeps the order.
+        if (!queue_.empty() || busy_) return false;
+        busy_ = true;
+        fold = journalPages_ >= JOURNAL_MAX_PAGES;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    // Writes come faster than the writer's checkpoints can restart the journal (a tight loop,
+    // not a frame's pace): this one commit waits for the fold, which keeps the journal bounded
+    // and what was written safe from a kill, letting a checkpoint of the writer's finish first
+    // (SQLite refuses a second checkpoint at once instead of waiting for the first).
+    if (fold) {
+        std::lock_guard one(checkpointing_);
+        sqlite3_busy_timeout(mainDb_, FOLD_BUSY_MS);
+        const int rc = sqlite3_wal_checkpoint_v2(mainDb_, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                                 nullptr, nullptr);
+        sqlite3_busy_timeout(mainDb_, 0);
+        std::lock_guard lock(mutex_);
+        if (rc == SQLITE_OK) journalPages_ = 0;
+    }
+    std::string error;
+    const bool ok = Commit(mainDb_, batch, error) == SQLITE_OK;
+    const auto spent = std::chrono::steady_clock::now() - start;
+    std::lock_guard lock(mutex_);
+    busy_ = false;
+    if (commitTimer_) commitTimer_(spent);
+    return ok;
+}
+
 void PrefStore::Send(Batch& batch) {
+    if (writer_.joinable() && CommitHere(batch)) {
+        batch.clear();
+        return;
+    }
     std::list<Batch> node;
     {
         std::lock_guard lock(mutex_);
@@ -586,7 +915,7 @@ void PrefStore::Send(Batch& batch) {
         // In memory nothing can block or fail short of running out of memory. The browser
         // build has no threads: there the file's commit runs here, on its own connection.
         std::string error;
-        if (!Commit(writeDb_ ? writeDb_ : db_, node.front(), error))
+        if (Commit(writeDb_ ? writeDb_ : db_, node.front(), error) != SQLITE_OK)
             Log("prefs: cannot write: " + error);
         node.front().clear();
         std::lock_guard lock(mutex_);
@@ -600,16 +929,18 @@ void PrefStore::Send(Batch& batch) {
     wake_.notify_one();
 }
 
-bool PrefStore::Commit(sqlite3* db, const Batch& batch, std::string& error) {
+int PrefStore::Commit(sqlite3* db, const Batch& batch, std::string& error) {
     std::function<void(int)> hook;
-    if (db == writeDb_) {
+    if (db == writeDb_ || db == mainDb_) {
         std::lock_guard lock(mutex_);
         hook = faultHook_;
     }
+    int rc = SQLITE_OK;
     auto fail = [&](bool rollback) {
+        rc = sqlite3_extended_errcode(db);
         error = sqlite3_errmsg(db);
         if (rollback) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
+        return rc == SQLITE_OK ? SQLITE_ERROR : rc;
     };
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(false);
@@ -617,7 +948,7 @@ bool PrefStore::Commit(sqlite3* db, const Batch& batch, std::string& error) {
     if (sqlite3_prepare_v2(db, UPSERT_SQL, -1, &upsert, nullptr) != SQLITE_OK) return fail(true);
     int written = 0;
     for (const PrefEntry& entry : batch) {
-        int rc = BindEntry(upsert, entry);
+        rc = BindEntry(upsert, entry);
         if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
         sqlite3_reset(upsert);
         sqlite3_clear_bindings(upsert);
@@ -628,15 +959,51 @@ bool PrefStore::Commit(sqlite3* db, const Batch& batch, std::string& error) {
         if (hook) hook(++written);
     }
     sqlite3_finalize(upsert);
+    // The mark goes into every transaction's copy of the header (see MarkInFile).
+    if (mark_ != 0) {
+        char set[48];
+        std::snprintf(set, sizeof set, "PRAGMA application_id=%d", static_cast<int>(mark_));
+        if (sqlite3_exec(db, set, nullptr, nullptr, nullptr) != SQLITE_OK) return fail(true);
+    }
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(true);
-    return true;
+    return SQLITE_OK;
 }
 
-void PrefStore::StartWriter(sqlite3* writeDb) {
+namespace {
+
+// Called by SQLite after each commit with the journal's size in pages; stands in for SQLite's
+// own automatic checkpoint, which would run on whichever thread committed.
+int OnJournalGrown(void* store, sqlite3* /*db*/, const char* /*name*/, int pages) {
+    static_cast<PrefStore*>(store)->JournalGrown(pages);
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+void PrefStore::JournalGrown(int pages) {
+    {
+        std::lock_guard lock(mutex_);
+        journalPages_ = pages;
+        if (pages < CHECKPOINT_PAGES || checkpointWanted_) return;
+        checkpointWanted_ = true;
+    }
+    wake_.notify_one();
+}
+
+void PrefStore::StartWriter(sqlite3* writeDb, sqlite3* mainDb) {
     writeDb_ = writeDb;
+    mainDb_ = mainDb;
 #ifndef __EMSCRIPTEN__
+    for (sqlite3* db : {db_, writeDb_, mainDb_}) sqlite3_wal_hook(db, OnJournalGrown, this);
     writer_ = std::thread([this] { WriterLoop(); });
 #endif
+}
+
+int PrefStore::Checkpoint(int mode) {
+    // A passive one that could not finish because a commit was under way is asked for again
+    // after the next commits.
+    std::lock_guard one(checkpointing_);
+    return sqlite3_wal_checkpoint_v2(writeDb_, nullptr, mode, nullptr, nullptr);
 }
 
 void PrefStore::WriterLoop() {
@@ -645,18 +1012,44 @@ void PrefStore::WriterLoop() {
     int backoffMs = RETRY_FIRST_MS;
     std::optional<Clock::time_point> giveUpAt;
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty() || checkpointWanted_; });
+        if (queue_.empty() && !stop_ && journalPages_ >= JOURNAL_MAX_PAGES) {
+            // The next commit on the main thread folds it; a checkpoint now would only get in
+            // that one's way.
+            checkpointWanted_ = false;
+            continue;
+        }
+        if (queue_.empty() && !stop_) {
+            // Passive: commits on the main thread go on while the pages are copied.
+            checkpointWanted_ = false;
+            lock.unlock();
+            Checkpoint(SQLITE_CHECKPOINT_PASSIVE);
+            lock.lock();
+            continue;
+        }
         if (queue_.empty()) break;
         // Only this thread takes batches off the queue, and splicing more onto its end moves no
         // element, so the front stays in place while the lock is let go.
         const Batch& batch = queue_.front();
         busy_ = true;
+        const bool fold = journalPages_ >= JOURNAL_MAX_PAGES;
         lock.unlock();
+        // No commit runs beside the writer's while busy_ is set, so the journal can restart.
+        if (fold && Checkpoint(SQLITE_CHECKPOINT_TRUNCATE) == SQLITE_OK) {
+            lock.lock();
+            journalPages_ = 0;
+            lock.unlock();
+        }
         std::string error;
-        const bool ok = Commit(writeDb_, batch, error);
+        int rc = Commit(writeDb_, batch, error);
+        if ((rc & 0xff) == SQLITE_FULL && Checkpoint(SQLITE_CHECKPOINT_TRUNCATE) == SQLITE_OK) {
+            // The journal took the last space: folded into the database and cut to nothing, it
+            // gives it back.
+            rc = Commit(writeDb_, batch, error);
+        }
         lock.lock();
         busy_ = false;
-        if (ok) {
+        if (rc == SQLITE_OK) {
             queue_.front().clear();
             spare_.splice(spare_.end(), queue_, queue_.begin());
             if (failing_) {
@@ -675,9 +1068,7 @@ void PrefStore::WriterLoop() {
         if (stop_) {
             if (!giveUpAt) giveUpAt = Clock::now() + EXIT_GRACE;
             if (Clock::now() >= *giveUpAt) {
-                Log("prefs: exiting with " + std::to_string(queue_.size()) +
-                    " writes not saved to " + file_.string());
-                queue_.clear();
+                KeepQueueForNextStart();
                 drained_.notify_all();
                 break;
             }
@@ -688,6 +1079,20 @@ void PrefStore::WriterLoop() {
                        [&] { return stop_ != stopping; });
         backoffMs = std::min(backoffMs * 2, RETRY_MAX_MS);
     }
+}
+
+void PrefStore::KeepQueueForNextStart() {
+    std::vector<PrefEntry> writes;
+    for (const Batch& batch : queue_) writes.insert(writes.end(), batch.begin(), batch.end());
+    const size_t count = writes.size();
+    queue_.clear();
+    if (AppendUnsaved(file_, writes))
+        Log("prefs: exiting with " + std::to_string(count) + " writes not saved to " +
+            file_.string() + "; kept them in " + UnsavedFile(file_).string() +
+            " for the next start");
+    else
+        Log("prefs: exiting with " + std::to_string(count) + " writes not saved to " +
+            file_.string());
 }
 
 bool PrefStore::Flush(int timeoutMs) {
@@ -716,6 +1121,11 @@ void PrefStore::SetWriteObserver(std::function<void(const PrefEntry&)> observer)
 void PrefStore::SetFaultHook(std::function<void(int)> hook) {
     std::lock_guard lock(mutex_);
     faultHook_ = std::move(hook);
+}
+
+void PrefStore::SetCommitTimer(std::function<void(std::chrono::nanoseconds)> timer) {
+    std::lock_guard lock(mutex_);
+    commitTimer_ = std::move(timer);
 }
 
 }  // namespace engine

@@ -1,12 +1,15 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,13 +38,21 @@ struct PrefEntry {
 /// synchronous=NORMAL). Keys are never deleted.
 ///
 /// Reads come from a copy of the table kept in memory, so they never touch the disk and always
-/// see the latest write. Writes update that copy at once and go on a queue that a writer thread
-/// commits in order; a commit that fails (the file locked by another process, a full disk) is
-/// kept and retried until it lands, with one log line when saving starts failing and one when
-/// it recovers. The writes made between BeginGroup and EndGroup (see PrefGroup) share one
-/// transaction, so a killed process keeps all of them or none. Destroying the store waits for
-/// the queue to drain (a little while at most when commits keep failing). Main thread only,
-/// apart from the writer thread it runs itself.
+/// see the latest write. A write updates that copy and is committed at once on the calling
+/// thread when the database is free: with the WAL journal and synchronous=NORMAL a commit is a
+/// write into the journal file (the operating system's page cache), no wait on the disk, and a
+/// killed process loses nothing committed. What cannot commit at once (another program holds
+/// the file locked, a full disk, earlier writes still waiting) goes on a queue that a writer
+/// thread commits in order, retrying until it lands, with one log line when saving starts
+/// failing and one when it recovers; the writer thread also folds the journal into the
+/// database (checkpoints, which wait on the disk) and keeps the journal small, cutting it back
+/// when a commit fails for space. The writes made between BeginGroup and EndGroup (see
+/// PrefGroup) share one transaction, so a killed process keeps all of them or none.
+/// Destroying the store waits for the queue to drain; writes that still cannot be saved after a
+/// short grace are kept in the side file `<file>.unsaved`, which the next Open commits, in
+/// order, before anything else. What a power loss can still lose: the commits since the last
+/// checkpoint that the operating system had not yet written out (synchronous=NORMAL), never a
+/// torn transaction. Main thread only, apart from the writer thread it runs itself.
 class PrefStore {
   public:
     /// Opens or creates the store at `file`. A file that is not a readable database of this
@@ -50,15 +61,24 @@ class PrefStore {
     /// read from it, with one log line. A -wal left without its database by an interrupted
     /// move-aside is moved aside too, never replayed into a fresh store. nullptr (one log line)
     /// only when no store can be opened there at all, e.g. the folder is not writable or
-    /// another process holds the file locked; a healthy database is never moved aside.
-    static std::unique_ptr<PrefStore> Open(const std::filesystem::path& file);
+    /// another process holds the file locked; a healthy database is never moved aside. A FIFO,
+    /// device or symlink loop in place of the file or its journal counts as unreadable. With
+    /// `failure` set, the line saying why the store cannot be opened goes there instead of the
+    /// log, for a caller that says it together with what it does instead.
+    static std::unique_ptr<PrefStore> Open(const std::filesystem::path& file,
+                                           std::string* failure = nullptr);
     /// A store that lives in memory only: for tests, and as the fallback that keeps the game
     /// running when Open fails. Never nullptr.
     static std::unique_ptr<PrefStore> OpenInMemory();
     /// OpenInMemory seeded with every row that can still be read from `file`, which is opened
-    /// read-only and never changed: the fallback when Open failed because the file is locked,
-    /// so the game still shows the stored progress. Never nullptr.
-    static std::unique_ptr<PrefStore> OpenInMemoryFrom(const std::filesystem::path& file);
+    /// read-only and never changed, and with the writes an earlier run kept in its side file:
+    /// the fallback when Open failed (the file is locked, the folder read-only), so the game
+    /// still shows the stored progress. With `keepWrites`, the values this run changes are
+    /// added to the side file when the store is destroyed, for the next Open to save. One log
+    /// line, starting with `why` when given. Never nullptr.
+    static std::unique_ptr<PrefStore> OpenInMemoryFrom(const std::filesystem::path& file,
+                                                       bool keepWrites = false,
+                                                       std::string_view why = {});
     ~PrefStore();
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
@@ -93,6 +113,12 @@ class PrefStore {
     bool Flush(int timeoutMs = 5000);
     /// Whether the last commit attempt failed and writes wait to be retried.
     bool Failing() const;
+    /// Called with the time each commit on the calling thread took (the benchmark's probe);
+    /// pass {} to stop.
+    void SetCommitTimer(std::function<void(std::chrono::nanoseconds)> timer);
+    /// Notes the journal's size after a commit and asks the writer thread for a checkpoint when
+    /// it is due; called from SQLite's journal hook on whichever thread committed.
+    void JournalGrown(int pages);
 
     /// Every stored preference in key order (byte order), rows no getter can read left out.
     std::vector<PrefEntry> All() const;
@@ -125,9 +151,18 @@ class PrefStore {
     /// Queues `batch` for the writer (or commits it at once without one) and leaves `batch`
     /// empty, holding a recycled vector.
     void Send(Batch& batch);
-    void StartWriter(sqlite3* writeDb);
+    /// Commits `batch` on the calling thread when nothing is queued or being committed; false
+    /// when it was not committed (the caller queues it).
+    bool CommitHere(const Batch& batch);
+    void StartWriter(sqlite3* writeDb, sqlite3* mainDb);
     void WriterLoop();
-    bool Commit(sqlite3* db, const Batch& batch, std::string& error);
+    int Checkpoint(int mode);  ///< on the writer thread; the SQLite result
+    /// SQLITE_OK, or the failed step's extended result code with `error` set.
+    int Commit(sqlite3* db, const Batch& batch, std::string& error);
+    void ReplayUnsaved();
+    void MarkStore();
+    void KeepQueueForNextStart();
+    void KeepForNextStart();
     const Cached* Find(std::string_view key) const;
 
     sqlite3* db_ = nullptr;
@@ -136,10 +171,16 @@ class PrefStore {
     std::function<void(const PrefEntry&)> observer_;
     int groupDepth_ = 0;
     Batch group_;
-    Batch one_;  ///< a single write outside a group, on its way to Send
+    Batch one_;                  ///< a single write outside a group, on its way to Send
+    sqlite3* mainDb_ = nullptr;  ///< commits on the main thread; never waits for a lock
+    int32_t mark_ = 0;           ///< this store's mark (0 in memory); see MarkInFile
+    // An in-memory fallback that keeps its changes: the store file, and the keys written.
+    std::filesystem::path unsavedFile_;
+    std::set<std::string, std::less<>> dirty_;
 
     // Shared with the writer thread, under mutex_.
     mutable std::mutex mutex_;
+    std::mutex checkpointing_;  ///< held by whichever thread runs a checkpoint
     std::condition_variable wake_;
     std::condition_variable drained_;
     std::list<Batch> queue_;
@@ -149,7 +190,10 @@ class PrefStore {
     bool busy_ = false;
     bool stop_ = false;
     bool failing_ = false;
+    bool checkpointWanted_ = false;
+    int journalPages_ = 0;
     std::function<void(int)> faultHook_;
+    std::function<void(std::chrono::nanoseconds)> commitTimer_;
     sqlite3* writeDb_ = nullptr;
     std::thread writer_;
 };

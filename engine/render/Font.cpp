@@ -2,9 +2,13 @@
 
 #include <SDL_ttf.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/files/Files.h"
 
 namespace engine {
 namespace {
@@ -23,6 +27,33 @@ bool EnsureTtf() {
     }
     return true;
 }
+uint32_t Be32(const std::string& b, size_t at) {
+    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+           (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+}
+
+// Why the file is no TrueType/OpenType font (or collection), from its header and table
+// directory: every table must lie inside the file. Empty when it looks whole.
+std::string FontFileProblem(const std::filesystem::path& file) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    const std::optional<std::string> head = Files::ReadHead(file, 12 + 16 * 64);
+    if (ec || !head || head->size() < 12) return "too short";
+    const uint32_t tag = Be32(*head, 0);
+    if (tag == 0x74746366) return {};  // 'ttcf': a collection, its fonts checked by the library
+    if (tag != 0x00010000 && tag != 0x4f54544f && tag != 0x74727565)  // 1.0, 'OTTO', 'true'
+        return "unknown header";
+    const size_t tables = (uint8_t((*head)[4]) << 8) | uint8_t((*head)[5]);
+    if (tables == 0 || tables > 64 || head->size() < 12 + 16 * tables)
+        return "damaged table directory";
+    for (size_t i = 0; i < tables; ++i) {
+        const uint64_t offset = Be32(*head, 12 + 16 * i + 8),
+                       length = Be32(*head, 12 + 16 * i + 12);
+        if (offset + length > size) return "a table lies past the end of the file";
+    }
+    return {};
+}
+
 }  // namespace
 
 Font::Font(std::filesystem::path file) : file_(std::move(file)), id_(nextFontId++) {}
@@ -33,9 +64,14 @@ Font::~Font() {
 }
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        Log("font: cannot read " + file.string());
+    if (const std::string why = Files::RegularFileProblem(file); !why.empty()) {
+        Files::ReportOnce(file, "font: cannot read " + file.string() + ": " + why);
+        return nullptr;
+    }
+    // The face opens lazily at first draw, which a headless run never reaches; its table
+    // directory is checked now, so a damaged font is reported at start.
+    if (const std::string why = FontFileProblem(file); !why.empty()) {
+        Files::ReportOnce(file, "font: " + file.string() + " is not a font: " + why);
         return nullptr;
     }
     return std::shared_ptr<Font>(new Font(file));

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
 
@@ -24,6 +25,7 @@ struct Library {
     std::map<std::filesystem::path, std::shared_ptr<Picture>> pictures;
     std::set<std::string, std::less<>> reportedUnknown;
     std::shared_ptr<Sprite> white;
+    bool manifestFailed = false;  // reported once: every name is unknown then
 };
 Library& Lib() {
     static Library lib;
@@ -57,17 +59,23 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Picture> picture, float p
 }
 
 bool Sprites::LoadManifest(const std::filesystem::path& manifest) {
-    std::optional<std::string> text = Files::ReadFile(manifest);
+    std::string why;
+    std::optional<std::string> text = Files::ReadFile(manifest, SIZE_MAX, why);
     if (!text) {
-        Log("sprites: cannot read manifest " + manifest.string());
+        Log("sprites: cannot read manifest " + manifest.string() + ": " + why +
+            "; no sprite is drawn");
+        Lib().manifestFailed = true;
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    nlohmann::json j = ParseJson(*text, &why);
     const auto sprites = j.is_object() ? j.find("sprites") : j.end();
     if (j.is_discarded() || sprites == j.end() || !sprites->is_object()) {
-        Log("sprites: malformed manifest " + manifest.string() + ": no \"sprites\" object");
+        Log("sprites: malformed manifest " + manifest.string() + ": " +
+            (why.empty() ? "no \"sprites\" object" : why) + "; no sprite is drawn");
+        Lib().manifestFailed = true;
         return false;
     }
+    Lib().manifestFailed = false;
     // One bad entry costs that sprite only, not the whole manifest.
     for (auto& [name, value] : sprites->items()) {
         try {
@@ -95,7 +103,7 @@ std::shared_ptr<Sprite> Sprites::Get(std::string_view name) {
     auto& lib = Lib();
     auto it = lib.entries.find(name);
     if (it == lib.entries.end()) {
-        if (lib.reportedUnknown.insert(std::string(name)).second)
+        if (!lib.manifestFailed && lib.reportedUnknown.insert(std::string(name)).second)
             Log("sprites: unknown sprite " + std::string(name));
         return nullptr;
     }
@@ -136,6 +144,7 @@ void Sprites::Clear() {
     lib.pictures.clear();
     lib.reportedUnknown.clear();
     lib.white.reset();
+    lib.manifestFailed = false;
 }
 
 }  // namespace engine

@@ -44,6 +44,9 @@ class Component {
     virtual void OnTriggerEnter2D(Collider2D&) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    /// After the object was moved under another parent (or to the top), before the active
+    /// state follows the new parent.
+    virtual void OnParentChanged() {}
 
     /// Starts a stepwise task owned by this component; it runs at once up to its first wait.
     /// Refused (with a log line) while the object is inactive.
@@ -72,6 +75,7 @@ class Component {
   private:
     friend class GameObject;
     friend class World;
+    friend class TaskScheduler;
     // True when the engine's hooks may run on it now.
     bool CanRunHooks() const;
 
@@ -79,6 +83,7 @@ class Component {
     const ComponentType* componentType_ = nullptr;  // set by AddComponent
     uint64_t serial_ = 0;                           // creation order, the order hooks run in
     bool enabled_ = true;
+    bool hadTasks_ = false;  // has ever started a task: only then is there any to stop
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;       // OnEnable has run without a matching OnDisable

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Assert.h"
+#include "engine/scene/ComponentType.h"
 #include "engine/scene/World.h"
 
 namespace engine {
@@ -45,13 +46,13 @@ void GameObject::UpdateHierarchyActive(bool parentActive) {
         if (now && c.enabled_ && !c.enabledCalled_) {
             c.enabledCalled_ = true;
             c.OnEnable();
-        } else if (!now) {
-            world_.Deactivated(c);
+        } else if (!now && (c.enabledCalled_ || c.hadTasks_)) {
+            world_.Deactivated(c);  // only these have an OnDisable to call or tasks to stop
         }
-        if (c.started_)
-            world_.HookStateChanged(c);
-        else
+        if (!c.started_)
             world_.StartStateChanged(c);
+        else if (c.componentType_->updates() || c.componentType_->fixedUpdates())
+            world_.HookStateChanged(c);  // the others are in no hook list
     }
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->UpdateHierarchyActive(now);
 }
@@ -74,6 +75,9 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         transform_.SetLocalScale({div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)});
     }
+    // Index loop: a hook may add components to this object.
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (components_[i]->awoken_) components_[i]->OnParentChanged();
     UpdateHierarchyActive(parent ? parent->activeInHierarchy_ : true);
 }
 

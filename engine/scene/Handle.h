@@ -12,7 +12,18 @@ struct ObjectId {
     constexpr explicit operator bool() const { return generation != 0; }
 };
 
+namespace detail {
+// The current world's slot table for IsObjectAlive: per slot, the generation of its object
+// while it lives and is not marked for destruction, else 0. Kept by World.
+extern const uint32_t* liveGenerations;
+extern uint32_t liveSlots;
+}  // namespace detail
+
 /// True while the object `id` exists in the current world and is not marked for destruction.
-bool IsObjectAlive(ObjectId id);
+/// Inline: handles ask it on every use.
+inline bool IsObjectAlive(ObjectId id) {
+    return id.generation != 0 && id.index < detail::liveSlots &&
+           detail::liveGenerations[id.index] == id.generation;
+}
 
 }  // namespace engine

@@ -25,20 +25,31 @@ void SetSceneOfTree(GameObject& o, int scene, auto& self) {
 }
 }  // namespace
 
-bool IsObjectAlive(ObjectId id) {
-    return current && current->IsAlive(id);
-}
+namespace detail {
+const uint32_t* liveGenerations = nullptr;
+uint32_t liveSlots = 0;
+}  // namespace detail
 
 World::World() {
     VX_ASSERT(current == nullptr);
     current = this;
     slots_.reserve(1024);
+    live_.reserve(1024);
     components_.reserve(2048);
+    PublishLive();
 }
 
 World::~World() {
     Clear();
     current = nullptr;
+    detail::liveGenerations = nullptr;
+    detail::liveSlots = 0;
+}
+
+void World::PublishLive() {
+    if (current != this) return;
+    detail::liveGenerations = live_.data();
+    detail::liveSlots = static_cast<uint32_t>(live_.size());
 }
 
 World& World::Current() {
@@ -58,12 +69,15 @@ GameObject& World::NewObject(std::string name, GameObject* parent) {
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        live_.push_back(0);
+        PublishLive();
     }
     Slot& slot = slots_[index];
     slot.generation = NewGeneration();
     slot.object =
         std::make_unique<GameObject>(*this, ObjectId{index, slot.generation}, std::move(name));
     GameObject& o = *slot.object;
+    live_[index] = slot.generation;
     o.parent_ = parent;
     if (parent) {
         parent->children_.push_back(&o);
@@ -72,6 +86,7 @@ GameObject& World::NewObject(std::string name, GameObject* parent) {
         // Built under an object already marked (e.g. one that removed itself in Awake): it
         // goes with its parent and gets no hooks.
         o.destroying_ = parent->destroying_;
+        if (o.destroying_) live_[index] = 0;
     } else {
         roots_.push_back(&o);
         o.scene_ = activeSceneIndex_;
@@ -137,6 +152,7 @@ void World::Destroy(GameObject& object) {
 
 void World::MarkDestroying(GameObject& o) {
     o.destroying_ = true;
+    live_[o.id_.index] = 0;
     PruneAllHooks();
     for (auto* ch : o.children_) MarkDestroying(*ch);
 }
@@ -212,8 +228,10 @@ void World::StartStateChanged(Component& c) {
 
 void World::HookStateChanged(Component& c) {
     if (!c.CanRunHooks()) {
-        for (int h = 0; h < 2; ++h)
-            if (c.listed_[h]) hooks_[h].prune = true;
+        for (int h = 0; h < 2; ++h) {
+            HookList& list = hooks_[h];
+            if (c.listed_[h] && ++list.idle * 2 > list.items.size()) list.prune = true;
+        }
         return;
     }
     bool wants[2] = {c.componentType_->updates(), c.componentType_->fixedUpdates()};
@@ -239,6 +257,7 @@ void World::Prune(HookList& list, Hook hook) {
         return true;
     });
     list.prune = false;
+    list.idle = 0;
 }
 
 void World::PruneAllHooks() {
@@ -276,6 +295,7 @@ void World::FlushDestroyed() {
             for (auto* ch : x.children_) self(*ch, self);
             // Children attached after the mark must also leave the component lists below.
             x.destroying_ = true;
+            live_[x.id_.index] = 0;
             Slot& slot = slots_[x.id_.index];
             graveyard.push_back(std::move(slot.object));
             slot.generation = 0;  // a fresh generation is drawn when the slot is reused

@@ -167,6 +167,10 @@ class World {
         size_t cursor = 0;
         bool iterating = false;
         bool prune = false;  // some items may no longer take part
+        // Items that stopped taking part since the last prune (an upper bound). They stay
+        // until they are half the list: the walk passes over them, and a pooled object shown
+        // again soon keeps its place instead of being inserted again.
+        size_t idle = 0;
     };
     // Called wherever a component's started, enabled, active or destroying state changes.
     void HookStateChanged(Component& c);
@@ -177,6 +181,8 @@ class World {
     void PruneAllHooks();
 
     std::vector<Slot> slots_;
+    std::vector<uint32_t> live_;  // per slot: its object's generation while alive, else 0
+    void PublishLive();
     std::vector<uint32_t> freeSlots_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;

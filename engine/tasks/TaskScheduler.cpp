@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/Component.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ void TaskScheduler::Start(Component& owner, std::string_view name, Task task) {
     TaskHandle h = task.Release();
     if (!h) return;
     auto slot = std::make_unique<Slot>();
+    owner.hadTasks_ = true;
     slot->owner = &owner;
     slot->name = std::string(name);
     slot->root = h;
@@ -46,6 +48,7 @@ void TaskScheduler::Stop(const Component& owner, std::string_view name) {
 }
 
 void TaskScheduler::StopAll(const Component& owner) {
+    if (!owner.hadTasks_) return;  // retiring pooled objects asks this for every component
     for (auto& s : slots_)
         if (s->owner == &owner && s->root) Kill(*s);
     if (depth_ == 0 && dirty_) Compact();

@@ -68,8 +68,17 @@ LocalDateTime SystemNow() {
     using namespace std::chrono;
     auto now = system_clock::now();
     std::time_t t = system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
+    // The local calendar time of the last second asked for: callers ask every frame, and the
+    // conversion (time zone rules) costs far more than the rest. A zone change shows from the
+    // next second on.
+    static thread_local std::time_t lastT = -1;
+    static thread_local std::tm lastTm{};
+    if (t != lastT) {
+        lastTm = std::tm{};
+        localtime_r(&t, &lastTm);
+        lastT = t;
+    }
+    const std::tm& tm = lastTm;
     auto sub = duration_cast<nanoseconds>(now - system_clock::from_time_t(t)).count();
     LocalDateTime d{tm.tm_year + 1900,
                     tm.tm_mon + 1,

@@ -16,20 +16,37 @@ std::vector<Canvas*>& Registry() {
 }
 uint64_t nextSerial = 1;
 
-// Lays out the shown part of the tree under `o`, top down: `rect` is o's rectangle (nullptr
-// when o has none). A hidden subtree keeps its last layout; it is laid out again once shown
-// (the layout before each draw and each touch covers it then).
-void LayoutChildren(GameObject& o, const UiRect* rect) {
+bool SameInsets(const int (&laid)[4], const SafeInsets& now) {
+    return laid[0] == now.left && laid[1] == now.top && laid[2] == now.right &&
+           laid[3] == now.bottom;
+}
+
+// Canvas units a backdrop reaches past the safe area at each edge.
+struct Bleed {
+    float left = 0, bottom = 0, right = 0, top = 0;
+};
+
+// True for a rectangle that is its parent's, exactly.
+bool FillsParent(RectTransform& rt) {
+    return rt.anchorMin() == Vec2{0, 0} && rt.anchorMax() == Vec2{1, 1} &&
+           rt.sizeDelta() == Vec2{0, 0} && rt.anchoredPosition() == Vec2{0, 0};
+}
+
+// Sizes the backdrops (RectTransform::bleed) among the children of `o`, a rectangle that is the
+// whole safe area, to reach the screen's edges, and goes on down the rectangles that fill their
+// parent. Hidden ones too: they keep the size for when they are shown, which lays out only them.
+void ApplyBleed(GameObject& o, const Bleed& bleed) {
     for (GameObject* child : o.children()) {
-        if (!child->activeInHierarchy()) continue;
         auto* rt = child->GetComponent<RectTransform>();
-        UiRect own;
-        if (rt) own = rt->ApplyIn(rect);
-        if (auto* group = child->GetComponent<LayoutGroup>()) {
-            group->Arrange();
-            if (rt) own = rt->rect();  // the group may have resized its object
+        if (!rt) continue;
+        if (rt->bleed) {
+            Vec2 size{bleed.left + bleed.right, bleed.bottom + bleed.top};
+            Vec2 offset{(bleed.right - bleed.left) * 0.5f, (bleed.top - bleed.bottom) * 0.5f};
+            if (!(rt->sizeDelta() == size)) rt->SetSizeDelta(size);
+            if (!(rt->anchoredPosition() == offset)) rt->SetAnchoredPosition(offset);
+        } else if (FillsParent(*rt)) {
+            ApplyBleed(*child, bleed);
         }
-        LayoutChildren(*child, rt ? &own : nullptr);
     }
 }
 }  // namespace
@@ -63,19 +80,49 @@ float Canvas::HeightCanvas() const {
     return static_cast<float>(Screen::Height()) / ScaleFactor();
 }
 
+void Canvas::OnEnable() {
+    stale_ = true;  // laid out whole at the next layout: it may have missed changes
+}
+
+void Canvas::LayoutOutOfDate() {
+    for (Canvas* c : Registry())
+        if (c->isActiveAndEnabled() && !c->gameObject().IsDestroying() &&
+            (c->stale_ || c->laidWidth_ != Screen::Width() || c->laidHeight_ != Screen::Height() ||
+             c->laidCanvasWidth_ != c->widthCanvas || !SameInsets(c->laidSafe_, Screen::Safe())))
+            c->Layout();
+}
+
 void Canvas::Layout() {
     float scale = ScaleFactor();
     auto* rt = gameObject().GetComponent<RectTransform>();
     if (!rt) return;
-    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
-    rt->sizeDelta = {widthCanvas, HeightCanvas()};
+    stale_ = false;
+    laidWidth_ = Screen::Width();
+    laidHeight_ = Screen::Height();
+    laidCanvasWidth_ = widthCanvas;
+    // The tree keeps to the part of the screen the device leaves free (a notch, a home bar).
+    SafeInsets safe = Screen::Safe();
+    laidSafe_[0] = safe.left;
+    laidSafe_[1] = safe.top;
+    laidSafe_[2] = safe.right;
+    laidSafe_[3] = safe.bottom;
+    auto W = static_cast<float>(Screen::Width()), H = static_cast<float>(Screen::Height());
+    float safeW = std::max(1.0f, W - static_cast<float>(safe.left + safe.right));
+    float safeH = std::max(1.0f, H - static_cast<float>(safe.top + safe.bottom));
+    rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta({widthCanvas * safeW / W, safeH / scale});
+    rt->pending_ = false;  // laid out below
     Transform& t = transform();
     t.SetLocalScale({scale, scale, 1});
     t.SetLocalRotation(0);
-    t.SetLocalPosition({static_cast<float>(Screen::Width()) * 0.5f,
-                        static_cast<float>(Screen::Height()) * 0.5f, 0});
+    t.SetLocalPosition({static_cast<float>(safe.left) + safeW * 0.5f,
+                        static_cast<float>(safe.bottom) + safeH * 0.5f, 0});
     UiRect own = rt->rect();
-    LayoutChildren(gameObject(), &own);
+    Bleed bleed{static_cast<float>(safe.left) / scale, static_cast<float>(safe.bottom) / scale,
+                static_cast<float>(safe.right) / scale, static_cast<float>(safe.top) / scale};
+    ApplyBleed(gameObject(), bleed);
+    RectTransform::LayoutChildren(gameObject(), &own);
 }
 
 void Canvas::CollectDrawOrder(std::vector<Canvas*>& out) {

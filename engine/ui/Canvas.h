@@ -25,9 +25,13 @@ class Canvas : public Component {
     float HeightCanvas() const;
     /// Sizes the root to the screen and lays out the whole tree.
     void Layout();
+    /// Lays out whole every shown canvas whose screen size or width changed since its last
+    /// layout, or that was shown again since.
+    static void LayoutOutOfDate();
     uint64_t serial() const { return serial_; }
 
     void Awake() override;
+    void OnEnable() override;
     void Update() override;
 
     /// Live canvases in drawing order (fills `out`, reusing its storage).
@@ -35,6 +39,10 @@ class Canvas : public Component {
 
   private:
     uint64_t serial_;
+    bool stale_ = true;
+    int laidWidth_ = -1, laidHeight_ = -1;
+    int laidSafe_[4] = {0, 0, 0, 0};  ///< the safe insets laid out for: left, top, right, bottom
+    float laidCanvasWidth_ = -1;
 };
 
 }  // namespace engine

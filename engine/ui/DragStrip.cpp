@@ -92,27 +92,31 @@ void LayoutGroup::Arrange() {
         if (!child->activeSelf()) continue;
         auto* rt = child->GetComponent<RectTransform>();
         if (!rt) continue;
-        Vec2 size = rt->sizeDelta;
+        Vec2 size = rt->sizeDelta();
         if (any) at += spacing;
         any = true;
         if (vertical) {
-            rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1};
+            rt->SetAnchors({0.5f, 1}, {0.5f, 1});
+            rt->SetPivot({0.5f, 1});
             rt->SetAnchoredPosition({0, -at});
             at += size.y;
         } else {
-            rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0.5f};
+            rt->SetAnchors({0, 0.5f}, {0, 0.5f});
+            rt->SetPivot({0, 0.5f});
             rt->SetAnchoredPosition({at, 0});
             at += size.x;
         }
     }
     at += padding;
     if (!fitContent) return;
+    Vec2 size = self->sizeDelta();
+    Vec2 stretch = self->anchorMax() - self->anchorMin();
+    Vec2 parent = self->parentRect() ? self->parentRect()->Size() : Vec2{};
     if (vertical)
-        self->sizeDelta.y = at - (self->anchorMax.y - self->anchorMin.y) *
-                                     (self->parentRect() ? self->parentRect()->Size().y : 0);
+        size.y = at - stretch.y * parent.y;
     else
-        self->sizeDelta.x = at - (self->anchorMax.x - self->anchorMin.x) *
-                                     (self->parentRect() ? self->parentRect()->Size().x : 0);
+        size.x = at - stretch.x * parent.x;
+    self->SetSizeDelta(size);
 }
 
 }  // namespace engine

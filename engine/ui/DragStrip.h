@@ -52,6 +52,9 @@ class ScrollPanel : public PointerTarget {
 /// Stacks the active children of its object one after another (top to bottom, or left to
 /// right), each keeping its own size; with `fitContent` the object's own size along the axis
 /// grows to hold them (scroll panel contents).
+/// The layout arranges them again when the object or a stacked child reports a change (shown,
+/// hidden, resized, moved in or out); after changing a setting below once the object was laid
+/// out, call MarkChanged on its RectTransform.
 class LayoutGroup : public Component {
   public:
     bool vertical = true;
@@ -59,7 +62,7 @@ class LayoutGroup : public Component {
     float padding = 0;  ///< before the first and after the last child
     bool fitContent = true;
 
-    /// Places the children now (the canvas layout calls it every frame).
+    /// Places the children now (the layout calls it when the group's object is laid out).
     void Arrange();
 };
 

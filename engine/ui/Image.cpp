@@ -46,8 +46,8 @@ SDL_Rect SubRegion(const PixelRect& region, const UiRect& whole, const UiRect& p
 void Image::SetNativeSize() {
     if (!sprite) return;
     float k = CanvasUnitsPerPixel(*sprite);
-    rectTransform().sizeDelta = {static_cast<float>(sprite->region.w) * k,
-                                 static_cast<float>(sprite->region.h) * k};
+    rectTransform().SetSizeDelta(
+        {static_cast<float>(sprite->region.w) * k, static_cast<float>(sprite->region.h) * k});
 }
 
 void Image::Draw(UiDrawState& state) {

@@ -22,12 +22,28 @@ struct UiRect {
 /// pixels, so world positions of UI objects are screen pixels, origin bottom left). Moving the
 /// Transform directly (or reparenting with the world position kept) is adopted back into
 /// `anchoredPosition`.
+///
+/// The setters report a change: the object and what depends on it (its subtree; a parent that
+/// stacks its children) are laid out again at the UI's next layout, and nothing else is. Moving
+/// the object (SetAnchoredPosition) places it at once and changes nothing below it.
 class RectTransform : public Component {
   public:
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 sizeDelta{100, 100};
+    ~RectTransform() override;
+
+    Vec2 anchorMin() const { return anchorMin_; }
+    Vec2 anchorMax() const { return anchorMax_; }
+    Vec2 pivot() const { return pivot_; }
+    Vec2 sizeDelta() const { return sizeDelta_; }
+    void SetAnchorMin(Vec2 v);
+    void SetAnchorMax(Vec2 v);
+    /// Both anchors at once.
+    void SetAnchors(Vec2 min, Vec2 max);
+    void SetPivot(Vec2 v);
+    void SetSizeDelta(Vec2 v);
+    /// A backdrop (a dim, a full-screen ad): stretched over a parent that fills the screen's
+    /// safe area, it reaches on past it to the screen's edges. The canvas keeps its size and
+    /// offset at what the safe insets ask for.
+    bool bleed = false;
 
     /// The pivot's offset from the anchor reference point (canvas units).
     Vec2 anchoredPosition();
@@ -55,8 +71,23 @@ class RectTransform : public Component {
     /// copying a template, whose copy is placed by world position).
     void ReapplyLayout();
 
-    /// A subtree shown again asks the UI for a fresh layout before its next hit test.
+    /// A subtree shown again (or a stacked child hidden) asks the UI for a fresh layout of it
+    /// before its next hit test.
     void OnEnable() override;
+    void OnDisable() override;
+    void OnParentChanged() override;
+
+    /// Asks for a layout of this object's subtree (and of a stacking parent) at the UI's next
+    /// layout. The setters call it; a component whose own settings shape the layout does too.
+    void MarkChanged();
+    /// True while a layout of this object is pending.
+    bool layoutPending() const { return pending_; }
+    /// Lays out this object and its shown subtree now, when it is shown on a shown canvas (the
+    /// canvas root: the whole canvas).
+    void LayoutSubtree();
+    /// Lays out the shown part of the tree under `o`, top down: `rect` is o's rectangle
+    /// (nullptr when o has none). A hidden subtree keeps its last layout until shown again.
+    static void LayoutChildren(GameObject& o, const UiRect* rect);
 
     /// The rectangle's corners in screen pixels (lower left, upper left, upper right, lower right).
     void GetWorldCorners(Vec2 out[4]);
@@ -68,14 +99,23 @@ class RectTransform : public Component {
     bool ContainsScreenPoint(Vec2 screen);
 
   private:
+    friend class UI;
+    friend class Canvas;
     Vec2 ReferencePoint();
     Vec2 ReferencePointIn(const UiRect* parent) const;
     void ApplyAt(Vec2 ref);
+    Vec2 anchorMin_{0.5f, 0.5f};
+    Vec2 anchorMax_{0.5f, 0.5f};
+    Vec2 pivot_{0.5f, 0.5f};
+    Vec2 sizeDelta_{100, 100};
     Vec2 anchoredPosition_{};
     Vec2 lastLocal_{};
     bool written_ = false;
     ObjectId parentId_{};
     RectTransform* parentRect_ = nullptr;
+    bool pending_ = false;  // to be laid out at the UI's next layout
+    bool queued_ = false;   // in the UI's list (a full canvas layout may have cleared pending_)
+    void Queue();
 };
 
 }  // namespace engine

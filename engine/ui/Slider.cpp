@@ -29,14 +29,20 @@ void Slider::Update() {
 
 void Slider::UpdateVisuals() {
     float t = normalizedValue();
+    // Called every frame: only a changed value moves anything.
     if (RectTransform* fill = fillRect.Get()) {
-        fill->anchorMin.x = 0;
-        fill->anchorMax.x = t;
-        fill->Apply();
+        Vec2 lo{0, fill->anchorMin().y}, hi{t, fill->anchorMax().y};
+        if (lo != fill->anchorMin() || hi != fill->anchorMax()) {
+            fill->SetAnchors(lo, hi);
+            fill->Apply();
+        }
     }
     if (RectTransform* knob = handleRect.Get()) {
-        knob->anchorMin.x = knob->anchorMax.x = t;
-        knob->Apply();
+        Vec2 lo{t, knob->anchorMin().y}, hi{t, knob->anchorMax().y};
+        if (lo != knob->anchorMin() || hi != knob->anchorMax()) {
+            knob->SetAnchors(lo, hi);
+            knob->Apply();
+        }
     }
 }
 

@@ -44,7 +44,6 @@ struct Clip {
 struct PointerState {
     int64_t trackedFrame = -1;
     int64_t dispatchedFrame = -1;
-    int64_t layoutFrame = -1;
     bool layoutStale = false;
     bool tracking = false;
     bool beganOnUi = false;
@@ -96,10 +95,15 @@ PointerTarget* DragHandler(Graphic* hit) {
     return HandlerAbove<PointerTarget>(hit, [](PointerTarget& t) { return t.HandlesDrag(); });
 }
 
-void LayoutOncePerFrame() {
-    if (ps.layoutFrame == Time::FrameCount() && !ps.layoutStale) return;
-    ps.layoutFrame = Time::FrameCount();
-    UI::LayoutAll();
+// Objects that reported a change since the last layout (RectTransform::MarkChanged).
+std::vector<RectTransform*> pendingLayout;
+
+// Cheap when nothing changed: the pending list is empty and each canvas compares its size.
+void LayoutIfNeeded() {
+    if (ps.layoutStale)
+        UI::LayoutAll();
+    else
+        UI::LayoutChanged();
 }
 
 const Touch* FindTouch(int fingerId) {
@@ -109,7 +113,7 @@ const Touch* FindTouch(int fingerId) {
 }
 
 void StartPress(const Touch& t) {
-    LayoutOncePerFrame();
+    LayoutIfNeeded();
     Graphic* hit = UI::Raycast(t.position);
     ps.tracking = true;
     ps.fingerId = t.fingerId;
@@ -228,10 +232,31 @@ void UI::LayoutAll() {
     ps.layoutStale = false;
     Canvas::CollectDrawOrder(canvasScratch);
     for (Canvas* c : canvasScratch) c->Layout();
+    LayoutChanged();  // only what the canvases did not reach (hidden: dropped until shown)
+}
+
+void UI::LayoutChanged() {
+    Canvas::LayoutOutOfDate();
+    // Index loop: laying out (a stacking group placing its children) may queue more.
+    for (size_t i = 0; i < pendingLayout.size(); ++i) {
+        RectTransform& rt = *pendingLayout[i];
+        if (rt.pending_) rt.LayoutSubtree();
+        rt.pending_ = false;  // hidden: laid out when shown again (its OnEnable asks)
+        rt.queued_ = false;
+    }
+    pendingLayout.clear();
+}
+
+void UI::AddPending(RectTransform& rt) {
+    pendingLayout.push_back(&rt);
+}
+
+void UI::ForgetPending(RectTransform& rt) {
+    std::erase(pendingLayout, &rt);
 }
 
 void UI::Process() {
-    LayoutOncePerFrame();
+    LayoutIfNeeded();
     TrackPointer();
     if (ps.dispatchedFrame == Time::FrameCount()) return;
     ps.dispatchedFrame = Time::FrameCount();
@@ -262,6 +287,14 @@ PointerTarget* UI::PressTargetAt(Vec2 screen) {
 }
 
 TapResult UI::Tap(std::string_view operation, int index) {
+    Button* button = nullptr;
+    TapResult found = Locate(operation, index, nullptr, &button);
+    if (!found.clicked) return found;
+    button->Click();
+    return {true, ""};
+}
+
+TapResult UI::Locate(std::string_view operation, int index, Vec2* where, Button** which) {
     LayoutAll();
     std::vector<Button*> all, shown;
     Canvas::CollectDrawOrder(canvasScratch);
@@ -276,7 +309,8 @@ TapResult UI::Tap(std::string_view operation, int index) {
     if (!OnScreen(centre) || ClippedAway(button.gameObject(), centre)) return {false, "hidden"};
     if (PressTargetAt(centre) != &button) return {false, "covered"};
     if (!button.interactable) return {false, "disabled"};
-    button.Click();
+    if (where) *where = centre;
+    if (which) *which = &button;
     return {true, ""};
 }
 
@@ -285,7 +319,7 @@ void UI::InstallTapHandler() {
 }
 
 void UI::Draw(RenderContext& context) {
-    LayoutAll();
+    LayoutIfNeeded();
     drawState.context = &context;
     Canvas::CollectDrawOrder(canvasScratch);
     // The walk below refills canvasScratch, so iterate a copy of the order.
@@ -380,7 +414,7 @@ Slider& UI::CreateSlider(GameObject& parent, std::string name, Placement placeme
     Image& fillImage = CreateImage(o, "Fill", std::move(fill), {}, Color(0.3f, 0.8f, 0.4f, 1));
     fillImage.raycastTarget = false;
     fillImage.rectTransform().Stretch();
-    fillImage.rectTransform().pivot = {0, 0.5f};
+    fillImage.rectTransform().SetPivot({0, 0.5f});
     Slider& s = o.AddComponent<Slider>();
     s.interactable = interactable;
     s.fillRect = &fillImage.rectTransform();
@@ -388,7 +422,7 @@ Slider& UI::CreateSlider(GameObject& parent, std::string name, Placement placeme
         float h = placement.size.y * 1.6f;
         Image& k = CreateImage(o, "Handle", std::move(knob), {{0, 0.5f}, {0, 0}, {h, h}});
         k.raycastTarget = interactable;
-        k.rectTransform().pivot = {0.5f, 0.5f};
+        k.rectTransform().SetPivot({0.5f, 0.5f});
         s.handleRect = &k.rectTransform();
     }
     s.SetValueWithoutNotify(0);

@@ -17,6 +17,7 @@ class GameObject;
 class Graphic;
 class Image;
 class PointerTarget;
+class RectTransform;
 class RenderContext;
 class ScrollPanel;
 class Slider;
@@ -61,14 +62,25 @@ class UI {
     /// among hidden ones, or its centre is off screen or clipped away), "covered" (a touch at its
     /// centre would reach something else), "disabled" (not interactable).
     static TapResult Tap(std::string_view operation, int index);
+    /// Finds what Tap would click without clicking it: `clicked` tells whether it would be,
+    /// `where` gets its centre in screen pixels (origin bottom left), `which` the button.
+    static TapResult Locate(std::string_view operation, int index, Vec2* where,
+                            Button** which = nullptr);
     /// Makes Tap the handler of engine::Controls (canvases do it when created).
     static void InstallTapHandler();
 
     /// Lays out every canvas for the current screen size (the shown part of each tree).
     static void LayoutAll();
-    /// Asks for a layout before the next hit test even when this frame was laid out already
-    /// (something was shown that the last layout skipped).
+    /// Lays out what changed since the last layout: the shown subtrees of RectTransforms that
+    /// reported a change, and whole canvases whose screen size or width changed or that were
+    /// shown again. The UI does it before each hit test, each frame's touches and each draw.
+    static void LayoutChanged();
+    /// Asks for a layout of every canvas before the next hit test (for a change the
+    /// RectTransforms cannot report).
     static void MarkLayoutStale();
+    /// For RectTransform: queue `rt` for the next layout, or forget it (it goes away).
+    static void AddPending(RectTransform& rt);
+    static void ForgetPending(RectTransform& rt);
     /// Draws every canvas over what is drawn (backend side).
     static void Draw(RenderContext& context);
     /// Forgets touch state (a new engine).

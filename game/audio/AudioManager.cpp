@@ -51,8 +51,18 @@ void AudioManager::Start() {
 }
 
 const engine::AudioClip* AudioManager::FindClip(std::string_view name) {
+    for (const RecentName& r : recent_)
+        if (r.clip && r.name == name) return r.clip.get();
     auto it = dicClips.find(name);
-    if (it != dicClips.end()) return it->second.get();
+    if (it != dicClips.end()) {
+        if (name.size() <= RECENT_NAME_MAX) {
+            RecentName& r = recent_[recentNext_];
+            r.name.assign(name);
+            r.clip = it->second;
+            recentNext_ = (recentNext_ + 1) % RECENT_NAMES;
+        }
+        return it->second.get();
+    }
     if (reportedNames_.insert(std::string(name)).second)
         engine::Log("AudioManager: no clip named \"" + std::string(name) + "\"");
     return nullptr;

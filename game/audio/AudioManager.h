@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,19 @@ class AudioManager : public Singleton<AudioManager> {
 
   private:
     const engine::AudioClip* FindClip(std::string_view name);
+
+    // The last few names looked up as spelled by their callers, and their clips: a play names
+    // its clip every time, most often one of a handful, and a byte compare is far cheaper
+    // than the case-insensitive hash and compare of the map. Filled from dicClips only, with
+    // names short enough to stay inside the string (no allocation).
+    struct RecentName {
+        std::string name;
+        engine::AudioClipPtr clip;
+    };
+    static constexpr size_t RECENT_NAMES = 4;
+    static constexpr size_t RECENT_NAME_MAX = 15;
+    std::array<RecentName, RECENT_NAMES> recent_;
+    size_t recentNext_ = 0;  // the entry a miss replaces (round robin)
 
     std::unordered_set<std::string> reportedNames_;  // unknown names already logged
     bool sharedReported_ = false;

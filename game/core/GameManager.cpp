@@ -160,7 +160,7 @@ void GameManager::StarGame() {
 
 void GameManager::OnScore() {
     score += 1;
-    SetLabel(textScore, std::to_string(score));
+    SetLabelNumber(textScore, score);
     if (engine::Events::Enabled()) engine::Events::Emit("score", {{"score", score}});
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/automation/Events.h"
+#include "engine/core/Numbers.h"
 
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -25,6 +26,9 @@ void UpdateScreen(const engine::Ref<engine::GameObject>& screen, bool shown) {
 
 void SetLabel(const engine::Ref<engine::Text>& label, std::string text) {
     if (auto* t = label.Get()) t->text = std::move(text);
+}
+void SetLabelNumber(const engine::Ref<engine::Text>& label, long long value) {
+    if (auto* t = label.Get()) engine::Numbers::AssignInteger(t->text, value);
 }
 std::string LabelText(const engine::Ref<engine::Text>& label) {
     auto* t = label.Get();

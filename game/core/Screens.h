@@ -20,6 +20,9 @@ void UpdateScreen(const engine::Ref<engine::GameObject>& screen, bool shown);
 
 /// Sets the text a UI label shows; an unset label is ignored.
 void SetLabel(const engine::Ref<engine::Text>& label, std::string text);
+/// Sets a UI label to the decimal digits of `value`, reusing the text's storage; an unset label
+/// is ignored.
+void SetLabelNumber(const engine::Ref<engine::Text>& label, long long value);
 /// The text a UI label shows; empty for an unset label.
 std::string LabelText(const engine::Ref<engine::Text>& label);
 /// The object of a UI label (to show or hide it as a screen); unset for an unset label.

@@ -10,9 +10,15 @@
 
 namespace {
 
-// A member of the wrong type is a content mistake: said once per name, then the default is used.
+// A member of the wrong type is a content mistake: said once per name for the settings in
+// force, then the default is used.
 void WrongType(std::string_view name, const char* expected) {
     static std::set<std::string, std::less<>> told;
+    static unsigned toldFor = 0;
+    if (toldFor != engine::Settings::Generation()) {
+        told.clear();
+        toldFor = engine::Settings::Generation();
+    }
     if (told.count(name)) return;
     told.emplace(name);
     engine::Log("Config: setting \"" + std::string(name) + "\" is not " + expected +

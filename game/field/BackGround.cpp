@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Sprite.h"
@@ -13,8 +12,8 @@ void BackGround::Awake() {
     engine::Vec2 size = spriteRenderer ? spriteRenderer->Size() : engine::Vec2{};
     sizeBgX = size.x * 0.5f;
     sizeBgY = size.y * 0.5f;
-    if (sizeBgX <= 0 || sizeBgY <= 0)
-        engine::Log("BackGround: no picture to measure; the camera keeps its size");
+    // Without a picture (its file or manifest entry was reported where it was read) the camera
+    // keeps its size.
 }
 
 float BackGround::getSizeCamera() {

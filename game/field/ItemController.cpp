@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Assert.h"
+#include "engine/core/Numbers.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
@@ -115,7 +116,7 @@ void ItemController::getScaleItem(int IndexScale) {
 }
 
 void ItemController::GetTextIndex() {
-    if (auto* t = textIndex.Get()) t->text = std::to_string(index);
+    if (auto* t = textIndex.Get()) engine::Numbers::AssignInteger(t->text, index);
 }
 
 void ItemController::GetIndexItem(int Index) {

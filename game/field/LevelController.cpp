@@ -126,23 +126,46 @@ void LevelController::GetPathData() {
     std::filesystem::path asset = engine::Files::AssetPath(TABLE_ASSET);
     std::filesystem::path copy = engine::Files::DataPath(WORKING_COPY);
     pathData = copy.string();
-    auto bytes = engine::Files::ReadFile(asset);
+    std::string why;
+    auto bytes = engine::Files::ReadFile(asset, SIZE_MAX, why);
     if (!bytes) {
-        engine::Log("level table " + asset.string() + ": cannot be read; playing the built-in row");
+        engine::Log("level table " + asset.string() + ": cannot be read (" + why +
+                    "); playing the built-in row");
         tableText_.clear();
     } else {
         tableText_ = std::move(*bytes);
     }
     tableMissing_ = !bytes || tableText_.empty();
-    if (bytes && tableText_.empty())
+    tableReported_ = !bytes;
+    if (bytes && tableText_.empty()) {
         engine::Log("level table " + asset.string() + ": empty; playing the built-in row");
+        tableReported_ = true;
+    }
     // Replaced at every start, so a missing asset also leaves no stale table behind.
     engine::Files::WriteFileAtomic(copy, tableText_);
-    int lines = static_cast<int>(SplitLines(tableText_).size());
-    if (!tableMissing_ && lines < TABLE_LINES)
-        engine::Log("level table " + asset.string() + ": " + std::to_string(lines) +
-                    " lines, needs " + std::to_string(TABLE_LINES) +
-                    "; levels past its end play its last valid row");
+    std::vector<std::string_view> rows = SplitLines(tableText_);
+    int lines = static_cast<int>(rows.size());
+    if (!tableMissing_ && lines < TABLE_LINES) {
+        // A short table is one line, whatever its rows hold; the rows it cannot play are part
+        // of it.
+        std::string first;
+        int valid = 0;
+        for (int i = 0; i < lines; ++i) {
+            std::string rowWhy;
+            if (ParseRow(rows[static_cast<size_t>(i)], &rowWhy))
+                ++valid;
+            else if (first.empty())
+                first = "line " + std::to_string(i + 1) + ": " + rowWhy;
+        }
+        std::string msg = "level table " + asset.string() + ": " + std::to_string(lines) +
+                          " lines, needs " + std::to_string(TABLE_LINES);
+        if (valid == 0)
+            msg += ", and none is a level row (" + first + "); playing the built-in row";
+        else
+            msg += "; levels past its end play its last valid row";
+        engine::Log(msg);
+        tableReported_ = true;
+    }
 }
 
 LevelRow LevelController::ChooseRow() {
@@ -162,7 +185,8 @@ LevelRow LevelController::ChooseRow() {
         row = ParseRow(lines[static_cast<size_t>(line)], line == want ? &why : nullptr);
         if (row) chosen = line;
     }
-    if (chosen != want && !tableMissing_) {
+    // A table reported as a whole when it was read is not reported again line by line.
+    if (chosen != want && !tableReported_) {
         std::string msg =
             "level table " + engine::Files::AssetPath(TABLE_ASSET).string() + " line " +
             std::to_string(want + 1) + ": " + why + "; level " + std::to_string(level) +

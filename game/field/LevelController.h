@@ -72,6 +72,9 @@ class LevelController : public Singleton<LevelController> {
     /// Starts the completion when the quota is reached and no completion of this attempt has
     /// started yet.
     void CheckComplete();
+    /// Whether this attempt has reached its quota: it is cleared, even while the completion
+    /// waits its 2 seconds in play.
+    bool QuotaReached() const { return completing_ || completed_; }
 
     /// M from level L, fire rate S (bullets/s) and damage D (percent), 32-bit integer maths.
     static int MaxIndexItem(int L, int S, int D);
@@ -98,8 +101,9 @@ class LevelController : public Singleton<LevelController> {
     LevelRow ChooseRow();
     engine::Task Complete();
 
-    std::string tableText_;      // the table as read at start, if the working copy fails
-    bool tableMissing_ = false;  // the asset could not be read (reported once)
-    bool completing_ = false;    // a completion of this attempt has started
-    bool completed_ = false;     // this attempt has completed
+    std::string tableText_;       // the table as read at start, if the working copy fails
+    bool tableMissing_ = false;   // the asset could not be read (reported once)
+    bool tableReported_ = false;  // the table as a whole was reported when it was read
+    bool completing_ = false;     // a completion of this attempt has started
+    bool completed_ = false;      // this attempt has completed
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +32,10 @@ inline constexpr int COUNT = 13;
 /// Nothing pooled is destroyed: a finished object is set inactive and reused by the next
 /// request. Pools are sized for a level when it starts (Reserve); a request that still finds no
 /// free copy grows the pool by one, so nothing the game asks for is dropped. Pools never shrink.
+///
+/// Each pool keeps a set of its free copies, told by a small component on every copy when it is
+/// shown or retired (by the pools or directly), so a request takes the lowest free one without
+/// looking at the copies in use.
 class ObjectPools : public Singleton<ObjectPools> {
   public:
     /// The pool table (a scene setting); an entry's position is its pool's index.
@@ -52,6 +58,32 @@ class ObjectPools : public Singleton<ObjectPools> {
     int PoolSize(int index) const;
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     std::string_view TypeName() const override { return "ObjectPools"; }
     void DumpState(nlohmann::json& out) const override;
+
+  private:
+    friend class PoolSlot;
+    engine::GameObject& Adopt(int index, engine::GameObject& copy);
+    void SetFree(int index, size_t slot, bool free);
+    void RebuildFree();
+    // Bit s of freeBits_[pool]: copy s is inactive. Exact while this object is shown (its copies'
+    // hooks follow their own active state then); rebuilt from the copies once shown again.
+    std::vector<std::vector<uint64_t>> freeBits_;
+    bool freeExact_ = false;
+};
+
+/// On every pooled copy: tells its pool when the copy is shown or retired.
+class PoolSlot : public engine::Component {
+  public:
+    PoolSlot(ObjectPools& pools, int index, size_t slot)
+        : pools_(&pools), index_(index), slot_(slot) {}
+    void OnEnable() override { pools_->SetFree(index_, slot_, false); }
+    void OnDisable() override { pools_->SetFree(index_, slot_, true); }
+
+  private:
+    ObjectPools* pools_;
+    int index_;
+    size_t slot_;
 };

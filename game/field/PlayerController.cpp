@@ -21,6 +21,7 @@
 #include "game/field/CameraController.h"
 #include "game/field/Coin.h"
 #include "game/field/Gun.h"
+#include "game/field/LevelController.h"
 #include "game/field/ObjectPools.h"
 #include "sdk/skeleton/SkeletonAnimation.h"
 
@@ -103,6 +104,9 @@ void PlayerController::OnTriggerEnter2D(engine::Collider2D& other) {
     if (obj.CompareTag("Coin")) {
         CollectCoin(obj);
     } else if (obj.CompareTag("Item")) {
+        // A level whose quota is reached is cleared: in the wait before its completion screen
+        // the field still moves, but a ball no longer ends the round.
+        if (auto* level = LevelController::Instance(); level && level->QuotaReached()) return;
         culprit = &obj;
         PlaySound("GameOver");
         gm->GameOver2();

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/image/Picture.h"
+#include "engine/image/PictureDecoder.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
@@ -16,6 +17,10 @@ void ButtonGameOtherApp::SetParam(std::string link_, std::string image_) {
 }
 
 void ButtonGameOtherApp::Start() {
+    Request();
+}
+
+void ButtonGameOtherApp::Request() {
     ImageLoader* loader = ImageLoader::Instance();
     if (!loader || image.empty()) return;
     engine::Ref<ButtonGameOtherApp> self(this);
@@ -34,10 +39,21 @@ void ButtonGameOtherApp::Start() {
 }
 
 void ButtonGameOtherApp::ReadImage(const std::string& fullName) {
-    engine::DecodeResult decoded = engine::LoadPicture(fullName);
-    if (!decoded.ok()) return;
+    StartTask("ReadImage", ShowPicture(fullName));
+}
+
+engine::Task ButtonGameOtherApp::ShowPicture(std::string fullName) {
+    engine::DecodeResult decoded = co_await engine::PictureDecoder::DecodeFile(fullName);
+    if (!decoded.ok()) {
+        ImageLoader* loader = ImageLoader::Instance();
+        if (loader && !refetched_ && !image.empty()) {
+            refetched_ = true;
+            if (loader->Forget(image)) Request();
+        }
+        co_return;
+    }
     engine::Image* shown = picture ? picture.Get() : gameObject().GetComponent<engine::Image>();
-    if (!shown) return;
+    if (!shown) co_return;
     shown->sprite = engine::Sprite::Create(decoded.picture, 100, {0, 0}, fullName);
     pictureShown_ = true;
 }

@@ -3,6 +3,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/tasks/Task.h"
 
 namespace engine {
 class Image;
@@ -10,8 +11,9 @@ class Image;
 
 /// The component on each other-game button: at start it asks the image cache for the game's
 /// picture (taking over the list's own fetch of it when that is still under way, OtherApp) and
-/// shows it once it is on disk (a file that does not decode, or decodes to less than 1 × 1,
-/// leaves the template's picture); a press opens the game's download link.
+/// shows it once it is on disk and decoded (off the main thread). A cached file that no longer
+/// decodes, or decodes to less than 1 × 1, leaves the template's picture, is dropped from the
+/// cache and fetched once more. A press opens the game's download link.
 class ButtonGameOtherApp : public engine::Component {
   public:
     std::string link;   ///< the game's download link
@@ -21,8 +23,9 @@ class ButtonGameOtherApp : public engine::Component {
 
     /// Sets both fields.
     void SetParam(std::string link, std::string image);
-    /// The image cache's callback: shows the picture in `fullName` as the button's image
-    /// (pivot at its lower-left corner, 100 pixels per world unit).
+    /// The image cache's callback: decodes the picture in `fullName` and, in a later frame,
+    /// shows it as the button's image (pivot at its lower-left corner, 100 pixels per world
+    /// unit).
     void ReadImage(const std::string& fullName);
     /// The button's press: plays "ClickButton", then opens `link`.
     void Onclick();
@@ -35,5 +38,8 @@ class ButtonGameOtherApp : public engine::Component {
     void DumpState(nlohmann::json& out) const override;
 
   private:
+    engine::Task ShowPicture(std::string fullName);
+    void Request();
     bool pictureShown_ = false;
+    bool refetched_ = false;  // a bad cached file is fetched again once per button
 };

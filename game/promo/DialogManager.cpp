@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
 #include "engine/image/Picture.h"
+#include "engine/image/PictureDecoder.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Platform.h"
@@ -88,6 +89,8 @@ void DialogManager::ApplyReply(const nlohmann::json& reply) {
     std::string name = ImageLoader::CacheFileName(imgpr);
     engine::Prefs::SetString(LINK_ADS, linkpr);
     engine::Prefs::SetString(FILENAME_IMG_ADS, name);
+    replyPicture_ = imgpr;
+    replyPictureName_ = name;
     std::error_code ec;
     if (!std::filesystem::exists(engine::Files::DataPath(folder) / name, ec))
         StartTask("LoadImage", LoadImage(imgpr, name));
@@ -97,7 +100,11 @@ engine::Task DialogManager::LoadImage(std::string url, std::string fileName) {
     engine::HttpResult reply =
         co_await engine::Engine::Current().http().Get(url, engine::HttpLimits::PICTURE);
     if (!reply.ok()) co_return;
-    ImageLoader::StoreFile(engine::Files::DataPath(folder) / fileName, reply.body);
+    // Kept only once it decodes: a body that is no picture would stop every later start from
+    // fetching it again.
+    if (!(co_await engine::PictureDecoder::DecodeBytes(reply.body, url)).ok()) co_return;
+    std::filesystem::path path = engine::Files::DataPath(folder) / fileName;
+    if (ImageLoader::StoreFile(path, reply.body)) ImageLoader::TrimFolder(path.parent_path(), path);
 }
 
 engine::Image* DialogManager::PromotionPicture() const {
@@ -120,10 +127,31 @@ void DialogManager::ReadImage() {
     std::string name = engine::Prefs::GetString(FILENAME_IMG_ADS);
     std::filesystem::path path = dir / name;
     engine::Log("===" + path.string());
-    if (name.empty() || !std::filesystem::is_regular_file(path, ec)) return;
-    engine::DecodeResult decoded = engine::LoadPicture(path);
+    if (name.empty()) return;
+    // The stored value names a file the cache made; anything else ("../..", an absolute path)
+    // would read a file outside the folder.
+    if (!ImageLoader::IsCacheFileName(name)) {
+        engine::Log("promotion: the stored picture name " + engine::Quote(name) +
+                    " is not a picture file name; ignored");
+        return;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) return;
+    ImageLoader::Touch(path);
+    StartTask("ShowPromotion", ShowPromotion(path, name));
+}
+
+engine::Task DialogManager::ShowPromotion(std::filesystem::path path, std::string name) {
+    engine::DecodeResult decoded = co_await engine::PictureDecoder::DecodeFile(path);
+    if (!decoded.ok()) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        // This run's reply named the same picture before the file was found bad.
+        if (!replyPicture_.empty() && replyPictureName_ == name)
+            StartTask("LoadImage", LoadImage(replyPicture_, name));
+        co_return;
+    }
     engine::Image* picture = PromotionPicture();
-    if (!decoded.ok() || !picture) return;
+    if (!picture) co_return;
     picture->sprite = engine::Sprite::Create(decoded.picture, 100, {0, 0}, name);
     engine::Vec2 size = FitSize(
         {static_cast<float>(engine::Screen::Width()), static_cast<float>(engine::Screen::Height())},
@@ -131,7 +159,7 @@ void DialogManager::ReadImage() {
         {static_cast<float>(decoded.picture->width()),
          static_cast<float>(decoded.picture->height())});
     if (auto* rt = picture->gameObject().GetComponent<engine::RectTransform>())
-        rt->sizeDelta = size;
+        rt->SetSizeDelta(size);
     Queue(dialogAds);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <filesystem>
 #include <string>
 
 #include "engine/scene/GameObject.h"
@@ -16,11 +17,14 @@ class Image;
 /// shows the promotion that earlier replies left stored (its picture in the image folder, its
 /// link in the preferences) and asks the payment service about this build. A reply with "link"
 /// and "text" opens the update dialog; one with "linkpr" and "imgpr" stores a promotion for
-/// later starts and downloads its picture; one without withdraws the stored promotion.
-/// Failures change nothing and show nothing. The promotion dialog takes the banner down while
-/// it shows. The dialogs queue: one is on screen at a time, the next opens once it closes, and
-/// none opens while a round is in play or its continue offer is up (it waits for the round to
-/// end). Scene references are set before the object wakes. Main thread only.
+/// later starts and downloads its picture (kept only once it decodes); one without withdraws the
+/// stored promotion. Failures change nothing and show nothing. The stored picture is decoded off
+/// the main thread and shown in a later frame; a stored name that is not a plain cache file name
+/// is ignored (one line), and a stored file that no longer decodes is dropped, and fetched again
+/// once a reply names it. The promotion dialog takes the banner down while it shows. The dialogs
+/// queue: one is on screen at a time, the next opens once it closes, and none opens while a
+/// round is in play or its continue offer is up (it waits for the round to end). Scene
+/// references are set before the object wakes. Main thread only.
 class DialogManager : public Singleton<DialogManager> {
   public:
     /// Width of the UI canvas in canvas units (sizes the promotion picture).
@@ -41,7 +45,8 @@ class DialogManager : public Singleton<DialogManager> {
 
     /// Starts the request task, then shows the stored promotion (ReadImage).
     void CallAfterSecond();
-    /// Shows the stored promotion when its picture is on disk and decodes; hides the banner.
+    /// Logs "===" and the stored picture's path, then decodes the picture when it is on disk
+    /// and, in a later frame, shows the promotion and hides the banner.
     void ReadImage();
     /// The update dialog's confirm button: opens the update link and closes the dialog.
     void UpdatePBM();
@@ -72,6 +77,10 @@ class DialogManager : public Singleton<DialogManager> {
     engine::Task Delay();
     engine::Task requestCheckShow();
     engine::Task LoadImage(std::string url, std::string fileName);
+    engine::Task ShowPromotion(std::filesystem::path path, std::string name);
+    // The picture URL this run's reply named with its file name: fetched again when the file
+    // it left turns out not to decode.
+    std::string replyPicture_, replyPictureName_;
     void ApplyReply(const nlohmann::json& reply);
     engine::Image* PromotionPicture() const;
     // Puts `dialog` in line (once) and opens it at once when it may.

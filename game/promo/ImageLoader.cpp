@@ -1,5 +1,6 @@
 #include "game/promo/ImageLoader.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include "engine/core/Base64.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
+#include "engine/image/PictureDecoder.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 
@@ -44,6 +46,14 @@ std::string ImageLoader::CacheFileName(std::string_view url) {
     return name + hash;
 }
 
+bool ImageLoader::IsCacheFileName(std::string_view name) {
+    if (name.empty() || name.size() > MAX_NAME) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '_' || c == '=' || c == '-';
+    });
+}
+
 std::filesystem::path ImageLoader::CachePath(std::string_view folderName, std::string_view url) {
     return engine::Files::DataPath(folderName) / CacheFileName(url);
 }
@@ -57,6 +67,44 @@ bool ImageLoader::StoreFile(const std::filesystem::path& path, std::string_view 
         return false;
     }
     return engine::Files::WriteFileAtomic(path, bytes);
+}
+
+void ImageLoader::Touch(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
+}
+
+void ImageLoader::TrimFolder(const std::filesystem::path& folder,
+                             const std::filesystem::path& keep) {
+    struct Entry {
+        std::filesystem::file_time_type time;
+        uintmax_t size;
+        std::filesystem::path path;
+    };
+    std::vector<Entry> files;
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        std::error_code fileEc;
+        if (!e.is_regular_file(fileEc)) continue;
+        Entry entry{e.last_write_time(fileEc), e.file_size(fileEc), e.path()};
+        if (fileEc) continue;
+        total += entry.size;
+        if (e.path() != keep) files.push_back(std::move(entry));
+    }
+    std::sort(files.begin(), files.end(),
+              [](const Entry& a, const Entry& b) { return a.time < b.time; });
+    for (const Entry& f : files) {
+        if (total <= MAX_CACHE_BYTES) break;
+        if (std::filesystem::remove(f.path, ec)) total -= f.size;
+    }
+}
+
+bool ImageLoader::Forget(std::string_view url) {
+    std::error_code ec;
+    const std::filesystem::path path = CachePath(folder, url);
+    std::filesystem::remove(path, ec);
+    return !std::filesystem::exists(path, ec) && !ec;
 }
 
 void ImageLoader::Awake() {
@@ -79,6 +127,7 @@ void ImageLoader::AddImage(ImageLoaderModel item) {
     std::error_code ec;
     std::filesystem::path path = CachePath(folder, item.image);
     if (std::filesystem::is_regular_file(path, ec)) {
+        Touch(path);
         item.CallCallback(path.string());
         return;
     }
@@ -97,9 +146,17 @@ engine::Task ImageLoader::DownImage(std::string image) {
     isLoading = true;
     engine::HttpResult reply =
         co_await engine::Engine::Current().http().Get(image, engine::HttpLimits::PICTURE);
+    bool picture = false;
     if (reply.ok()) {
+        // Decoded before it is kept: a page or a bomb sent as a picture would otherwise be
+        // served from the cache at every later start.
+        picture = (co_await engine::PictureDecoder::DecodeBytes(reply.body, image)).ok();
+    }
+    if (picture) {
         std::filesystem::path path = CachePath(folder, image);
-        if (StoreFile(path, reply.body) && !listImages.empty()) {
+        const bool stored = StoreFile(path, reply.body);
+        if (stored) TrimFolder(path.parent_path(), path);
+        if (stored && !listImages.empty()) {
             // Taken off the queue before the call, so a callback that queues more is safe.
             ImageLoaderModel done = std::move(listImages.front());
             listImages.erase(listImages.begin());

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,11 +28,14 @@ class ImageLoaderModel {
 };
 
 /// The downloaded-picture cache, persistent across scene loads. Pictures are fetched one at a
-/// time in request order and kept for good as files directly inside `folder` of the data
-/// folder, named by CacheFileName; a URL whose file exists is served from it without a request.
-/// A download is written atomically (a killed run never leaves half a picture under the final
-/// name); the body is stored unchecked, so whether it is a picture is for the requester to find
-/// out. A failed download is dropped silently and the queue moves on. Main thread only.
+/// time in request order and kept as files directly inside `folder` of the data folder, named
+/// by CacheFileName; a URL whose file exists is served from it without a request. A body is
+/// stored only once it decoded as a picture (off the main thread, PictureDecoder), and written
+/// atomically (a killed run never leaves half a picture under the final name). A failed
+/// download, or a body that is no picture (one log line), is dropped and the queue moves on.
+/// The folder holds at most MAX_CACHE_BYTES: after each store the files least recently stored
+/// or served go first. A requester that finds its cached file no longer decodes calls Forget
+/// and asks again, which fetches it anew. Main thread only.
 class ImageLoader : public Singleton<ImageLoader> {
   public:
     /// The cache folder, relative to the data folder.
@@ -56,11 +60,26 @@ class ImageLoader : public Singleton<ImageLoader> {
     /// temporary name beside it.
     static std::string CacheFileName(std::string_view url);
     static constexpr size_t MAX_NAME = 200;
+    /// True when `name` could be a name CacheFileName gives: 1 to MAX_NAME characters of the
+    /// Base64 alphabet with "_" for "/", "=" and "-". Such a name is one plain file inside the
+    /// folder (no separator, never "." or ".."), so a stored name is checked with it before use.
+    static bool IsCacheFileName(std::string_view name);
     /// The full path of the cache file of `url` in `folderName` of the data folder.
     static std::filesystem::path CachePath(std::string_view folderName, std::string_view url);
     /// Writes `bytes` as the file `path` atomically, creating its folder when missing. False
     /// (one log line) when it cannot be written.
     static bool StoreFile(const std::filesystem::path& path, std::string_view bytes);
+    /// The most bytes the picture folder keeps (the promotion's picture included): a handful of
+    /// games' pictures, each at most 8 MiB.
+    static constexpr uintmax_t MAX_CACHE_BYTES = uintmax_t{32} << 20;
+    /// Removes the files of `folder` least recently stored or served until the rest hold at
+    /// most MAX_CACHE_BYTES; `keep` (the file just stored) stays whatever its size.
+    static void TrimFolder(const std::filesystem::path& folder, const std::filesystem::path& keep);
+    /// Marks `path` as just served, so the folder's trimming keeps it longest.
+    static void Touch(const std::filesystem::path& path);
+    /// Drops the cached file of `url` (it no longer decodes), so the next AddImage fetches it;
+    /// false when a file is still there (it could not be removed).
+    bool Forget(std::string_view url);
 
     void Awake() override;
     /// Picks the queue up again (a download stopped with the object is retried).

@@ -85,6 +85,7 @@ std::vector<ModelApp> OtherApp::ReadList(const nlohmann::json& reply) {
     auto list = reply.find("list");
     if (list == reply.end() || !list->is_array()) return out;
     for (const auto& e : *list) {
+        if (out.size() == MAX_APPS) break;
         if (!e.is_object()) continue;
         out.push_back({WebService::Text(e, "linkdown"), WebService::Text(e, "linkpic"),
                        WebService::Text(e, "name")});

@@ -26,6 +26,9 @@ class OtherApp : public Singleton<OtherApp> {
     std::vector<ModelApp> listApp;
     /// True while a fetch runs.
     bool isProcessing = false;
+    /// The most games kept from a list reply: the row shows a handful, and each game's picture
+    /// is a download; the rest of a longer list is dropped.
+    static constexpr size_t MAX_APPS = 10;
     /// Preference key (int): 1 once the list has been requested on this device.
     static inline const std::string KEYSHOWAPP = "_key_show_app";
 
@@ -38,8 +41,8 @@ class OtherApp : public Singleton<OtherApp> {
     /// "status" of a show-check reply as a whole number: a number or a numeric string,
     /// truncated; 0 when missing, of another type or not a finite number.
     static int ReadStatus(const nlohmann::json& reply);
-    /// The games of a list reply in order; none when "list" is not an array. Entries that are
-    /// not objects are skipped; a field that is not a string stays empty.
+    /// The games of a list reply in order, at most MAX_APPS; none when "list" is not an array.
+    /// Entries that are not objects are skipped; a field that is not a string stays empty.
     static std::vector<ModelApp> ReadList(const nlohmann::json& reply);
 
     void Start() override;

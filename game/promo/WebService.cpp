@@ -1,5 +1,6 @@
 #include "game/promo/WebService.h"
 
+#include "engine/core/Json.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/Clock.h"
 #include "game/device/Config.h"
@@ -20,7 +21,7 @@ std::string WebService::Url(std::string_view host, std::string_view path, const 
 }
 
 nlohmann::json WebService::ParseObject(std::string_view body) {
-    nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+    nlohmann::json j = engine::ParseJson(body);
     if (!j.is_object()) return nlohmann::json(nlohmann::json::value_t::discarded);
     return j;
 }

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
 #include "engine/render/Font.h"
@@ -15,9 +17,11 @@ namespace {
 struct Cache {
     std::filesystem::path assets;  // the folder the cache was filled from
     bool basics = false;
+    bool basicsTried = false;
     std::shared_ptr<engine::Font> title, text, number;
     bool titleTried = false, textTried = false, numberTried = false;
     std::map<std::string, nlohmann::json, std::less<>> files;
+    std::set<std::string, std::less<>> reported;  // scene files that did not read or parse
 };
 
 Cache& C() {
@@ -43,7 +47,9 @@ std::shared_ptr<engine::Font> OpenFont(std::shared_ptr<engine::Font>& slot, bool
 
 bool GameContent::LoadBasics() {
     Cache& c = C();
-    if (c.basics) return true;
+    // A manifest that does not load is reported once, not at every scene built after it.
+    if (c.basics || c.basicsTried) return c.basics;
+    c.basicsTried = true;
     if (!engine::Sprites::LoadManifest(engine::Files::AssetPath(MANIFEST))) return false;
     c.basics = true;
     // Ball numbers (world text) and any label that names no font use the number font.
@@ -77,18 +83,28 @@ void GameContent::Warm(const std::vector<std::string>& names) {
 const nlohmann::json& GameContent::SceneFile(std::string_view name) {
     Cache& c = C();
     if (auto it = c.files.find(name); it != c.files.end()) return it->second;
-    std::string rel = "scene/" + std::string(name) + ".json";
+    const std::filesystem::path file =
+        engine::Files::AssetPath("scene/" + std::string(name) + ".json");
     nlohmann::json parsed = nlohmann::json::object();
-    if (auto text = engine::Files::ReadFile(engine::Files::AssetPath(rel))) {
-        nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    std::string why;
+    if (auto text = engine::Files::ReadFile(file, SIZE_MAX, why)) {
+        nlohmann::json j = engine::ParseJson(*text, &why);
         if (j.is_object())
             parsed = std::move(j);
         else
-            engine::Log(rel + ": not a JSON object; the scene uses its defaults");
+            engine::Log(file.string() + ": " + (why.empty() ? "not a JSON object" : why) +
+                        "; the scene uses its defaults");
     } else {
-        engine::Log(rel + ": cannot be read; the scene uses its defaults");
+        engine::Log(file.string() + ": cannot be read (" + why + "); the scene uses its defaults");
     }
+    // Readers of the file can tell a file that was reported from one that holds no such part.
+    if (!why.empty()) c.reported.insert(std::string(name));
     return c.files.emplace(std::string(name), std::move(parsed)).first->second;
+}
+
+bool GameContent::SceneFileReported(std::string_view name) {
+    SceneFile(name);
+    return C().reported.contains(name);
 }
 
 void GameContent::Reset() {

@@ -40,6 +40,8 @@ class GameContent {
     /// The settings file "scene/<name>.json" (read and parsed on first use). An unreadable or
     /// malformed file gives an empty object and one log line; the scene then uses its defaults.
     static const nlohmann::json& SceneFile(std::string_view name);
+    /// True when that scene file could not be read or parsed (its one line was logged).
+    static bool SceneFileReported(std::string_view name);
     /// Forgets every cached file, font and sprite copy (a new assets folder, tests).
     static void Reset();
 };

@@ -98,7 +98,8 @@ std::vector<std::filesystem::path> SoundFiles() {
     for (const auto& e :
          std::filesystem::directory_iterator(engine::Files::AssetPath(GameContent::SOUNDS), ec)) {
         auto ext = e.path().extension().string();
-        if (e.is_regular_file() && (ext == ".wav" || ext == ".ogg")) files.push_back(e.path());
+        // The clip's own check says why a file that is not a regular one is left out.
+        if (ext == ".wav" || ext == ".ogg") files.push_back(e.path());
     }
     if (ec) engine::Log("sounds: the folder cannot be read; the game is silent");
     std::sort(files.begin(), files.end());

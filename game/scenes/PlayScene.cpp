@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
 #include "engine/platform/Platform.h"
@@ -42,13 +43,19 @@ const nlohmann::json& Rigs() {
     if (from != engine::Files::Assets() || rigs.is_null()) {
         from = engine::Files::Assets();
         rigs = nlohmann::json::object();
-        if (auto text = engine::Files::ReadFile(engine::Files::AssetPath(RIGS))) {
-            auto j = nlohmann::json::parse(*text, nullptr, false);
-            if (j.is_object()) rigs = std::move(j);
+        const std::filesystem::path file = engine::Files::AssetPath(RIGS);
+        std::string why;
+        if (auto text = engine::Files::ReadFile(file, SIZE_MAX, why)) {
+            auto j = engine::ParseJson(*text, &why);
+            if (j.is_object())
+                rigs = std::move(j);
+            else if (why.empty())
+                why = "not a JSON object";
+        } else {
+            why = "cannot be read (" + why + ")";
         }
-        if (rigs.empty())
-            engine::Log(std::string(RIGS) +
-                        ": cannot be read; the cars use their template offsets");
+        if (!why.empty())
+            engine::Log(file.string() + ": " + why + "; the cars use their template offsets");
     }
     return rigs;
 }
@@ -96,14 +103,21 @@ float ReservedBottom(const PlaySceneSettings& s, float camY, float camHalf) {
     float carTop = s.field.groundY + top + CAR_CLEARANCE;
     float canvasHeight = CANVAS_WIDTH * static_cast<float>(engine::Screen::Height()) /
                          static_cast<float>(std::max(1, engine::Screen::Width()));
-    return std::max(0.0f, (carTop - (camY - camHalf)) / (2 * camHalf) * canvasHeight);
+    // The canvas starts above the device's home bar, if any.
+    float below = CANVAS_WIDTH * static_cast<float>(engine::Screen::Safe().bottom) /
+                  static_cast<float>(std::max(1, engine::Screen::Width()));
+    return std::max(0.0f, (carTop - (camY - camHalf)) / (2 * camHalf) * canvasHeight - below);
 }
 
 // Balls float in below the HUD: the highest entry keeps the largest ball wholly under it.
 void KeepEntriesBelowHud(PlaySceneSettings& s, float camY, float camHalf) {
     float canvasHeight = CANVAS_WIDTH * static_cast<float>(engine::Screen::Height()) /
                          static_cast<float>(std::max(1, engine::Screen::Width()));
-    float hudBottom = camY + camHalf - ScreenLayout::HUD_HEIGHT / canvasHeight * 2 * camHalf;
+    // The HUD hangs below the device's notch, if any.
+    float above = CANVAS_WIDTH * static_cast<float>(engine::Screen::Safe().top) /
+                  static_cast<float>(std::max(1, engine::Screen::Width()));
+    float hudBottom =
+        camY + camHalf - (ScreenLayout::HUD_HEIGHT + above) / canvasHeight * 2 * camHalf;
     float largest = 0;
     for (const BallSettings& b : s.pools.balls)
         for (const ScaleItem& k : b.scaleItem) largest = std::max(largest, b.radius * k.scale);
@@ -223,9 +237,9 @@ void BuildPlayScene(engine::World& world) {
     FieldLayers::Apply();
 
     FieldParts parts;
-    parts.settings =
-        ReadPlaySettings(GameContent::SceneFile("play"), GameContent::SceneFile("cars"),
-                         GameContent::SceneFile("balls"), Rigs());
+    parts.settings = ReadPlaySettings(
+        GameContent::SceneFile("play"), GameContent::SceneFile("cars"),
+        GameContent::SceneFile("balls"), Rigs(), GameContent::SceneFileReported("cars"));
     PlaySceneSettings& s = parts.settings;
     BackGround* bg = BackGround::Instance();
     // The session fits the camera the same way when it wakes; the field is laid out for it.

@@ -63,7 +63,7 @@ struct WindowPose {
     float height = 0, centreY = 0, scale = 1;
 
     void ApplyTo(engine::RectTransform& window) const {
-        window.sizeDelta.y = height;
+        window.SetSizeDelta({window.sizeDelta().x, height});
         window.SetAnchoredPosition({0, centreY});
         window.transform().SetLocalScale({scale, scale, 1});
     }
@@ -88,8 +88,9 @@ class FitWindowToRow : public engine::Component {
         row_ = row;
         button_ = button;
         const WindowPose& pose = button ? (row ? tall : compact) : bare[row ? 1 : 0];
+        // The new size reports itself (the window's subtree is laid out again); the move and
+        // the scale take effect at once.
         if (auto* w = window.Get()) pose.ApplyTo(*w);
-        engine::UI::MarkLayoutStale();
     }
     bool row_ = false, button_ = true;
 };
@@ -109,9 +110,11 @@ GameObject& Group(GameObject& parent, std::string name, bool shown) {
     return g;
 }
 
+// The canvas's height in its units: the screen's safe part, where the screens are laid out.
 float CanvasHeight() {
     float w = static_cast<float>(std::max(1, engine::Screen::Width()));
-    return CANVAS_WIDTH * static_cast<float>(engine::Screen::Height()) / w;
+    engine::SafeInsets safe = engine::Screen::Safe();
+    return CANVAS_WIDTH * static_cast<float>(engine::Screen::Height() - safe.top - safe.bottom) / w;
 }
 
 struct Builder {
@@ -139,7 +142,7 @@ struct Builder {
                                engine::Text** titleLabel = nullptr, Band band = Band::AboveRow) {
         engine::Image& w = UiKit::Window(parent, std::move(name), {{0.5f, 0}, {0, 0}, size},
                                          std::move(title), titleLabel);
-        w.rectTransform().pivot = {0.5f, 0.5f};
+        w.rectTransform().SetPivot({0.5f, 0.5f});
         Fit(size.y, band).ApplyTo(w.rectTransform());
         return w;
     }
@@ -398,7 +401,7 @@ struct Builder {
         auto [panel, w] = FileWindow(canvas, "panelGameOver");
         GameObject& win = w.gameObject();
         SceneJson::Reader r = ScreenFile::Screen("panelGameOver");
-        float compact = w.rectTransform().sizeDelta.y, coinVideo = 124, rowHeight = 180;
+        float compact = w.rectTransform().sizeDelta().y, coinVideo = 124, rowHeight = 180;
         r.Read("coinVideoRoom", coinVideo);
         SceneJson::Reader rowPlace = r.Child("otherApps");
         rowPlace.Read("height", rowHeight);

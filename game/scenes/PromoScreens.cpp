@@ -95,7 +95,7 @@ engine::Image& UpdateDialog(GameObject& owner, engine::Text*& message) {
     UiKit::Dim(panel.gameObject());
     engine::Image& w = UiKit::Window(panel.gameObject(), "Window",
                                      ScreenFile::ReadPlacement(r.Child("window")), title);
-    w.rectTransform().pivot = {0.5f, 0.5f};
+    w.rectTransform().SetPivot({0.5f, 0.5f});
     ScreenFile::BuildItems(w.gameObject(), r);
     auto& fitted = ScreenFile::Need(w.gameObject(), "textDialogPBM").AddComponent<FittedMessage>();
     r.Read("messageSize", fitted.baseSize);
@@ -113,6 +113,7 @@ engine::Image& PromotionDialog(GameObject& owner) {
     engine::Color dim(0.05f, 0.06f, 0.12f, 0.82f);
     r.Read("color", dim);
     engine::Image& panel = engine::UI::CreatePanel(owner, "dialogAds", dim);
+    panel.gameObject().GetComponent<engine::RectTransform>()->bleed = true;
     engine::Button& picture =
         engine::UI::CreateButton(panel.gameObject(), "imageAds", "OpenUrlAds", nullptr,
                                  ScreenFile::ReadPlacement(r.Child("picture")));

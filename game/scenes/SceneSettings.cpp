@@ -221,7 +221,8 @@ void ReadRewards(const Reader& r, RewardSettings& s) {
     }
 }
 
-void ReadCars(const Reader& r, const nlohmann::json& rigs, std::vector<CarEntry>& cars) {
+void ReadCars(const Reader& r, const nlohmann::json& rigs, std::vector<CarEntry>& cars,
+              bool reported) {
     const nlohmann::json* list = r.Has("cars") ? &r.j.at("cars") : nullptr;
     if (list && list->is_array())
         for (size_t i = 0; i < list->size(); ++i)
@@ -230,9 +231,10 @@ void ReadCars(const Reader& r, const nlohmann::json& rigs, std::vector<CarEntry>
     else if (list)
         r.Problem("cars", "expected an array of cars");
     if (cars.empty()) {
-        // The session needs a car to place; one plain car keeps the game playable.
-        engine::Log(r.where + ": no cars; one default car is used");
-        cars.push_back(CarEntry{});
+        // The session needs a car to place: the first car's parts keep the game playable.
+        if (!reported) engine::Log(r.where + ": no cars; one default car is used");
+        const nlohmann::json plain = {{"parts", "car/0"}};
+        cars.push_back(ReadCar({plain, r.where + ": default car"}, rigs, 0));
     }
 }
 
@@ -254,7 +256,8 @@ LoadingSceneSettings ReadLoadingSettings(const nlohmann::json& loading) {
 }
 
 PlaySceneSettings ReadPlaySettings(const nlohmann::json& play, const nlohmann::json& cars,
-                                   const nlohmann::json& balls, const nlohmann::json& rigs) {
+                                   const nlohmann::json& balls, const nlohmann::json& rigs,
+                                   bool carsReported) {
     PlaySceneSettings s;
     Reader r{play, "scene/play.json"};
     ReadCamera(r.Child("camera"), s.camera);
@@ -278,7 +281,7 @@ PlaySceneSettings ReadPlaySettings(const nlohmann::json& play, const nlohmann::j
     r.Read("timeDelayGameOverDefault", s.timeDelayGameOverDefault);
     ReadRewards(r.Child("rewards"), s.rewards);
     ReadBalls({balls, "scene/balls.json"}, s.pools.balls);
-    ReadCars({cars, "scene/cars.json"}, rigs, s.cars);
+    ReadCars({cars, "scene/cars.json"}, rigs, s.cars, carsReported);
     return s;
 }
 

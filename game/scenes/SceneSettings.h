@@ -91,9 +91,11 @@ struct PlaySceneSettings {
 LoadingSceneSettings ReadLoadingSettings(const nlohmann::json& loading);
 /// Reads the play scene's settings; sprites named by the files are decoded now. Values that
 /// break the game's rules (a ball bounce factor at or below 1/√2, a negative pool size, no
-/// car) are reported and replaced by the defaults.
+/// car) are reported and replaced by the defaults. `carsReported`: the cars file did not read
+/// and was reported, so its missing cars need no line of their own.
 PlaySceneSettings ReadPlaySettings(const nlohmann::json& play, const nlohmann::json& cars,
-                                   const nlohmann::json& balls, const nlohmann::json& rigs);
+                                   const nlohmann::json& balls, const nlohmann::json& rigs,
+                                   bool carsReported = false);
 
 /// The sprite names the play scene's files refer to, in groups small enough to decode in one
 /// frame each (ball looks, cars, coins and effects).

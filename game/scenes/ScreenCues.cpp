@@ -80,16 +80,16 @@ void CulpritMarker::Update() {
     if (auto* b = ball.Get()) {
         b->sprite = sr ? sr->sprite : nullptr;
         b->gameObject().SetActive(b->sprite != nullptr);
-        b->rectTransform().sizeDelta = {side, side};
+        b->rectTransform().SetSizeDelta({side, side});
     }
     if (auto* r = ring.Get()) {
         float pulse = 1.3f + 0.08f * std::sin(time_ * 2 * PI * 1.5f);
-        r->rectTransform().sizeDelta = {side * pulse, side * pulse};
+        r->rectTransform().SetSizeDelta({side * pulse, side * pulse});
     }
     if (auto* n = number.Get()) {
         n->text = std::to_string(item->index);
         n->fontSize = side * 0.42f;
-        n->rectTransform().sizeDelta = {side, side * 0.6f};
+        n->rectTransform().SetSizeDelta({side, side * 0.6f});
     }
 }
 

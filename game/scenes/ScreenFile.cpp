@@ -185,9 +185,9 @@ GameObject* BuildItem(GameObject& parent, const Reader& r, const Values& values,
     }
     if (r.Has("pivot")) {
         auto* rt = made->GetComponent<engine::RectTransform>();
-        engine::Vec2 pivot = rt->pivot;
+        engine::Vec2 pivot = rt->pivot();
         r.Read("pivot", pivot);
-        rt->pivot = pivot;
+        rt->SetPivot(pivot);
     }
     BuildItems(*made, r, values, boundByCode);
     bool shown = true;

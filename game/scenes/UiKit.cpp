@@ -78,6 +78,7 @@ engine::Image& Dim(engine::GameObject& parent, std::string name) {
     engine::Image& dim =
         engine::UI::CreatePanel(parent, std::move(name), engine::Color::White(), true);
     dim.sprite = GameContent::Ui("ui/dim");
+    dim.gameObject().GetComponent<engine::RectTransform>()->bleed = true;  // over the notch too
     return dim;
 }
 
@@ -128,7 +129,7 @@ engine::Slider& Bar(engine::GameObject& parent, std::string name, engine::Placem
         float h = placement.size.y * 1.5f;
         engine::Image& k = Picture(o, "Handle", "ui/slider_knob", {{0, 0.5f}, {0, 0}, {h, h}});
         k.raycastTarget = true;
-        k.rectTransform().pivot = {0.5f, 0.5f};
+        k.rectTransform().SetPivot({0.5f, 0.5f});
         slider.handleRect = &k.rectTransform();
     }
     slider.SetValueWithoutNotify(0);
@@ -142,7 +143,7 @@ engine::Image& Window(engine::GameObject& parent, std::string name, engine::Plac
     float ribbonW = std::min(placement.size.x - 40, 480.0f);
     engine::Image& ribbon =
         Picture(panel.gameObject(), "Header", "ui/header", {{0.5f, 1}, {0, 40}, {ribbonW, 100}});
-    ribbon.rectTransform().pivot = {0.5f, 1};
+    ribbon.rectTransform().SetPivot({0.5f, 1});
     engine::Text& t =
         Label(ribbon.gameObject(), "Title", std::move(title), 46, {}, TextStyle::Title, true);
     t.rectTransform().Stretch(70, 30, 70, 14);

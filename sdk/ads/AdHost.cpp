@@ -211,7 +211,14 @@ void AdHost::BuildLayer() {
     world.DontDestroyOnLoad(canvas.gameObject());
     canvas_ = &canvas.gameObject();
     engine::GameObject& root = canvas.gameObject();
+    // Banners stand at the screen's very edge (over a phone's home bar), not above the game's
+    // safe area, where they would cover the car; a shown ad covers the whole screen.
+    engine::GameObject& edges = engine::UI::CreateObject(root, "Banners");
+    edges.GetComponent<engine::RectTransform>()->Stretch();
+    edges.GetComponent<engine::RectTransform>()->bleed = true;
+    bannerArea_ = &edges;
     engine::Image& panel = engine::UI::CreatePanel(root, "TestAd", LAYER_COLOR, true);
+    panel.gameObject().GetComponent<engine::RectTransform>()->bleed = true;
     engine::GameObject& layer = panel.gameObject();
     layer_ = &layer;
     title_ =
@@ -261,7 +268,7 @@ int AdHost::CreateBanner(const std::string& network) {
     Banner& b = banners_[id];
     b.network = network;
     engine::Image& strip = engine::UI::CreateImage(
-        *canvas_, "Banner", nullptr, {{0.5f, 0}, {0, 0}, {720, BANNER_HEIGHT}}, BANNER_COLOR);
+        *bannerArea_, "Banner", nullptr, {{0.5f, 0}, {0, 0}, {720, BANNER_HEIGHT}}, BANNER_COLOR);
     engine::Image& badge = engine::UI::CreateImage(strip.gameObject(), "Badge", nullptr,
                                                    {{0, 0.5f}, {24, 0}, {64, 40}}, ACCENT);
     badge.raycastTarget = false;

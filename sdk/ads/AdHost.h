@@ -136,6 +136,7 @@ class AdHost : public engine::Component {
     std::map<std::string, std::vector<std::string>> testDevices_;
     float frozenFrom_ = 1;  // the time scale before the ad froze the game
     engine::Ref<engine::GameObject> canvas_;
+    engine::Ref<engine::GameObject> bannerArea_;  // the screen's whole area, for the banners
     engine::Ref<engine::GameObject> layer_;
     engine::Ref<engine::Text> title_;
     engine::Ref<engine::Text> kind_;

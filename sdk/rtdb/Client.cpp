@@ -10,11 +10,14 @@
 #include <curl/curl.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <random>
+
+#include "engine/core/Json.h"
 
 namespace sdk::rtdb {
 namespace {
@@ -78,7 +81,7 @@ void RemoveAt(json& node, const json::json_pointer& at) {
     if (parent.is_object()) parent.erase(at.back());
 }
 
-void SetAt(json& node, const json::json_pointer& at, const json& data) {
+void SetAt(json& node, const json::json_pointer& at, json data) {
     if (data.is_null()) return RemoveAt(node, at);
     // A value on the way to the path gives way to a map, as the database does.
     json* cur = &node;
@@ -89,43 +92,82 @@ void SetAt(json& node, const json::json_pointer& at, const json& data) {
         if (!cur->is_object()) *cur = json::object();
         cur = &(*cur)[key];
     }
-    *cur = data;
+    *cur = std::move(data);
 }
 
 }  // namespace
 
-bool ApplyEvent(json& node, const std::string& kind, const std::string& path, const json& data) {
+bool ApplyEvent(json& node, const std::string& kind, const std::string& path, json data) {
+    // A path deeper than a parsed value may nest would build a node that deep: copying it to
+    // the listener would then take a stack frame per level.
+    if (std::count(path.begin(), path.end(), '/') > engine::MAX_JSON_DEPTH) return false;
     auto at = Pointer(path);
     if (!at) return false;
     if (kind == "put") {
-        SetAt(node, *at, data);
+        SetAt(node, *at, std::move(data));
         return true;
     }
     if (kind == "patch") {
         if (!data.is_object()) return false;
-        for (auto& [key, value] : data.items()) SetAt(node, *at / key, value);
+        for (auto& [key, value] : data.items()) SetAt(node, *at / key, std::move(value));
         return true;
     }
     return false;
 }
 
-namespace {
+void EventStreamReader::Feed(
+    std::string_view bytes,
+    const std::function<void(const std::string&, const std::string&)>& dispatch) {
+    buffer_.append(bytes);
+    size_t start = 0;
+    for (size_t nl; (nl = buffer_.find('\n', start)) != std::string::npos; start = nl + 1) {
+        std::string_view line(buffer_.data() + start, nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        Line(line, dispatch);
+    }
+    buffer_.erase(0, start);
+}
 
-// What one stream event does to the listened node: nothing for a keep-alive or a kind the
-// protocol does not define; else what the listener hears (the whole node after a put or patch,
-// or an error). Both builds' streams go through here.
-std::optional<ValueEvent> StreamEvent(json& node, const std::string& kind,
-                                      const std::string& data) {
+void EventStreamReader::Line(
+    std::string_view line,
+    const std::function<void(const std::string&, const std::string&)>& dispatch) {
+    if (line.empty()) {
+        if (!event_.empty() || !data_.empty()) dispatch(event_, data_);
+        event_.clear();
+        data_.clear();
+        return;
+    }
+    auto field = [&](std::string_view name) -> std::optional<std::string_view> {
+        if (line.substr(0, name.size()) != name) return std::nullopt;
+        std::string_view v = line.substr(name.size());
+        if (!v.empty() && v[0] == ' ') v.remove_prefix(1);
+        return v;
+    };
+    if (auto v = field("event:")) {
+        event_ = *v;
+    } else if (auto d = field("data:")) {
+        if (!data_.empty()) data_ += '\n';
+        data_ += *d;
+    }
+}
+
+// Both builds' streams go through here.
+std::optional<ValueEvent> ApplyStreamEvent(json& node, const std::string& kind,
+                                           const std::string& data) {
     if (kind == "cancel" || kind == "auth_revoked") return ValueEvent{"stream " + kind, nullptr};
     if (kind != "put" && kind != "patch") return std::nullopt;
-    json event = json::parse(data, nullptr, false);
-    if (event.is_discarded() || !event.is_object() || !event.contains("path") ||
-        !event["path"].is_string() || !event.contains("data"))
+    std::string why;
+    json event = engine::ParseJson(data, &why);
+    if (event.is_discarded()) return ValueEvent{"event is " + why, nullptr};
+    if (!event.is_object() || !event.contains("path") || !event["path"].is_string() ||
+        !event.contains("data"))
         return ValueEvent{"event is not valid JSON", nullptr};
-    if (!ApplyEvent(node, kind, event["path"].get<std::string>(), event["data"]))
+    if (!ApplyEvent(node, kind, event["path"].get<std::string>(), std::move(event["data"])))
         return ValueEvent{"event cannot be applied", nullptr};
     return ValueEvent{"", node};
 }
+
+namespace {
 
 // The wait before reconnect number `attempt` (0: the first after a good event):
 // min(max, first·2^attempt), scaled by a draw from 0.5 to 1.
@@ -154,9 +196,7 @@ struct Client::Impl {
     struct Stream {
         CURL* easy = nullptr;
         curl_slist* headers = nullptr;
-        std::string buffer;
-        std::string event;
-        std::string data;
+        EventStreamReader reader;
         bool failed = false;
         std::string error;
         double lastEvent = 0;
@@ -217,10 +257,11 @@ struct Client::Impl {
         } else if (status != 200) {
             result.error = "HTTP status " + std::to_string(status);
         } else {
-            result.value = json::parse(r.body, nullptr, false);
+            std::string why;
+            result.value = engine::ParseJson(r.body, &why);
             if (result.value.is_discarded()) {
                 result.value = nullptr;
-                result.error = "reply is not valid JSON";
+                result.error = "reply is " + why;
             } else {
                 result.ok = true;
             }
@@ -244,15 +285,10 @@ struct Client::Impl {
             s.error = "stream answered HTTP status " + std::to_string(status);
             return false;
         }
-        s.buffer.append(p, n);
-        size_t start = 0;
-        for (size_t nl; (nl = s.buffer.find('\n', start)) != std::string::npos; start = nl + 1) {
-            std::string line = s.buffer.substr(start, nl - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            Line(line);
-        }
-        s.buffer.erase(0, start);
-        if (s.buffer.size() + s.data.size() > owner.settings_.maxBody) {
+        s.reader.Feed(
+            std::string_view(p, n),
+            [this](const std::string& kind, const std::string& data) { Dispatch(kind, data); });
+        if (s.reader.Pending() > owner.settings_.maxBody) {
             s.failed = true;
             s.error = "event larger than the limit";
             return false;
@@ -260,35 +296,13 @@ struct Client::Impl {
         return true;
     }
 
-    void Line(const std::string& line) {
-        Stream& s = stream;
-        if (line.empty()) {
-            Dispatch(s.event, s.data);
-            s.event.clear();
-            s.data.clear();
-            return;
-        }
-        auto field = [&](const char* name) -> std::optional<std::string> {
-            size_t len = std::char_traits<char>::length(name);
-            if (line.compare(0, len, name) != 0) return std::nullopt;
-            std::string v = line.substr(len);
-            if (!v.empty() && v[0] == ' ') v.erase(0, 1);
-            return v;
-        };
-        if (auto v = field("event:"))
-            s.event = *v;
-        else if (auto d = field("data:"))
-            s.data += s.data.empty() ? *d : "\n" + *d;
-    }
-
     void Report(ValueEvent e) {
         if (listener) listener(e);
     }
 
     void Dispatch(const std::string& kind, const std::string& data) {
-        if (kind.empty() && data.empty()) return;
         stream.lastEvent = Seconds(Clock::now());
-        std::optional<ValueEvent> e = StreamEvent(stream.node, kind, data);
+        std::optional<ValueEvent> e = ApplyStreamEvent(stream.node, kind, data);
         if (!e) return;
         if (e->error.empty()) attempt = 0;
         Report(std::move(*e));
@@ -556,7 +570,7 @@ struct BrowserClient {
             return;
         }
         ArmSilence();
-        std::optional<ValueEvent> e = StreamEvent(node, STREAM_KINDS[kind], data);
+        std::optional<ValueEvent> e = ApplyStreamEvent(node, STREAM_KINDS[kind], data);
         if (!e) return;
         if (e->error.empty()) attempt = 0;
         Report(*e);
@@ -610,11 +624,12 @@ void OnReadEnd(emscripten_fetch_t* fetch) {
     } else if (fetch->numBytes > read->maxBody) {
         r.error = "reply larger than the limit";
     } else {
-        r.value = json::parse(fetch->data, fetch->data + fetch->numBytes, nullptr, false);
+        std::string why;
+        r.value = engine::ParseJson(std::string_view(fetch->data, fetch->numBytes), &why);
         r.ok = !r.value.is_discarded();
         if (!r.ok) {
             r.value = nullptr;
-            r.error = "reply is not valid JSON";
+            r.error = "reply is " + why;
         }
     }
     emscripten_fetch_close(fetch);

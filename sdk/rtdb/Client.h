@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -91,9 +93,35 @@ class Client {
 #endif
 };
 
+/// The text/event-stream wire format as the client reads it: bytes in any pieces; each line
+/// ends in "\n" (a "\r" before it is dropped); "event:" and "data:" lines (one space after the
+/// colon dropped; several data lines joined with "\n") make up an event, which a blank line
+/// ends. Other lines (comments, ids, retry) are ignored.
+class EventStreamReader {
+  public:
+    /// Takes the next bytes; calls `dispatch(kind, data)` for every event they end.
+    void Feed(std::string_view bytes,
+              const std::function<void(const std::string&, const std::string&)>& dispatch);
+    /// Bytes of the event still being read (its data so far and the unfinished line).
+    size_t Pending() const { return buffer_.size() + data_.size(); }
+
+  private:
+    void Line(std::string_view line,
+              const std::function<void(const std::string&, const std::string&)>& dispatch);
+    std::string buffer_, event_, data_;
+};
+
+/// What one stream event of `kind` with `data` does to the listened `node`: nothing (nullopt)
+/// for a keep-alive or a kind the protocol does not define; else what the listener hears: the
+/// whole node after a put or patch, or an error (data that is not JSON, nests deeper than
+/// engine::MAX_JSON_DEPTH or cannot be applied; a cancelled or revoked stream).
+std::optional<ValueEvent> ApplyStreamEvent(nlohmann::json& node, const std::string& kind,
+                                           const std::string& data);
+
 /// Applies a `put` (replace) or `patch` (merge the members of `data`) at `path` ("/" or "/a/b")
-/// to `node`; null data removes. False when the event cannot be applied (`path` malformed).
+/// to `node`; null data removes. False when the event cannot be applied (`path` malformed or
+/// deeper than engine::MAX_JSON_DEPTH levels). `data` is moved into the node, never copied.
 bool ApplyEvent(nlohmann::json& node, const std::string& kind, const std::string& path,
-                const nlohmann::json& data);
+                nlohmann::json data);
 
 }  // namespace sdk::rtdb

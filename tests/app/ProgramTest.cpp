@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sstream>
 #include <string_view>
 #include <thread>
 
 #include "engine/files/FolderLock.h"
+#include "engine/prefs/PrefStore.h"
 #include "tests/app/AppFixture.h"
 
 extern char** environ;
@@ -25,9 +27,15 @@ struct Exit {
 // Runs the built program with `args`; with `stopOnceExists`, sends SIGTERM shortly after that
 // file appears holding `holding` (the program is then past its start-up).
 Exit RunProgram(const fs::path& dir, std::vector<std::string> args,
-                const fs::path& stopOnceExists = {}, std::string_view holding = {}) {
-    std::string exe = std::string(VORMIX_BINARY_DIR) + "/vormix";
-    std::vector<char*> argv{exe.data()};
+                const fs::path& stopOnceExists = {}, std::string_view holding = {},
+                std::vector<std::string> wrapper = {}) {
+    std::string program = std::string(VORMIX_BINARY_DIR) + "/vormix";
+    // A wrapper (a command that runs the program in a namespace, say) comes first.
+    const std::string exe = wrapper.empty() ? program : wrapper.front();
+    std::vector<char*> argv;
+    argv.reserve(wrapper.size() + args.size() + 2);
+    for (auto& w : wrapper) argv.push_back(w.data());
+    argv.push_back(program.data());
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
@@ -37,7 +45,7 @@ Exit RunProgram(const fs::path& dir, std::vector<std::string> args,
     posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     Exit e;
-    if (posix_spawn(&pid, exe.c_str(), &files, nullptr, argv.data(), environ) != 0) return e;
+    if (posix_spawnp(&pid, exe.c_str(), &files, nullptr, argv.data(), environ) != 0) return e;
     posix_spawn_file_actions_destroy(&files);
     if (!stopOnceExists.empty()) {
         auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -124,6 +132,47 @@ TEST_F(AppTest, WithoutASoundCardTheProgramSaysSoInOneLineOfItsOwn) {
         EXPECT_EQ(e.err.rfind("audio: no device, sounds are not heard (", 0), 0u) << e.err;
     }
     EXPECT_LE(std::count(e.err.begin(), e.err.end(), '\n'), 1) << e.err;
+}
+
+// The folder was created 0755 with 0644 files: other local users could read the save.
+TEST_F(AppTest, TheDataFolderAndTheSaveAreTheUsersOwn) {
+    Exit e = RunProgram(dir, Args({"--frames", "2"}));
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(fs::status(data).permissions() & fs::perms::all, fs::perms::owner_all);
+    for (const char* name : {"prefs.sqlite", "vormix.lock"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::status(data / name).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+// A read-only data folder refused to start even though the store in it could be read. The
+// folder is made read-only by a read-only bind mount in a user namespace, which binds root too.
+TEST_F(AppTest, AReadOnlyDataFolderIsPlayedFromMemoryWithOneLine) {
+    Exit first = RunProgram(dir, Args({"--frames", "2"}));
+    ASSERT_EQ(first.status, 0) << first.err;
+    {
+        auto store = engine::PrefStore::Open(data / "prefs.sqlite");
+        ASSERT_NE(store, nullptr);
+        store->SetInt("Coin", 321);
+    }
+    const std::string d = data.string();
+    Exit e = RunProgram(dir, Args({"--frames", "2", "--dump-state", "-"}), {}, {},
+                        {"unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+                         "mount --bind -o ro '" + d + "' '" + d + "' && exec \"$0\" \"$@\""});
+    if (e.status != 0 && e.err.find("mount") != std::string::npos)
+        GTEST_SKIP() << "no user and mount namespaces here: " << e.err;
+    ASSERT_EQ(e.status, 0) << e.err;
+    // This test's assets folder is nearly empty, so only the store's lines count here.
+    std::vector<std::string> store;
+    std::istringstream lines(e.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("prefs") != std::string::npos ||
+            line.find("data folder") != std::string::npos)
+            store.push_back(line);
+    ASSERT_EQ(store.size(), 1u) << e.err;
+    EXPECT_NE(store[0].find("not writable"), std::string::npos) << e.err;
+    EXPECT_EQ(json::parse(e.out).at("prefs").at("Coin"), 321) << e.out;
 }
 
 }  // namespace

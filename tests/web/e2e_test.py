@@ -23,7 +23,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser  # noqa: E402
 
 VIEW_W, VIEW_H, SCALE = 390, 844, 3  # a phone held upright, CSS pixels
-GAME_W, GAME_H = 540, 960  # the game's aspect
 
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -104,10 +103,19 @@ class DevServer:
 
 
 def game_point(fx, fy):
-    """A point given in fractions of the game area → viewport CSS pixels (letterboxed)."""
-    scale = min(VIEW_W / GAME_W, VIEW_H / GAME_H)
-    w, h = GAME_W * scale, GAME_H * scale
-    return (VIEW_W - w) / 2 + fx * w, (VIEW_H - h) / 2 + fy * h
+    """A point given in fractions of the screen (the game fills it) → viewport CSS pixels."""
+    return fx * VIEW_W, fy * VIEW_H
+
+
+def control_point(browser, operation, index=0):
+    """Where the game shows the control bound to OPERATION, in viewport CSS pixels (it says
+    where a touch would click it)."""
+    where = browser.wait_for(
+        "(function() { var at = Module.ccall('vormix_control_at', 'string', ['string', 'number'],"
+        " [%s, %d]); return at ? [at, Module.canvas.width, Module.canvas.height] : null; })()"
+        % (json.dumps(operation), index), 10, "the control " + operation)
+    (x, y), w, h = json.loads(where[0]), where[1], where[2]
+    return x / w * VIEW_W, (1 - y / h) * VIEW_H
 
 
 def state(browser):
@@ -132,8 +140,9 @@ def reload(browser):
     browser.call("Page.reload", ignoreCache=False)
 
 
-def tap(browser, fx, fy):
-    x, y = game_point(fx, fy)
+def tap(browser, operation, index=0):
+    """Touches the control bound to OPERATION where the game shows it."""
+    x, y = control_point(browser, operation, index)
     browser.touch("touchStart", [(x, y)])
     time.sleep(0.1)
     browser.touch("touchEnd", [])
@@ -267,19 +276,23 @@ def main():
             failures.append(what)
 
     try:
+        # A phone with a notch and a home bar: the page hands their insets to the game.
+        browser.call("Emulation.setSafeAreaInsetsOverride", insets={"top": 47, "bottom": 34})
         browser.call("Page.navigate", url=url)
         first_ms = wait_menu(browser)
         print("first menu frame %.0f ms after the page started loading (first visit)" % first_ms)
         canvas = browser.evaluate("[Module.canvas.width, Module.canvas.height, devicePixelRatio]")
         check(canvas == [VIEW_W * SCALE, VIEW_H * SCALE, SCALE],
               "the canvas covers the viewport at the device pixel ratio: %s" % canvas)
+        safe = browser.evaluate("Module.vormixSafe && Module.vormixSafe.px")
+        check(safe == [0, 47, 0, 34], "the game gets the page's safe-area insets: %s" % safe)
         browser.screenshot(os.path.join(out, "1-menu.png"))
         check_cors(devserver, origin, check)
         follow_database(browser, devserver, check)
 
         # The gift on the menu pays coins into the store, which is written to IndexedDB after
         # each write: a reload finds them.
-        tap(browser, 0.259, 0.404)
+        tap(browser, "Reward")
         coins = settled_coins(browser)
         check(coins > 0, "the gift pays coins into the store: %d" % coins)
         browser.screenshot(os.path.join(out, "2-gift.png"))
@@ -294,7 +307,7 @@ def main():
               (coins, after["prefs"].get("Coin"), after["GameManager"]["coin"]))
         browser.screenshot(os.path.join(out, "3-reloaded.png"))
 
-        tap(browser, 0.5, 0.571)  # PLAY
+        tap(browser, "StarGame")  # PLAY
         time.sleep(0.3)
         s = state(browser)
         check(s["GameManager"]["gameState"] == "Play",

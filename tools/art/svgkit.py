@@ -190,8 +190,28 @@ def rasterise(svg_text, svg_path, png_path, optimise=True):
     with open(svg_path, "w") as fh:
         fh.write(svg_text)
     subprocess.run(["rsvg-convert", "-f", "png", "-o", png_path, svg_path], check=True)
+    if optimise and shutil.which("pngquant"):
+        quantise(png_path)
     if optimise and shutil.which("optipng"):
         subprocess.run(["optipng", "-quiet", "-o2", "-strip", "all", png_path], check=True)
+
+
+# pngquant's quality floor: a picture that 256 colours (with dithering) cannot carry at this
+# quality keeps all its colours. The sprites are smooth gradients on few hues, so nearly all
+# fit, at about half the bytes, which is what a browser's first visit downloads.
+QUANT_QUALITY = "85-100"
+
+
+def quantise(png_path):
+    """Reduces PNG_PATH to a palette of at most 256 colours when that keeps its look."""
+    out = png_path + ".quant"
+    done = subprocess.run(["pngquant", "--quality", QUANT_QUALITY, "--speed", "1", "--strip",
+                           "--force", "--output", out, png_path])
+    # Exit 98/99: the result would be larger, or below the floor; the original stands.
+    if done.returncode == 0 and os.path.getsize(out) < os.path.getsize(png_path):
+        os.replace(out, png_path)
+    elif os.path.exists(out):
+        os.remove(out)
 
 
 def round_poly(points):

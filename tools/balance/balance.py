@@ -12,6 +12,13 @@ seconds), the coin balance, the upgrade prices as stored, and writes to --out:
                 and deaths per level over it
   coins.png     coins earned per level against the price of the next upgrade
   progress.png  level reached over play time, one line per seed
+  attempts.png  median attempts per level, against another run's (--compare) when given
+  attempts.json the per-level median attempts and the minutes each seed took to reach each
+                level, which a later run's --compare reads
+
+The curve's goal is checked and reported (exit status 1 when missed, with --check): median
+attempts at most 3 a level up to level 30 and at most 5 up to 60, no level above twice the median
+of its four neighbours, and the median seed at level 60 within two hours of play.
 
   python3 tools/balance/balance.py --vormix build/rel/vormix --seeds 1-16 --seconds 3600
 
@@ -35,7 +42,7 @@ FPS = 60
 COIN_VALUES = [1, 2, 4, 8]  # coin index -> worth
 
 sys.path.insert(0, str(ROOT / "tools" / "level"))
-from measure import parse_seeds  # noqa: E402  (the seed-list syntax both tools take)
+from measure import NEVER, median, parse_seeds  # noqa: E402  (shared with the first-levels tool)
 
 
 def read_table(path):
@@ -105,11 +112,62 @@ def per_level(runs):
     return out
 
 
+def attempts(runs, top):
+    """level -> the median over the seeds of the attempts it took to clear it; a seed that did
+    not clear it in its run counts as more attempts than any seed that did."""
+    out = {}
+    for level in range(1, top + 1):
+        per_seed = []
+        for rounds in runs.values():
+            tries = [r for r in rounds if r["level"] == level]
+            cleared = any(r["cleared"] for r in tries)
+            per_seed.append(len(tries) if cleared else NEVER)
+        out[level] = median(per_seed)
+    return out
+
+
+def minutes_to(runs, level):
+    """The median over the seeds of the minutes of play to reach `level` (NEVER when half of
+    them did not)."""
+    times = []
+    for rounds in runs.values():
+        done = [r["end"] for r in rounds if r["cleared"] and r["level"] + 1 >= level]
+        times.append(done[0] / 60 if done else NEVER)
+    return median(times)
+
+
+def goal(med, runs, seconds):
+    """The curve's goal as (text, met) lines."""
+    lines = []
+    to30 = [med[lv] for lv in range(1, 31) if lv in med]
+    to60 = [med[lv] for lv in range(1, 61) if lv in med]
+    lines.append((f"median attempts up to level 30 at most 3 (largest {max(to30):g})",
+                  len(to30) == 30 and max(to30) <= 3))
+    lines.append((f"median attempts up to level 60 at most 5 (largest {max(to60):g})",
+                  len(to60) == 60 and max(to60) <= 5))
+    steep = []
+    for lv in range(1, 61):
+        around = [med[n] for n in (lv - 2, lv - 1, lv + 1, lv + 2) if n in med and n >= 1]
+        if lv in med and around and med[lv] > 2 * max(1, statistics.median(around)):
+            steep.append(lv)
+    lines.append(("no level up to 60 above twice the median of its four neighbours"
+                  + (f" (above: {', '.join(map(str, steep))})" if steep else ""), not steep))
+    t60 = minutes_to(runs, 60)
+    lines.append((f"the median seed reaches level 60 within 120 minutes of play "
+                  f"({'not within the run' if t60 == NEVER else f'{t60:.0f} minutes'})",
+                  t60 != NEVER and t60 <= 120 and seconds >= 60))
+    return lines
+
+
 def mean(xs):
     return statistics.fmean(xs) if xs else float("nan")
 
 
-def write_report(out, args, runs, levels, table):
+def fmt(v):
+    return "never" if v == NEVER else f"{v:g}"
+
+
+def write_report(out, args, runs, levels, table, med, before):
     hours = args.seconds / 3600
     reached = {seed: max((r["level"] + (1 if r["cleared"] else 0) for r in rounds), default=1)
                for seed, rounds in runs.items()}
@@ -123,10 +181,29 @@ def write_report(out, args, runs, levels, table):
         per_game = gained / games[seed] if games[seed] else 0
         lines.append(f"| {seed} | {games[seed]} | {reached[seed]} | {per_game:.2f} | "
                      f"{gained / hours:.1f} |")
-    med = statistics.median(reached.values())
-    lines += ["", f"Median level reached: {med:g}; levels per hour (median): "
-              f"{statistics.median((v - 1) / hours for v in reached.values()):.1f}.", "",
-              "| level | quota | families | coin range | seeds | time to clear, s | deaths | "
+    lines += ["", f"Median level reached: {statistics.median(reached.values()):g}; levels per "
+              f"hour (median): "
+              f"{statistics.median((v - 1) / hours for v in reached.values()):.1f}; minutes to "
+              f"reach level 30, 45, 60 (median seed): "
+              f"{', '.join(fmt(round(minutes_to(runs, lv))) if minutes_to(runs, lv) != NEVER else 'never' for lv in (30, 45, 60))}.",
+              "", "## The curve's goal", ""]
+    for text, met in goal(med, runs, args.seconds):
+        lines.append(f"- {'met' if met else 'MISSED'}: {text}")
+    lines += ["", "Median attempts per level (ten to a row):", "", "```"]
+    top = max(med) if med else 0
+    for start in range(1, top + 1, 10):
+        row = [fmt(med[lv]) for lv in range(start, min(start + 10, top + 1))]
+        lines.append(f"{start:3}-{min(start + 9, top):<3} " + " ".join(f"{v:>5}" for v in row))
+    lines.append("```")
+    if before:
+        lines += ["", f"Before (`--compare {args.compare}`):", "", "```"]
+        btop = max(before) if before else 0
+        for start in range(1, btop + 1, 10):
+            row = [fmt(before[lv]) for lv in range(start, min(start + 10, btop + 1))]
+            lines.append(f"{start:3}-{min(start + 9, btop):<3} " +
+                         " ".join(f"{v:>5}" for v in row))
+        lines.append("```")
+    lines += ["", "| level | quota | families | coin range | seeds | time to clear, s | deaths | "
               "coins earned | cheapest upgrade at start |",
               "| ---: | ---: | ---: | --- | ---: | ---: | ---: | ---: | ---: |"]
     for level in sorted(levels):
@@ -137,6 +214,41 @@ def write_report(out, args, runs, levels, table):
                      f"{len(v['deaths'])} | {mean(v['time']):.1f} | {mean(v['deaths']):.2f} | "
                      f"{mean(v['coins']):.1f} | {mean(v['price']):.1f} |")
     (out / "report.md").write_text("\n".join(lines) + "\n")
+    return all(met for _, met in goal(med, runs, args.seconds))
+
+
+def plot_attempts(out, med, before, label):
+    import matplotlib
+
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    fig, ax = plt.subplots(figsize=(10, 5))
+    cap = 30  # taller medians are drawn at the top of the plot
+
+    def series(m):
+        # Up to the last level the median seed cleared within the run (past it the median is
+        # "not cleared", which says how far the run went rather than how hard the level is).
+        xs = sorted(x for x in m if m[x] != NEVER)
+        return xs, [min(m[x], cap) for x in xs]
+
+    if before:
+        ax.plot(*series(before), "s--", color="tab:gray", markersize=3,
+                label=f"before ({label})")
+    ax.plot(*series(med), "o-", color="tab:blue", markersize=3, label="after (this run)")
+    ax.axhline(3, color="tab:green", lw=0.8, ls=":")
+    ax.axhline(5, color="tab:orange", lw=0.8, ls=":")
+    ax.axvline(30, color="tab:green", lw=0.8, ls=":")
+    ax.axvline(60, color="tab:orange", lw=0.8, ls=":")
+    ax.set_ylim(0, cap + 0.5)
+    ax.set_xlabel("level")
+    ax.set_ylabel("median attempts over the seeds")
+    ax.set_title("Attempts per level: at most 3 up to level 30, at most 5 up to 60")
+    ax.legend()
+    ax.grid(alpha=0.3)
+    fig.tight_layout()
+    fig.savefig(out / "attempts.png", dpi=100)
+    plt.close(fig)
 
 
 def plot(out, runs, levels, table):
@@ -234,6 +346,10 @@ def main():
     parser.add_argument("--style", choices=["demo", "human"], default="demo")
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 2))
     parser.add_argument("--out", type=pathlib.Path, default=ROOT / "build" / "balance")
+    parser.add_argument("--compare", type=pathlib.Path,
+                        help="an earlier run's --out folder, drawn as 'before' in attempts.png")
+    parser.add_argument("--check", action="store_true",
+                        help="exit with status 1 when the curve's goal is missed")
     args = parser.parse_args()
     style = "--autoplay" if args.style == "demo" else "--autoplay-human"
     args.out.mkdir(parents=True, exist_ok=True)
@@ -246,10 +362,21 @@ def main():
             seed, events = job.result()
             runs[seed] = summarise(events)
     levels = per_level(runs)
-    write_report(args.out, args, runs, levels, table)
+    top = max((r["level"] for rounds in runs.values() for r in rounds), default=0)
+    med = attempts(runs, top)
+    before = {}
+    if args.compare:
+        saved = json.loads((args.compare / "attempts.json").read_text())
+        before = {int(k): (NEVER if v is None else v) for k, v in saved["attempts"].items()}
+    (args.out / "attempts.json").write_text(json.dumps(
+        {"attempts": {str(k): (None if v == NEVER else v) for k, v in med.items()}}))
+    met = write_report(args.out, args, runs, levels, table, med, before)
     plot(args.out, runs, levels, table)
-    print(f"balance: wrote {args.out}/report.md, table.png, coins.png, progress.png")
-    return 0
+    plot_attempts(args.out, med, before, str(args.compare))
+    print(f"balance: wrote {args.out}/report.md, table.png, coins.png, progress.png, "
+          "attempts.png")
+    print("goal met" if met else "goal missed")
+    return 1 if args.check and not met else 0
 
 
 if __name__ == "__main__":

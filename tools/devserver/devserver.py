@@ -36,13 +36,17 @@ ROUTES = rtdb.ROUTES + service.ROUTES
 
 
 class State:
-    """The JSON state shared by every request; reloaded when the file on disk changes."""
+    """The JSON state shared by every request; reloaded when the file on disk changes.
+
+    The file's bytes are compared, not its modification time: the kernel stamps times at its
+    clock tick, so two rewrites within a few milliseconds (a test serving one reply after
+    another) can carry the same time, and the second would never be read."""
 
     def __init__(self, path):
         self.path = Path(path) if path else None
         self.lock = threading.RLock()
         self.data = {}
-        self.mtime = None
+        self.raw = None
         self.folder = self.path.parent if self.path else Path.cwd()
         self.reload()
 
@@ -50,10 +54,10 @@ class State:
         if not self.path:
             return
         with self.lock:
-            mtime = self.path.stat().st_mtime_ns
-            if mtime != self.mtime:
-                self.data = json.loads(self.path.read_text(encoding="utf-8"))
-                self.mtime = mtime
+            raw = self.path.read_bytes()
+            if raw != self.raw:
+                self.data = json.loads(raw.decode("utf-8"))
+                self.raw = raw
 
     def section(self, name):
         with self.lock:

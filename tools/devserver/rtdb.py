@@ -15,6 +15,7 @@ Test controls, `PUT /rtdb/.control.json` with a JSON object (members kept until 
     {"drop": true}            closes every open stream now (a dropped connection)
     {"silent": true}          new streams send nothing after their headers, not even keep-alive
     {"garbage": true}         new streams send an event whose data is not JSON before the first put
+    {"garbage": "TEXT"}       the same with TEXT as that event's data (one line)
     {"keepAliveSeconds": 30}  idle time before a keep-alive
     {"redirect": true}        every read answers 307 to the same path under /rtdb-moved
     {"garbageRest": true}     one-time reads answer a body that is not JSON
@@ -119,7 +120,8 @@ def _stream(request, state, keys):
                 _changed.wait(0.2)
         return
     if controls["garbage"]:
-        request.wfile.write(b"event: put\ndata: {this is not json\n\n")
+        data = controls["garbage"] if isinstance(controls["garbage"], str) else "{this is not json"
+        request.wfile.write(b"event: put\ndata: " + data.encode() + b"\n\n")
     _event(request, "put", {"path": "/", "data": _get(state.section("rtdb"), keys)})
     idle_since = time.monotonic()
     while True:

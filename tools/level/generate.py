@@ -26,24 +26,29 @@ QUOTA_RATE = 110.0  # levels 4 to 8: the early rise, about 63% of it within 110 
 LATE_START = 11
 LATE_RISE = 44
 LATE_RATE = 300.0
-TENTH_BONUS = 2  # extra units of every tenth level (1 at level 10)
 
 # The first levels teach: level 1 is a few smallest-ball bursts, so a newcomer at the starting
 # fire rate (2 bullets a second) nearly always wins it; the next two lead into the curve.
 EARLY_QUOTAS = {1: 3, 2: 6, 3: 8}
 
-
-# Quota caps where a newcomer's fire rate passes 20 bullets a second: above it the gun fires
-# ten volleys a second at most, so the next upgrades add less than the ones before while the
-# balls' numbers keep growing with them. Held flat there, the quota never falls.
-QUOTA_CAPS = [(32, 12), (40, 13), (49, 15)]  # (last level, most units), from level 9
+# Quota caps from level 9, (last level, most units). Between levels 30 and 40 a newcomer's fire
+# rate passes 20 bullets a second, where the gun fires ten volleys a second at most: the next
+# upgrades add less fire than the ones before while the balls' numbers keep growing with them.
+# There the quota steps down from 11 to 9 units (never below the 8 of one largest ball: less
+# would let the first large ball overfill the level and keep the spawner open) until the
+# upgrades have caught up, and comes back to 10.
+QUOTA_CAPS = [(28, 11), (40, 9), (60, 10)]
+# Past the caps the quota climbs one unit every RAMP_LEVELS levels from the last cap, until the
+# slow curve above is the lower of the two (near level 300).
+RAMP_LEVELS = 8
 
 
 def cap(level: int) -> int:
     for last, most in QUOTA_CAPS:
         if level <= last:
             return most
-    return QUOTA_END
+    last, most = QUOTA_CAPS[-1]
+    return most + (level - last) // RAMP_LEVELS
 
 
 def quota(level: int) -> int:
@@ -51,30 +56,21 @@ def quota(level: int) -> int:
         return EARLY_QUOTAS[level]
     if level <= 8:
         rise = (QUOTA_END - QUOTA_START) * (1.0 - math.exp(-(level - 1) / QUOTA_RATE))
-        q = QUOTA_START + int(round(rise))
-    else:
-        rise = LATE_RISE * (1.0 - math.exp(-(level - 8) / LATE_RATE))
-        q = min(LATE_START + int(round(rise)), cap(level))
-    # Every tenth level is a longer one; the next level steps back so the curve breathes. The
-    # bonus grows from 1 at level 10 to 2 from level 20: larger ones stood as walls.
-    if level % 10 == 0:
-        q += min(TENTH_BONUS, level // 10)
-    return q
+        return QUOTA_START + int(round(rise))
+    rise = LATE_RISE * (1.0 - math.exp(-(level - 8) / LATE_RATE))
+    return min(LATE_START + int(round(rise)), cap(level))
 
 
 def families(level: int) -> int:
-    # Ball families allowed on the field at once: 1 while the player learns, up to 4.
+    # Ball families allowed on the field at once: 1 while the player learns, up to 4. Every
+    # level of a stretch allows the same: a tenth level with one family more stood as a wall.
     if level <= 3:
-        base = 1
-    elif level <= 40:
-        base = 2
-    elif level <= 140:
-        base = 3
-    else:
-        base = 4
-    if level % 10 == 0 and level > 3:
-        base += 1
-    return min(base, 4)
+        return 1
+    if level <= 80:
+        return 2
+    if level <= 140:
+        return 3
+    return 4
 
 
 # Coin-value index range [lo, hi): index 0, 1, 2, 3 is worth 1, 2, 4, 8 coins.
@@ -82,9 +78,8 @@ COIN_STEPS = [
     (8, (0, 1)),
     (13, (0, 2)),
     (20, (0, 3)),
-    (40, (1, 3)),
-    (100, (1, 4)),
-    (200, (2, 4)),
+    (28, (1, 3)),
+    (33, (2, 4)),
     (LINES, (3, 4)),
 ]
 

@@ -20,6 +20,7 @@ import json
 import math
 import pathlib
 import statistics
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -38,9 +39,22 @@ def parse_seeds(text):
     return seeds
 
 
-def run(vormix, seed, seconds, style, assets):
+def store(data, stored):
+    """Writes whole-number preferences into a fresh data folder's store, as the game keeps them
+    (kind 0 is an integer)."""
+    data.mkdir(parents=True, exist_ok=True)
+    with sqlite3.connect(data / "prefs.sqlite") as db:
+        db.execute("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
+                   "value)")
+        db.executemany("INSERT OR REPLACE INTO prefs VALUES (?, 0, ?)", stored)
+    db.close()
+
+
+def run(vormix, seed, seconds, style, assets, stored=()):
     with tempfile.TemporaryDirectory(prefix="vormix-measure-") as tmp:
         events = pathlib.Path(tmp) / "events.jsonl"
+        if stored:
+            store(pathlib.Path(tmp) / "data", stored)
         cmd = [vormix, "--headless", style, "--seed", str(seed), "--seconds", str(seconds),
                "--data-dir", str(pathlib.Path(tmp) / "data"), "--events", str(events)]
         if assets:
@@ -91,12 +105,21 @@ def main():
     p.add_argument("--style", default="--autoplay-human")
     p.add_argument("-j", "--jobs", type=int, default=8)
     p.add_argument("--json", action="store_true", help="print the per-seed figures as JSON")
+    p.add_argument("--stored", action="append", default=[], metavar="KEY=N",
+                   help="a whole-number preference stored before the run (repeatable), e.g. "
+                        "Level=8 ParamSpeed=9 ParamDamage=160; the first round then plays at "
+                        "those stats (store high CoinUpgradeSpeed/CoinUpgradeDamage prices to "
+                        "keep the bot from buying before it)")
     a = p.parse_args()
+    stored = []
+    for item in a.stored:
+        key, _, value = item.partition("=")
+        stored.append((key, int(value)))
 
     seeds = parse_seeds(a.seeds)
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
-        futures = [pool.submit(run, a.vormix, s, a.seconds, a.style, a.assets) for s in seeds]
+        futures = [pool.submit(run, a.vormix, s, a.seconds, a.style, a.assets, stored) for s in seeds]
         for f in futures:
             seed, rounds = f.result()
             results[seed] = rounds

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks every sound in assets/sounds: format (44100 Hz, 16-bit), length,
+# Checks every sound in assets/sounds (OGG Vorbis): format (44100 Hz, 16-bit), length,
 # peak level (about -1 dBFS, no clipping) and that the music loops without a seam.
 # Usage: tools/sound/check.sh [DIR]     Exit status 1 if any check fails.
 set -euo pipefail
@@ -34,7 +34,7 @@ check() {
   [[ "$ok" == ok ]] || fail=1
 }
 
-for e in "${effects[@]}"; do check "$dir/$e.wav" 0.05 1.5; done
+for e in "${effects[@]}"; do check "$dir/$e.ogg" 0.05 1.5; done
 
 music="$dir/Music.ogg"
 [[ -f "$music" ]] || music="$dir/Music.wav"

@@ -16,6 +16,9 @@
 #include "engine/platform/AppEvents.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebHost.h"
+#endif
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -80,6 +83,15 @@ Letterbox Letterbox::Fit(int drawableW, int drawableH, int aspectW, int aspectH)
     b.x = (drawableW - b.width) / 2;
     b.y = (drawableH - b.height) / 2;
     return b;
+}
+
+Letterbox Letterbox::Fill(int drawableW, int drawableH, int tallestW, int tallestH, int widestW,
+                          int widestH) {
+    if (drawableW <= 0 || drawableH <= 0) return {};
+    auto w = static_cast<int64_t>(drawableW), h = static_cast<int64_t>(drawableH);
+    if (w * tallestH < h * tallestW) return Fit(drawableW, drawableH, tallestW, tallestH);
+    if (w * widestH > h * widestW) return Fit(drawableW, drawableH, widestW, widestH);
+    return {0, 0, drawableW, drawableH};
 }
 
 Vec2 Letterbox::ToGame(Vec2 drawable, bool clamp, bool* inside) const {
@@ -266,11 +278,43 @@ SdlPlatform::~SdlPlatform() = default;
 void SdlPlatform::UpdateArea() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
-    Letterbox next = Letterbox::Fit(w, h, settings_.width, settings_.height);
+    // The game lays its field out once, for the shape it starts with: the whole drawable, from a
+    // tall phone's shape to a tablet's. Later the area keeps that shape (a resized window or a
+    // turned phone gets bars, not a field laid out for another shape).
+    Letterbox next = shape_.width > 0
+                         ? Letterbox::Fit(w, h, shape_.width, shape_.height)
+                         : Letterbox::Fill(w, h, settings_.tallestW, settings_.tallestH,
+                                           settings_.widestW, settings_.widestH);
     if (next.width <= 0 || next.height <= 0) return;  // minimized: keep the last area
+    if (shape_.width <= 0) shape_ = next;
     area_ = next;
     Screen::SetSize(area_.width, area_.height);
+    Screen::SetSafe(SafeInsetsInArea(w, h));
     impl_->context->SetSize(area_.width, area_.height);
+}
+
+SafeInsets SdlPlatform::SafeInsetsInArea(int drawableW, int drawableH) const {
+    SafeInsets in;
+#ifdef __EMSCRIPTEN__
+    // The page reports its insets in CSS pixels (the window's units): in drawable pixels, less
+    // what a bar beside the game already keeps clear.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(impl_->window, &ww, &wh);
+    web::SafeInsetsCss css = web::ReadSafeInsets();
+    float sx = ww > 0 ? static_cast<float>(drawableW) / static_cast<float>(ww) : 1;
+    float sy = wh > 0 ? static_cast<float>(drawableH) / static_cast<float>(wh) : 1;
+    int barRight = drawableW - area_.x - area_.width,
+        barBottom = drawableH - area_.y - area_.height;
+    in.left = static_cast<int>(std::ceil(css.left * sx)) - area_.x;
+    in.top = static_cast<int>(std::ceil(css.top * sy)) - area_.y;
+    in.right = static_cast<int>(std::ceil(css.right * sx)) - barRight;
+    in.bottom = static_cast<int>(std::ceil(css.bottom * sy)) - barBottom;
+#else
+    // SDL 2.26 reports no safe area for desktop windows.
+    (void)drawableW;
+    (void)drawableH;
+#endif
+    return in;
 }
 
 Vec2 SdlPlatform::WindowToGame(float x, float y, bool clamp, bool* inside) const {

@@ -16,7 +16,7 @@ class RenderContext;
 /// Settings of the desktop window.
 struct SdlSettings {
     std::string title = "Vormix";
-    int width = 540;  ///< window size in window units; also the game's aspect (portrait)
+    int width = 540;  ///< the window's first size in window units (portrait 9:16)
     int height = 960;
     bool fullscreen = false;
     bool vsync = true;  ///< wait for the display: vsync, or pacing where the driver ignores it
@@ -32,6 +32,10 @@ struct SdlSettings {
     std::string appId = {};
     /// A picture (PNG) for the window's icon; empty: none. One log line when it does not load.
     std::filesystem::path icon = {};
+    /// The shapes the game fills in full, as width : height: from the tallest phone to a
+    /// tablet. A drawable outside that range gets bars beside (or above and below) the game.
+    int tallestW = 9, tallestH = 22;
+    int widestW = 3, widestH = 4;
 };
 
 /// Where a new window goes on a display: its place and size in window units.
@@ -54,27 +58,32 @@ struct WindowPlacement {
 };
 
 /// Where the game's area lies in the window's drawable: the largest rectangle of the game's
-/// aspect, centred (bars on the other sides).
+/// aspect (or range of aspects), centred (bars on the other sides).
 struct Letterbox {
     int x = 0, y = 0, width = 0, height = 0;  ///< drawable pixels, origin top left
 
     /// The area for a drawable of `drawableW` × `drawableH` and an aspect of `aspectW` : `aspectH`.
     static Letterbox Fit(int drawableW, int drawableH, int aspectW, int aspectH);
+    /// The whole drawable while its shape lies between `tallestW` : `tallestH` and `widestW` :
+    /// `widestH`; otherwise the largest rectangle of the nearer of the two.
+    static Letterbox Fill(int drawableW, int drawableH, int tallestW, int tallestH, int widestW,
+                          int widestH);
     /// A drawable pixel (origin top left) → game pixels (origin bottom left), clamped to the area
     /// when `clamp`; `inside` tells whether it lay in the area.
     Vec2 ToGame(Vec2 drawable, bool clamp, bool* inside = nullptr) const;
 };
 
-/// The desktop backend: an SDL2 window (resizable, high-DPI aware, the game letterboxed to its
-/// aspect), an accelerated renderer with vsync when there is one (else SDL's software one),
-/// the real frame time. The mouse acts as one finger (id 0); touch screens work too. The keys
-/// make one more finger (KEY_FINGER): Left/Right or A/D hold it down and move it sideways at
-/// KEY_SPEED while held, Space holds it down still; it lifts when the last of them is released.
-/// It goes down below the game's area (x in the middle), so it never presses a control, and
-/// it may go up to half a screen past either side, so a car that follows it relatively can
-/// cross the whole field. F11 or Alt+Enter toggles fullscreen; Esc and the back key post
-/// AppEvents::PostBack, P posts AppEvents::PostPause; focus changes post AppEvents::PostFocus
-/// (and lift every finger); a minimized window pauses the loop.
+/// The desktop backend: an SDL2 window (resizable, high-DPI aware; the game fills the window's
+/// first shape, from a tall phone's to a tablet's, with bars beyond, and keeps it on resizes), an
+/// accelerated renderer with vsync when there is one (else SDL's software one), the real frame
+/// time. The mouse acts as one finger (id 0); touch screens work too. The keys make one more
+/// finger (KEY_FINGER): Left/Right or A/D hold it down and move it sideways at KEY_SPEED while
+/// held, Space holds it down still; it lifts when the last of them is released. It goes down
+/// below the game's area (x in the middle), so it never presses a control, and it may go up to
+/// half a screen past either side, so a car that follows it relatively can cross the whole
+/// field. F11 or Alt+Enter toggles fullscreen; Esc and the back key post AppEvents::PostBack, P
+/// posts AppEvents::PostPause; focus changes post AppEvents::PostFocus (and lift every finger);
+/// a minimized window pauses the loop.
 class SdlPlatform : public Platform {
   public:
     /// The keyboard's finger id.
@@ -107,7 +116,7 @@ class SdlPlatform : public Platform {
     };
     /// The window's place and size now.
     WindowRect windowRect() const;
-    /// The game area in the drawable now.
+    /// The game area in the drawable now (of the first area's shape).
     Letterbox area() const { return area_; }
     /// True when the renderer is an accelerated one.
     bool accelerated() const { return accelerated_; }
@@ -126,6 +135,7 @@ class SdlPlatform : public Platform {
     struct Impl;
     explicit SdlPlatform(std::unique_ptr<Impl> impl, const SdlSettings& settings);
     void UpdateArea();
+    SafeInsets SafeInsetsInArea(int drawableW, int drawableH) const;
     // One handler per kind of event.
     void HandleEvent(const SDL_Event& e);
     void OnMouseDown(const SDL_Event& e);
@@ -145,6 +155,7 @@ class SdlPlatform : public Platform {
     std::unique_ptr<Impl> impl_;
     SdlSettings settings_;
     Letterbox area_;
+    Letterbox shape_;  // the first area: the shape the game was laid out for
     bool minimized_ = false;
     bool quit_ = false;
     bool mouseDown_ = false;

@@ -40,6 +40,29 @@ EM_JS(void, vormix_open_link, (const char* url), {
     window.open(UTF8ToString(url), '_blank', 'noopener');
 });
 
+// The page's safe-area insets (CSS pixels; left, top, right, bottom), read from a probe that
+// is padded by env(safe-area-inset-*) and read again only when the viewport changes.
+EM_JS(void, vormix_safe_insets, (int* out), {
+    var s = Module['vormixSafe'];
+    if (!s) {
+        s = Module['vormixSafe'] = {stale: true, probe: document.createElement('div'), px: [0, 0, 0, 0]};
+        s.probe.style.cssText = 'position:fixed;visibility:hidden;pointer-events:none;' +
+            'padding:env(safe-area-inset-top) env(safe-area-inset-right) ' +
+            'env(safe-area-inset-bottom) env(safe-area-inset-left)';
+        document.body.appendChild(s.probe);
+        var stale = function() { s.stale = true; };
+        window.addEventListener('resize', stale);
+        window.addEventListener('orientationchange', stale);
+    }
+    if (s.stale) {
+        var style = getComputedStyle(s.probe);
+        s.px = [style.paddingLeft, style.paddingTop, style.paddingRight, style.paddingBottom]
+            .map(function(v) { return parseFloat(v) || 0; });
+        s.stale = false;
+    }
+    for (var i = 0; i < 4; i++) HEAPF32[(out >> 2) + i] = s.px[i];
+});
+
 EM_JS(int, vormix_synced_count, (), {
     return Module['vormixPersist'] ? Module['vormixPersist'].done : 0;
 });
@@ -89,6 +112,12 @@ void PersistData() {
 
 void OpenLink(const std::string& url) {
     vormix_open_link(url.c_str());
+}
+
+SafeInsetsCss ReadSafeInsets() {
+    float px[4] = {0, 0, 0, 0};
+    vormix_safe_insets(reinterpret_cast<int*>(px));
+    return {px[0], px[1], px[2], px[3]};
 }
 
 int PersistedCount() {

@@ -19,6 +19,11 @@ void Install();
 void PersistData();
 /// Opens an http or https `url` in a new browser tab (the page itself keeps running).
 void OpenLink(const std::string& url);
+/// The page's safe-area insets (`env(safe-area-inset-*)`) in CSS pixels.
+struct SafeInsetsCss {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+SafeInsetsCss ReadSafeInsets();
 /// Writes to IndexedDB started by PersistData that have finished (tests and the page).
 int PersistedCount();
 

@@ -78,7 +78,11 @@ TEST_F(AudioTest, ClipsLoadByFileNameAndBadFilesAreReported) {
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0]->name(), "Coin");
     EXPECT_EQ(all[1]->name(), "HitItem");
-    EXPECT_EQ(log.Count(), 3);  // broken.ogg once more
+    EXPECT_EQ(log.Count(), 2) << log.Text();  // one bad file, one line, however often it is met
+    // A file that changed is a new case.
+    std::ofstream(dir / "broken.ogg") << "still not a sound, and longer";
+    EXPECT_EQ(AudioClip::Load(dir / "broken.ogg"), nullptr);
+    EXPECT_EQ(log.Count(), 3) << log.Text();
 }
 
 TEST_F(AudioTest, OneShotsLayerOnTheirOwnChannelsAtTheSourceVolume) {
@@ -156,6 +160,25 @@ TEST_F(AudioTest, AtTheChannelCapPlaysAreDroppedUntilAStopOrTheirEndFreesAChanne
     for (int i = 0; i < 11 * 60; ++i) engine.Frame(DT);
     ball.PlayOneShot(*hit);
     EXPECT_GE(AudioDevice::Plays().back().channel, AudioDevice::RESERVED_CHANNELS);
+}
+
+TEST_F(AudioTest, APlayTakesTheLowestFreeChannelAsTheClockMovesOn) {
+    ASSERT_TRUE(AudioDevice::IsHeadless());
+    AudioClipPtr along = Clip("Long", 5.0), brief = Clip("Brief", 0.1);
+    AudioSource& ball = Source("ball");
+    auto play = [&](const AudioClip& clip) {
+        ball.PlayOneShot(clip);
+        return AudioDevice::Plays().back().channel;
+    };
+    int a = play(*along), b = play(*brief), c = play(*along);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(c, b + 1);
+    EXPECT_EQ(play(*along), c + 1) << "the same frame: the next one up";
+    for (int i = 0; i < 12; ++i) engine.Frame(DT);  // the brief one has ended
+    EXPECT_EQ(play(*along), b) << "the clock moved on: the lowest free one again";
+    EXPECT_EQ(play(*along), c + 2);
+    AudioDevice::StopChannel(a);
+    EXPECT_EQ(play(*brief), a) << "a stop frees a channel below the ones just taken";
 }
 
 TEST_F(AudioTest, OutOfRangeVolumesAreClampedAtTheMixerOnly) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,7 @@
 #endif
 
 namespace {
+using engine::Numbers::AssignInteger;
 using engine::Numbers::FixedText;
 using engine::Numbers::ParseDouble;
 using engine::Numbers::ShortestText;
@@ -113,6 +116,19 @@ TEST(NumbersTest, ParsesOnlyWholePlainNumbers) {
         if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
         }
+    }
+}
+
+TEST(NumbersTest, IntegersWrittenInPlaceMatchToStringWhateverTheTextHeld) {
+    // One text through a run of numbers whose digit count grows, shrinks and keeps: each write
+    // leaves exactly the number's digits, nothing of the longer text before it.
+    const long long values[] = {0,       7,      10,      -3, 123456789012LL, 42,        41,
+                                99999,   100000, -100000, 9,  LLONG_MAX,      LLONG_MIN, INT_MAX,
+                                INT_MIN, 1};
+    std::string text = "left over";
+    for (long long v : values) {
+        AssignInteger(text, v);
+        EXPECT_EQ(text, std::to_string(v));
     }
 }
 

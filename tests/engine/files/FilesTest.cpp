@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/render/Font.h"
+#include "engine/render/Sprite.h"
+#include "tests/support/WavFile.h"
 
 namespace engine {
 namespace {
@@ -208,6 +213,21 @@ TEST(Files, WriteAndReadFailuresAreResultsWithOneLogLine) {
         EXPECT_EQ(Files::ReadFile(tmp.Path() / "dir"), std::nullopt);
         EXPECT_EQ(log.Count(), 1);
     }
+    {
+        // The quiet form says why and leaves the line to its caller.
+        LogCapture log;
+        std::string why;
+        EXPECT_EQ(Files::ReadFile(tmp.Path() / "absent", SIZE_MAX, why), std::nullopt);
+        EXPECT_EQ(why, "no such file");
+        EXPECT_EQ(Files::ReadFile(tmp.Path() / "dir", SIZE_MAX, why), std::nullopt);
+        EXPECT_EQ(why, "not a regular file");
+        ASSERT_TRUE(Files::WriteFileAtomic(tmp.Path() / "f", "abc"));
+        EXPECT_EQ(Files::ReadFile(tmp.Path() / "f", 2, why), std::nullopt);
+        EXPECT_EQ(why, "larger than the limit");
+        EXPECT_EQ(Files::ReadFile(tmp.Path() / "f", 3, why), "abc");
+        EXPECT_EQ(why, "");
+        EXPECT_EQ(log.Count(), 0) << log.Text();
+    }
 }
 
 // A FIFO named like an asset blocked the start forever (and SIGTERM with it).
@@ -226,6 +246,136 @@ TEST(Files, ReadFileRefusesAFifoAtOnceAndFilesOverTheLimit) {
     EXPECT_EQ(Files::ReadFile(tmp.Path() / "ten", 10), "0123456789");
     EXPECT_EQ(Files::ReadFile(tmp.Path() / "ten", 9), std::nullopt);
     EXPECT_EQ(log.Count(), 1);
+}
+
+// A FIFO at a sprite hung in open() for ever (deaf to SIGTERM), and a symlink loop at a sound
+// aborted the game with an uncaught filesystem error. Every loader refuses both at once, with
+// one line.
+TEST(Files, EveryLoaderRefusesAFifoOrASymlinkLoopWithOneLine) {
+    struct Loader {
+        const char* name;
+        const char* file;
+        std::function<bool(const fs::path&)> load;  // true when it refused the file
+    };
+    const Loader loaders[] = {
+        {"sprite", "car.png", [](const fs::path& f) { return Sprites::LoadFile(f) == nullptr; }},
+        {"sound", "shot.wav", [](const fs::path& f) { return AudioClip::Load(f) == nullptr; }},
+        {"sound folder", "hit.ogg",
+         [](const fs::path& f) { return AudioClip::LoadAll(f.parent_path()).empty(); }},
+        {"font", "Dosis-Bold.otf", [](const fs::path& f) { return Font::Load(f) == nullptr; }},
+        {"bytes", "Level.bytes", [](const fs::path& f) { return !Files::ReadFile(f); }},
+        {"head", "x.png", [](const fs::path& f) { return !Files::ReadHead(f, 8); }},
+    };
+    for (const char* kind : {"fifo", "loop"}) {
+        for (const Loader& l : loaders) {
+            SCOPED_TRACE(std::string(kind) + " at a " + l.name);
+            TempFolder tmp;
+            const fs::path file = tmp.Path() / l.file;
+            if (std::string_view(kind) == "fifo") {
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            } else {
+                fs::create_symlink(tmp.Path() / "b", file);
+                fs::create_symlink(file, tmp.Path() / "b");
+            }
+            LogCapture log;
+            EXPECT_TRUE(l.load(file));
+            EXPECT_EQ(log.Count(), 1) << log.Text();
+            EXPECT_NE(log.Text().find(file.string()), std::string::npos) << log.Text();
+            Sprites::Clear();
+        }
+    }
+}
+
+// A damaged font logged nothing: the face only opens at the first draw, which a headless run
+// never reaches.
+TEST(Files, ADamagedFontIsReportedWhenLoadedWithOneLine) {
+    TempFolder tmp;
+    const std::string good =
+        Files::ReadFile(fs::path(VORMIX_SOURCE_DIR) / "assets/fonts/Dosis-Bold.otf").value();
+    const std::pair<const char*, std::string> cases[] = {
+        {"noise", std::string(2000, '\x5a')},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"header only", good.substr(0, 8)},
+        {"empty", ""}};
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path file = tmp.Path() / "Dosis-Bold.otf";
+        ASSERT_TRUE(Files::WriteFileAtomic(file, bytes));
+        LogCapture log;
+        EXPECT_EQ(Font::Load(file), nullptr);
+        EXPECT_EQ(log.Count(), 1) << log.Text();
+        EXPECT_TRUE(log.Contains("is not a font")) << log.Text();
+    }
+    ASSERT_TRUE(Files::WriteFileAtomic(tmp.Path() / "whole.otf", good));
+    LogCapture log;
+    EXPECT_NE(Font::Load(tmp.Path() / "whole.otf"), nullptr);
+    EXPECT_EQ(log.Count(), 0) << log.Text();
+}
+
+// A sprite, a sound or the music cut short kept a sound header and was taken as whole: the
+// picture failed only when first drawn (never, in a headless run), the sound played cut off.
+// Each is refused when loaded, with one line, and the whole files still load silently.
+TEST(Files, ArtAndSoundsCutShortAreReportedWhenLoadedWithOneLine) {
+    TempFolder tmp;
+    const fs::path assets = fs::path(VORMIX_SOURCE_DIR) / "assets";
+    struct Case {
+        const char* asset;
+        std::function<bool(const fs::path&)> load;  // true when it loaded
+    };
+    const Case cases[] = {
+        {"sprites/ui/button_green.png",
+         [](const fs::path& f) { return Sprites::LoadFile(f) != nullptr; }},
+        {"sprites/backgrounds/bg_0.png",
+         [](const fs::path& f) { return Sprites::LoadFile(f) != nullptr; }},
+        {"sounds/ClickButton.ogg", [](const fs::path& f) { return AudioClip::Load(f) != nullptr; }},
+        {"sounds/Music.ogg", [](const fs::path& f) { return AudioClip::Load(f) != nullptr; }},
+        // The game ships OGG; a WAV, which the engine also reads, is written here.
+        {"shot.wav", [](const fs::path& f) { return AudioClip::Load(f) != nullptr; }},
+    };
+    testsupport::WriteWav(tmp.Path() / "source-shot.wav", 0.2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asset);
+        const fs::path source =
+            std::string(c.asset) == "shot.wav" ? tmp.Path() / "source-shot.wav" : assets / c.asset;
+        const std::string good = Files::ReadFile(source).value();
+        const fs::path name = fs::path(c.asset).filename();
+        // Cut in the middle, and (for the music) just before its last page's end.
+        for (size_t keep : {good.size() / 2, good.size() - 1}) {
+            const fs::path file =
+                tmp.Path() / ("cut-" + std::to_string(keep) + "-" + name.string());
+            ASSERT_TRUE(Files::WriteFileAtomic(file, good.substr(0, keep)));
+            LogCapture log;
+            EXPECT_FALSE(c.load(file));
+            EXPECT_EQ(log.Count(), 1) << log.Text();
+            EXPECT_TRUE(log.Contains(file.string())) << log.Text();
+            EXPECT_TRUE(log.Contains("cut short")) << log.Text();
+        }
+        const fs::path whole = tmp.Path() / name;
+        ASSERT_TRUE(Files::WriteFileAtomic(whole, good));
+        LogCapture log;
+        EXPECT_TRUE(c.load(whole));
+        EXPECT_EQ(log.Count(), 0) << log.Text();
+        Sprites::Clear();
+    }
+}
+
+// Each kill in the middle of an atomic write left its temporary in the data folder for good.
+TEST(Files, StaleTemporariesGoAndNothingElse) {
+    TempFolder tmp;
+    fs::create_directories(tmp.Path() / "Images" / "deeper");
+    const std::vector<std::string> stale = {"Level.tmp-123-0", "Images/promo.tmp-9-17"};
+    const std::vector<std::string> kept = {"Level",
+                                           "Level.tmp",
+                                           "Level.tmp-1",
+                                           "a.tmp-x-1",
+                                           ".tmp-1-2",
+                                           "Images/promo",
+                                           "Images/deeper/x.tmp-1-2"};
+    for (const auto& name : stale) std::ofstream(tmp.Path() / name) << "x";
+    for (const auto& name : kept) std::ofstream(tmp.Path() / name) << "x";
+    EXPECT_EQ(Files::RemoveStaleTemporaries(tmp.Path()), 2);
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(tmp.Path() / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(tmp.Path() / name)) << name;
 }
 
 }  // namespace

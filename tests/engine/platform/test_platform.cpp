@@ -81,6 +81,49 @@ TEST(WindowPlacement, FitsTheUsableAreaKeepingTheAspectAndStaysOnScreen) {
     EXPECT_EQ(fits.y, 350);
 }
 
+// Phones from the tallest to a tablet are filled; beyond, the nearer shape gets bars.
+TEST(Letterbox, FillsEveryShapeFromATallPhoneToATablet) {
+    struct Case {
+        int dw, dh;
+        Letterbox expect;
+    };
+    for (const Case& k : {Case{540, 960, {0, 0, 540, 960}}, Case{390, 844, {0, 0, 390, 844}},
+                          Case{768, 1024, {0, 0, 768, 1024}}, Case{1080, 2640, {0, 0, 1080, 2640}},
+                          Case{1080, 3000, {0, 180, 1080, 2640}},
+                          Case{1920, 1080, {555, 0, 810, 1080}}, Case{0, 960, {}}}) {
+        Letterbox b = Letterbox::Fill(k.dw, k.dh, 9, 22, 3, 4);
+        EXPECT_EQ(b.x, k.expect.x) << k.dw << "x" << k.dh;
+        EXPECT_EQ(b.y, k.expect.y) << k.dw << "x" << k.dh;
+        EXPECT_EQ(b.width, k.expect.width) << k.dw << "x" << k.dh;
+        EXPECT_EQ(b.height, k.expect.height) << k.dw << "x" << k.dh;
+    }
+}
+
+// A window opened at a phone's shape is filled; a later size of another shape (here the dummy
+// driver's landscape desktop) keeps the shape the game was laid out for.
+TEST(SdlPlatformShape, TheFirstShapeIsFilledAndKept) {
+    SdlSettings settings;
+    settings.width = 390;
+    settings.height = 844;
+    auto platform = SdlPlatform::Create(settings);
+    if (!platform) GTEST_SKIP() << "no video driver";
+    platform->PumpEvents();
+    EXPECT_EQ(platform->area().width, 390);
+    EXPECT_EQ(platform->area().height, 844);
+    EXPECT_EQ(Screen::Width(), 390);
+    EXPECT_EQ(Screen::Height(), 844);
+    platform->ToggleFullscreen();
+    const Letterbox a = platform->area();
+    ASSERT_GT(a.height, 0);
+    EXPECT_NEAR(static_cast<double>(a.width) / a.height, 390.0 / 844, 0.01)
+        << a.width << "x" << a.height;
+    EXPECT_EQ(Screen::Width(), a.width);
+    platform->ToggleFullscreen();
+    EXPECT_EQ(platform->area().width, 390);
+    platform.reset();
+    Screen::SetSize(540, 960);
+}
+
 class SdlPlatformTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* KILL_CHILD_ENV = "VORMIX_PREFS_KILL_CHILD";
+constexpr const char* NO_FLUSH_ENV = "VORMIX_PREFS_KILL_NO_FLUSH";
 constexpr const char* COUNTER_KEY = "Counter";
 
 // The writer half of the kill test. The test binary re-executes itself with KILL_CHILD_ENV set
@@ -42,8 +46,10 @@ constexpr const char* COUNTER_KEY = "Counter";
     if (rest == nullptr || *rest != ':') _exit(2);
     std::unique_ptr<PrefStore> store = PrefStore::Open(rest + 1);
     if (!store) _exit(3);
+    // Without the flush, a value counts as kept as soon as SetInt returns, as a frame shows it.
+    const bool flush = std::getenv(NO_FLUSH_ENV) == nullptr;
     for (int v = store->GetInt(COUNTER_KEY, 0) + 1;; ++v) {
-        if (!store->SetInt(COUNTER_KEY, v) || !store->Flush()) _exit(4);
+        if (!store->SetInt(COUNTER_KEY, v) || (flush && !store->Flush())) _exit(4);
         if (::write(fd, &v, sizeof v) != static_cast<ssize_t>(sizeof v)) _exit(5);
     }
 }();
@@ -90,6 +96,8 @@ class PrefStoreTest : public ::testing::Test {
         file_ = dir_ / "prefs.sqlite";
     }
     void TearDown() override { fs::remove_all(dir_); }
+
+    void KillWriterRounds(bool flush);
 
     std::unique_ptr<PrefStore> OpenOk() {
         auto store = PrefStore::Open(file_);
@@ -375,11 +383,16 @@ TEST_F(PrefStoreTest, MovingAsideCarriesTheRowsStillReadable) {
     EXPECT_EQ(OpenOk()->GetInt("Coin"), 500);
 }
 
-// A trigger on the table would change what every write stores; such a file is no store of ours.
-TEST_F(PrefStoreTest, TriggersOrOtherObjectsOnTheTableAreRefused) {
-    for (const char* object :
-         {"CREATE TRIGGER t AFTER UPDATE ON prefs BEGIN UPDATE prefs SET value = 0; END",
-          "CREATE INDEX byValue ON prefs(value)", "CREATE VIEW pv AS SELECT * FROM prefs"}) {
+// A trigger on the table would change what every write stores, and a unique index would refuse
+// ordinary writes: such a file is no store of ours. A plain index only speeds up reads.
+TEST_F(PrefStoreTest, TriggersOnTheTableAreRefusedHarmlessExtrasIgnored) {
+    const std::pair<const char*, bool> cases[] = {
+        {"CREATE TRIGGER t AFTER UPDATE ON prefs BEGIN UPDATE prefs SET value = 0; END", true},
+        {"CREATE UNIQUE INDEX oneOfAKind ON prefs(kind)", true},
+        {"CREATE INDEX byValue ON prefs(value)", false},
+        {"CREATE INDEX byKind ON prefs(kind) WHERE kind = 2", false},
+        {"CREATE VIEW pv AS SELECT * FROM prefs", false}};
+    for (const auto& [object, refused] : cases) {
         SCOPED_TRACE(object);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -387,7 +400,10 @@ TEST_F(PrefStoreTest, TriggersOrOtherObjectsOnTheTableAreRefused) {
         ExecOn(file_, object);
         LogCapture log;
         auto store = OpenOk();
-        const bool refused = std::string_view(object).find("VIEW") == std::string_view::npos;
+        EXPECT_EQ(log.Count(), refused ? 1 : 0) << log.Text();
+        if (refused) {
+            EXPECT_TRUE(log.Contains("has an extra")) << log.Text();
+        }
         const auto moved = MovedAside(dir_);
         EXPECT_EQ(std::count_if(moved.begin(), moved.end(),
                                 [](const fs::path& p) {
@@ -465,13 +481,14 @@ TEST_F(PrefStoreTest, MissingFolderIsAnErrorNotACrash) {
 
 // Spawns the writer, lets it commit at least `atLeast` more values, kills it with SIGKILL in
 // the middle of its loop and returns the last value it reported as committed (0 if none).
-int RunWriterAndKill(const fs::path& file, int atLeast) {
+int RunWriterAndKill(const fs::path& file, int atLeast, bool flush = true) {
     int fds[2];
     if (::pipe(fds) != 0) return -1;
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
     env.push_back(std::string(KILL_CHILD_ENV) + "=" + std::to_string(fds[1]) + ":" + file.string());
+    if (!flush) env.push_back(std::string(NO_FLUSH_ENV) + "=1");
     std::vector<char*> envp;
     envp.reserve(env.size() + 1);
     for (std::string& s : env) envp.push_back(s.data());
@@ -509,9 +526,19 @@ int RunWriterAndKill(const fs::path& file, int atLeast) {
 }
 
 TEST_F(PrefStoreTest, KilledWriterLosesNoCommittedWrite) {
+    for (const bool flush : {true, false}) {
+        SCOPED_TRACE(flush ? "reported after Flush" : "reported as soon as SetInt returned");
+        fs::remove(file_);
+        fs::remove(fs::path(file_.string() + "-wal"));
+        fs::remove(fs::path(file_.string() + "-shm"));
+        KillWriterRounds(flush);
+    }
+}
+
+void PrefStoreTest::KillWriterRounds(bool flush) {
     int expectedAtLeast = 0;
     for (int round : {200, 350, 120}) {
-        const int reported = RunWriterAndKill(file_, round);
+        const int reported = RunWriterAndKill(file_, round, flush);
         ASSERT_GE(reported, expectedAtLeast + round);
         LogCapture log;
         auto store = OpenOk();
@@ -524,6 +551,209 @@ TEST_F(PrefStoreTest, KilledWriterLosesNoCommittedWrite) {
         EXPECT_EQ(QueryText(store->Connection(), "PRAGMA integrity_check"), "ok");
         expectedAtLeast = stored;
     }
+}
+
+sqlite3* HoldWriteLock(const fs::path& file) {
+    sqlite3* holder = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    return holder;
+}
+
+void Release(sqlite3* holder) {
+    EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+}
+
+// An exit while another program held the file dropped the session's writes after 1.5 s.
+TEST_F(PrefStoreTest, WritesThatCannotBeSavedAtExitWaitInASideFileForTheNextStart) {
+    OpenOk()->SetInt("Coin", 5);
+    sqlite3* holder = HoldWriteLock(file_);
+    const fs::path side = file_.string() + ".unsaved";
+    {
+        auto store = OpenOk();
+        LogCapture log;
+        for (int coin = 6; coin <= 40; ++coin) store->SetInt("Coin", coin);
+        store->BeginGroup();
+        store->SetString("Name", std::string("a\0b\nc", 5));
+        store->SetFloat("Rate", 0.1f);
+        store->SetInt("Coin", 41);
+        store->EndGroup();
+        store->SetInt("Level", -7);
+        const auto start = std::chrono::steady_clock::now();
+        store.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_TRUE(log.Contains("kept them in " + side.string())) << log.Text();
+    }
+    ASSERT_TRUE(fs::exists(side));
+    EXPECT_EQ(fs::status(side).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    Release(holder);
+    {
+        LogCapture log;
+        auto store = OpenOk();
+        EXPECT_EQ(log.Count(), 1) << log.Text();
+        EXPECT_TRUE(log.Contains("saved the")) << log.Text();
+        EXPECT_EQ(store->GetInt("Coin"), 41);
+        EXPECT_EQ(store->GetString("Name"), std::string("a\0b\nc", 5));
+        EXPECT_EQ(store->GetFloat("Rate"), 0.1f);
+        EXPECT_EQ(store->GetInt("Level"), -7);
+    }
+    EXPECT_FALSE(fs::exists(side));
+    LogCapture log;
+    EXPECT_EQ(OpenOk()->GetInt("Coin"), 41);  // saved in the file itself
+    EXPECT_EQ(log.Count(), 0) << log.Text();
+}
+
+// A locked store cost 2.1 s at start, and the fallback forgot the run's progress.
+TEST_F(PrefStoreTest, ALockedStoreOpensAtOnceAndTheRunsChangesAreKeptForLater) {
+    OpenOk()->SetInt("Coin", 5);
+    ExecOn(file_, "PRAGMA journal_mode=DELETE");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("locked run " + std::to_string(run));
+        LogCapture log;
+        std::string failure;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(PrefStore::Open(file_, &failure), nullptr);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_NE(failure.find("locked"), std::string::npos) << failure;
+        auto memory = PrefStore::OpenInMemoryFrom(file_, true, failure);
+        EXPECT_EQ(memory->GetInt("Coin"), 4 + run);  // the earlier locked run's value shows
+        EXPECT_EQ(log.Count(), 1) << log.Text();
+        EXPECT_TRUE(log.Contains("locked")) << log.Text();
+        memory->SetInt("Coin", 5 + run);
+        memory->SetInt("Run" + std::to_string(run), run);
+    }
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    LogCapture log;
+    auto store = OpenOk();
+    EXPECT_TRUE(log.Contains("saved the 4 writes")) << log.Text();
+    EXPECT_EQ(store->GetInt("Coin"), 7);
+    EXPECT_EQ(store->GetInt("Run1"), 1);
+    EXPECT_EQ(store->GetInt("Run2"), 2);
+    EXPECT_TRUE(MovedAside(dir_).empty());
+}
+
+TEST_F(PrefStoreTest, ASideFileThatDoesNotReadIsKeptAsideNotReplayed) {
+    OpenOk()->SetInt("Coin", 5);
+    for (const char* text :
+         {"garbage", "vormix-unsaved 1\n0 4 3\nCoin12", "vormix-unsaved 1\n0 4 99\nCoin1\n",
+          "vormix-unsaved 1\n0 4 2\nCoinxy\n", "vormix-unsaved 1\n1 4 3\nRatenan\n"}) {
+        SCOPED_TRACE(text);
+        std::ofstream(file_.string() + ".unsaved", std::ios::binary) << text;
+        LogCapture log;
+        auto store = OpenOk();
+        EXPECT_EQ(store->GetInt("Coin"), 5);
+        EXPECT_EQ(log.Count(), 1) << log.Text();
+        EXPECT_TRUE(log.Contains("does not read")) << log.Text();
+        EXPECT_FALSE(fs::exists(file_.string() + ".unsaved"));
+    }
+}
+
+// A journal from another store beside a healthy database was replayed over the real progress.
+TEST_F(PrefStoreTest, AJournalOfAnotherStoreIsMovedAsideAndTheDatabaseKept) {
+    {
+        auto store = OpenOk();
+        store->SetInt("Coin", 5);
+        store->SetInt("Level", 3);
+    }
+    const fs::path other = dir_ / "other";
+    fs::create_directories(other);
+    auto foreign = PrefStore::Open(other / "prefs.sqlite");
+    ASSERT_NE(foreign, nullptr);
+    for (int coin = 999990; coin <= 999999; ++coin) foreign->SetInt("Coin", coin);
+    foreign->SetString("Name", "someone else");
+    ASSERT_TRUE(foreign->Flush());
+    // Its journal, as a restore from a backup would leave it beside this store's database.
+    fs::copy_file(other / "prefs.sqlite-wal", file_.string() + "-wal");
+    const std::string journal = Slurp(file_.string() + "-wal");
+    LogCapture log;
+    auto store = OpenOk();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(log.Count(), 1) << log.Text();
+    EXPECT_TRUE(log.Contains("journal of another store")) << log.Text();
+    EXPECT_EQ(store->GetInt("Coin"), 5);
+    EXPECT_EQ(store->GetInt("Level"), 3);
+    EXPECT_FALSE(store->HasKey("Name"));
+    std::vector<fs::path> kept;
+    for (const fs::path& p : MovedAside(dir_))
+        if (Slurp(p) == journal) kept.push_back(p);
+    EXPECT_EQ(kept.size(), 1u);
+    store->SetInt("Coin", 6);
+    store.reset();
+    LogCapture again;
+    EXPECT_EQ(OpenOk()->GetInt("Coin"), 6);
+    EXPECT_EQ(again.Count(), 0) << again.Text();
+}
+
+// A FIFO in place of the file hung the locked-store fallback in open() for ever.
+TEST_F(PrefStoreTest, AFifoInPlaceOfTheStoreIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+    {
+        LogCapture log;
+        auto memory = PrefStore::OpenInMemoryFrom(file_);
+        EXPECT_TRUE(memory->All().empty());
+    }
+    LogCapture log;
+    auto store = OpenOk();  // moved aside like any file that is no database
+    EXPECT_EQ(log.Count(), 1) << log.Text();
+    EXPECT_TRUE(log.Contains("not a regular file")) << log.Text();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->SetInt("Coin", 1));
+    EXPECT_EQ(MovedAside(dir_).size(), 1u);
+}
+
+// Mounts a tmpfs of `kib` KiB at `dir` in a mount namespace of this (single-threaded, forked)
+// process, as an unprivileged user can; false when the system does not allow it.
+bool MountSmallVolume(const fs::path& dir, int kib) {
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    const std::string options = "size=" + std::to_string(kib) + "k";
+    return ::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+// On a 400 KB volume the journal took the last space and saving stopped for the session.
+TEST_F(PrefStoreTest, ANearlyFullDiskKeepsSavingWithABoundedJournal) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!MountSmallVolume(dir_, 400)) _exit(77);
+        LogCapture log;
+        int coin = 0;
+        {
+            auto store = PrefStore::Open(file_);
+            if (!store) _exit(2);
+            const std::string filler(300, 'x');
+            for (int i = 0; i < 6000; ++i) {
+                store->SetInt("Coin", ++coin);
+                if (i % 20 == 0) store->SetString("Key" + std::to_string(i % 400), filler);
+            }
+            if (!store->Flush(20000)) {
+                std::fprintf(stderr, "%s\n", log.Text().c_str());
+                _exit(3);
+            }
+            std::error_code ec;
+            const auto wal = fs::file_size(file_.string() + "-wal", ec);
+            if (!ec && wal > uintmax_t{300} * 1024) _exit(4);
+        }
+        auto again = PrefStore::Open(file_);
+        if (!again || again->GetInt("Coin") != coin || !again->HasKey("Key380")) _exit(5);
+        _exit(log.Contains("not saved") ? 6 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no user and mount namespaces here";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "2: no store, 3: the writes never landed, 4: the journal grew past 300 KB, "
+           "5: values lost, 6: writes dropped";
 }
 
 TEST(Prefs, ForwardsToTheCurrentStoreAndAssertsWithoutOne) {

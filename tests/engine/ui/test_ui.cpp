@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,7 +172,7 @@ TEST_F(UiTest, SliderFollowsPressAndDragWhenInteractable) {
     EXPECT_FLOAT_EQ(s.value(), 1);
     ASSERT_EQ(changes.size(), 2u);
     Frame();
-    EXPECT_FLOAT_EQ(s.fillRect->anchorMax.x, 1);
+    EXPECT_FLOAT_EQ(s.fillRect->anchorMax().x, 1);
     EXPECT_NEAR(s.handleRect->WorldCenter().x, Px(200, 0).x, 0.01f) << "the knob sits at the value";
 
     Slider& bar = UI::CreateSlider(*root, "progress", {{0.5f, 0.5f}, {0, 200}, {400, 40}}, nullptr,
@@ -242,10 +243,10 @@ TEST_F(UiTest, ScrollPanelClipsItsContentForTouchesAndTaps) {
 
 TEST_F(UiTest, AnchorsKeepBarsAtTheEdgesOnAnyAspectAndAdoptDirectMoves) {
     GameObject& top = UI::CreateObject(*root, "topBar");
-    top.GetComponent<RectTransform>()->anchorMin = {0, 1};
-    top.GetComponent<RectTransform>()->anchorMax = {1, 1};
-    top.GetComponent<RectTransform>()->pivot = {0.5f, 1};
-    top.GetComponent<RectTransform>()->sizeDelta = {0, 100};
+    top.GetComponent<RectTransform>()->SetAnchorMin({0, 1});
+    top.GetComponent<RectTransform>()->SetAnchorMax({1, 1});
+    top.GetComponent<RectTransform>()->SetPivot({0.5f, 1});
+    top.GetComponent<RectTransform>()->SetSizeDelta({0, 100});
     auto& bar = *top.GetComponent<RectTransform>();
     for (Vec2 screen : {Vec2{540, 960}, Vec2{1080, 2400}, Vec2{600, 800}}) {
         Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
@@ -266,6 +267,149 @@ TEST_F(UiTest, AnchorsKeepBarsAtTheEdgesOnAnyAspectAndAdoptDirectMoves) {
     EXPECT_NEAR(icon.transform().Position().x, 100, 0.01f);
     EXPECT_NEAR(icon.GetComponent<RectTransform>()->anchoredPosition().x, (100 - 270) / 0.75f,
                 0.01f);
+}
+
+// Where every object of the tree under `o` sits (world position), depth first.
+void Placements(GameObject& o, std::vector<Vec3>& out) {
+    out.push_back(o.transform().Position());
+    for (GameObject* child : o.children()) Placements(*child, out);
+}
+
+TEST_F(UiTest, LayoutFollowsReportedChangesAndMatchesAFullLayout) {
+    GameObject& panel = UI::CreateObject(*root, "panel", {{0.5f, 0.5f}, {0, 0}, {400, 300}});
+    GameObject& fill = UI::CreateObject(panel, "fill");
+    fill.GetComponent<RectTransform>()->Stretch(10, 10, 10, 10);
+    GameObject& corner = UI::CreateObject(panel, "corner", {{1, 1}, {0, 0}, {20, 20}});
+    ScrollPanel& list = UI::CreateScrollPanel(*root, "list", {{0.5f, 0}, {0, 200}, {300, 400}});
+    std::vector<GameObject*> items;
+    items.reserve(3);
+    for (int i = 0; i < 3; ++i)
+        items.push_back(&UI::CreateObject(list.content->gameObject(), "item",
+                                          {{0.5f, 0.5f}, {0, 0}, {200, 50}}));
+    GameObject& elsewhere = UI::CreateObject(*root, "elsewhere", {{0, 0}, {100, 100}, {10, 10}});
+    Frame();
+    auto& panelRt = *panel.GetComponent<RectTransform>();
+    auto itemY = [&](int i) { return items[static_cast<size_t>(i)]->transform().Position().y; };
+    float step = itemY(0) - itemY(1);
+    EXPECT_NEAR(step, (50 + 10) * 0.75f, 0.01f);
+
+    // Each change, then the frame's layout: it must leave what a full layout of every canvas
+    // would, and lay out nothing more once done.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> check;
+    };
+    std::vector<Case> cases = {
+        {"a parent resized: its stretched child and a corner child follow",
+         [&] {
+             panelRt.SetSizeDelta({600, 300});
+         },
+         [&] {
+             Vec2 c[4];
+             fill.GetComponent<RectTransform>()->GetWorldCorners(c);
+             EXPECT_NEAR(c[2].x - c[0].x, 580 * 0.75f, 0.01f);
+             EXPECT_NEAR(corner.transform().Position().x, 270 + 300 * 0.75f, 0.01f);
+         }},
+        {"a pivot moved",
+         [&] {
+             panelRt.SetPivot({0, 0});
+         },
+         [&] { EXPECT_NEAR(fill.transform().Position().x, 270 + 300 * 0.75f, 0.01f); }},
+        {"a stacked child hidden: the ones below close the gap",
+         [&] { items[0]->SetActive(false); },
+         [&] { EXPECT_NEAR(itemY(2), itemY(1) - step, 0.01f); }},
+        {"shown again", [&] { items[0]->SetActive(true); },
+         [&] { EXPECT_NEAR(itemY(0), itemY(1) + step, 0.01f); }},
+        {"a stacked child grows",
+         [&] {
+             items[1]->GetComponent<RectTransform>()->SetSizeDelta({200, 90});
+         },
+         [&] { EXPECT_NEAR(itemY(1) - itemY(2), (90 + 10) * 0.75f, 0.01f); }},
+        {"a stacked child moved out of the stack", [&] { items[0]->SetParent(&panel, false); },
+         [&] { EXPECT_NEAR(list.content->Size().y, 90 + 10 + 50, 0.01f); }},
+        {"a hidden subtree changed, then shown",
+         [&] {
+             panel.SetActive(false);
+             panelRt.SetSizeDelta({200, 300});
+             Frame();  // hidden: not laid out
+             panel.SetActive(true);
+         },
+         [&] { EXPECT_NEAR(corner.transform().Position().x, 270 + 200 * 0.75f, 0.01f); }},
+        {"the screen resized", [&] { Screen::SetSize(1080, 1920); },
+         [&] { EXPECT_NEAR(elsewhere.transform().Position().x, 100 * 1.5f, 0.01f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        Frame();
+        c.check();
+        std::vector<Vec3> after, full;
+        Placements(*root, after);
+        UI::LayoutAll();
+        Placements(*root, full);
+        ASSERT_EQ(after.size(), full.size());
+        for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], full[i]) << "object " << i;
+        for (GameObject* o : {&panel, &fill, &corner, items[1]})
+            EXPECT_FALSE(o->GetComponent<RectTransform>()->layoutPending());
+    }
+}
+
+TEST_F(UiTest, AnObjectGoneBeforeTheNextLayoutLeavesNothingBehind) {
+    // Queued, laid out by a whole-canvas layout meanwhile, then destroyed: the next layout must
+    // not reach it (under the sanitizers a stale entry is a use after free).
+    GameObject& gone = UI::CreateObject(*root, "gone", {{0.5f, 0.5f}, {0, 0}, {10, 10}});
+    canvas->Layout();
+    engine.world().Destroy(gone);
+    engine.world().EndFrame();
+    GameObject& kept = UI::CreateObject(*root, "kept", {{0, 0}, {0, 0}, {10, 10}});
+    Frame();
+    EXPECT_EQ(kept.transform().Position(), (Vec3{0, 0, 0}));
+    EXPECT_FALSE(kept.GetComponent<RectTransform>()->layoutPending());
+}
+
+// A notch and a home bar: the tree keeps clear of both, at the same scale, and takes the whole
+// screen back once they are gone.
+TEST_F(UiTest, TheTreeKeepsToTheSafeArea) {
+    GameObject& top = UI::CreateObject(*root, "topBar", {{0.5f, 1}, {0, 0}, {720, 100}});
+    GameObject& bottom = UI::CreateObject(*root, "bottomBar", {{0.5f, 0}, {0, 0}, {720, 100}});
+    // A dimmed panel's backdrop covers the whole screen; a backdrop inside a window does not.
+    GameObject& panel = UI::CreateObject(*root, "panel");
+    panel.GetComponent<RectTransform>()->Stretch();
+    GameObject& dim = UI::CreatePanel(panel, "dim", Color::White(), true).gameObject();
+    dim.GetComponent<RectTransform>()->bleed = true;
+    GameObject& window = UI::CreateObject(panel, "window", {{0.5f, 0.5f}, {0, 0}, {400, 300}});
+    GameObject& inWindow = UI::CreatePanel(window, "inWindow", Color::White(), true).gameObject();
+    inWindow.GetComponent<RectTransform>()->bleed = true;
+    Vec2 corners[4];
+    struct Case {
+        SafeInsets safe;
+        float topEdge, bottomEdge, left, right;
+    };
+    for (const Case& k : {Case{{0, 47, 0, 34}, 844 - 47, 34, 0, 390},
+                          Case{{44, 0, 30, 21}, 844, 21, 44, 360}, Case{{}, 844, 0, 0, 390}}) {
+        SCOPED_TRACE(std::to_string(k.safe.left) + "," + std::to_string(k.safe.top));
+        Screen::SetSize(390, 844);
+        Screen::SetSafe(k.safe);
+        Frame();
+        top.GetComponent<RectTransform>()->GetWorldCorners(corners);
+        EXPECT_NEAR(corners[1].y, k.topEdge, 0.01f) << "under the notch";
+        EXPECT_NEAR(corners[1].y - corners[0].y, 100 * 390.0f / 720, 0.01f) << "same scale";
+        bottom.GetComponent<RectTransform>()->GetWorldCorners(corners);
+        EXPECT_NEAR(corners[0].y, k.bottomEdge, 0.01f) << "above the home bar";
+        float mid = (k.left + k.right) / 2;
+        EXPECT_NEAR((corners[0].x + corners[2].x) / 2, mid, 0.01f) << "centred in the safe width";
+        dim.GetComponent<RectTransform>()->GetWorldCorners(corners);
+        EXPECT_NEAR(corners[0].x, 0, 0.01f) << "the backdrop reaches every edge";
+        EXPECT_NEAR(corners[0].y, 0, 0.01f);
+        EXPECT_NEAR(corners[2].x, 390, 0.01f);
+        EXPECT_NEAR(corners[2].y, 844, 0.01f);
+        inWindow.GetComponent<RectTransform>()->GetWorldCorners(corners);
+        EXPECT_NEAR(corners[2].x - corners[0].x, 400 * 390.0f / 720, 0.01f) << "stays the window's";
+        EXPECT_NEAR(corners[2].y - corners[0].y, 300 * 390.0f / 720, 0.01f);
+    }
+    Screen::SetSize(540, 960);
+    Frame();
 }
 
 }  // namespace

@@ -272,7 +272,7 @@ TEST(Adapters, TestAdsAndBannersAreLabelledBySlot) {
         ASSERT_TRUE(sdk::ads::AdHost::Get().FullScreenShown()) << c.network;
         EXPECT_EQ(text("TestAd/Network"), c.title);
         if (!c.rewarded) {
-            EXPECT_EQ(text("Banner/Text"),
+            EXPECT_EQ(text("Banners/Banner/Text"),
                       "Test banner · network " + std::to_string(std::stoi(c.slot) + 1));
         }
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -163,6 +164,35 @@ TEST_F(AudioManagerTest, NamesAreLookedUpIgnoringCaseOnTheSharedSource) {
         EXPECT_EQ(play.clip, "ClickButton");
         EXPECT_EQ(play.source, rig.shared);
     }
+}
+
+// Plays name a handful of clips over and over in many spellings; whatever it remembered of the
+// last lookups, each play is of its own clip, and an unknown name among them is still logged once.
+TEST_F(AudioManagerTest, RepeatedAndInterleavedNamesFindTheirOwnClips) {
+    engine::LogCapture log;
+    Rig rig = Build(world());
+    engine->Frame(DT);
+    AudioDevice::ClearPlays();
+    const char* names[] = {"HitItem", "ClickButton", "hititem", "Coin",    "NoSuchClip",
+                           "HITITEM", "clickbutton", "coin",    "HitItem", "NoSuchClip",
+                           "Coin",    "ClickButton", "HitItem", "hitItem", "Coin"};
+    std::vector<std::string> expected;
+    for (const char* name : names) {
+        rig.manager->Play(name);
+        std::string lower(name);
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == "hititem") expected.emplace_back("HitItem");
+        if (lower == "clickbutton") expected.emplace_back("ClickButton");
+        if (lower == "coin") expected.emplace_back("Coin");
+    }
+    const auto& plays = AudioDevice::Plays();
+    ASSERT_EQ(plays.size(), expected.size());
+    for (size_t i = 0; i < plays.size(); ++i) EXPECT_EQ(plays[i].clip, expected[i]) << i;
+    const std::string text = log.Text();
+    const std::string line = "no clip named \"NoSuchClip\"";
+    size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.find(line, at + 1), std::string::npos);
 }
 
 TEST_F(AudioManagerTest, EffectVolumeReachesOnlyTheListedSources) {

@@ -14,6 +14,7 @@
 #include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
+#include "game/field/PlayerController.h"
 #include "tests/support/FieldProbe.h"
 #include "tests/support/PlayField.h"
 
@@ -69,7 +70,7 @@ TEST(LevelTable, ShippedTableHas431ValidRowsAndNoFinalLineFeed) {
     EXPECT_NE(text->back(), '\n');
     auto lines = LevelController::SplitLines(*text);
     ASSERT_GE(lines.size(), 431u);
-    int lastQuota = 0, lastFamilies = 0, lastCoins = 0;
+    int lastQuota = 0, lastFamilies = 0, lastCoins = 0, quotaFalls = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         auto row = LevelController::ParseRow(lines[i]);
         ASSERT_TRUE(row) << "line " << i + 1;
@@ -78,16 +79,24 @@ TEST(LevelTable, ShippedTableHas431ValidRowsAndNoFinalLineFeed) {
         EXPECT_LE(row->numberMaxCoin, 4);
         EXPECT_LE(row->numberMinCoin, 3);
         EXPECT_LT(row->numberMinCoin, row->numberMaxCoin);
-        // Every tenth level is a longer one; apart from those the curve never falls.
-        if ((i + 1) % 10 != 0 && (i + 1) % 10 != 1) {
-            EXPECT_GE(row->numberMax, lastQuota) << "line " << i + 1;
-            EXPECT_GE(row->numberItemDisplayMax, lastFamilies) << "line " << i + 1;
+        // From level 3 a level holds at least one largest ball (8 units): less, and the first
+        // large ball would overfill it and keep the spawner open.
+        if (i >= 2) {
+            EXPECT_GE(row->numberMax, 8) << "line " << i + 1;
         }
+        // The curve never falls, but for one short step down of the quota where a newcomer's
+        // fire rate passes 20 bullets a second.
+        if (row->numberMax < lastQuota) {
+            ++quotaFalls;
+            EXPECT_LE(lastQuota - row->numberMax, 2) << "line " << i + 1;
+        }
+        EXPECT_GE(row->numberItemDisplayMax, lastFamilies) << "line " << i + 1;
         EXPECT_GE(row->numberMinCoin + row->numberMaxCoin, lastCoins) << "line " << i + 1;
         lastQuota = row->numberMax;
         lastFamilies = row->numberItemDisplayMax;
         lastCoins = row->numberMinCoin + row->numberMaxCoin;
     }
+    EXPECT_LE(quotaFalls, 1);
 }
 
 TEST(LevelTable, BadTablesLogOneLineNamingFileAndLineAndPlayOn) {
@@ -107,6 +116,8 @@ TEST(LevelTable, BadTablesLogOneLineNamingFileAndLineAndPlayOn) {
         {"final line feed", NumberedTable(431) + "\n", 432, 431,
          "line 432: empty line; level 432 plays line 431"},
         {"short table", NumberedTable(20), 30, 20, "20 lines"},
+        {"not a table", std::string("\x89PNG\r\n\x1a\n\nnoise\n"), 5,
+         LevelController::SAFE_ROW.numberMax, "none is a level row (line 1: "},
         {"zero quota", WithLine(NumberedTable(431), 0, "0,1,0,1"), 1,
          LevelController::SAFE_ROW.numberMax, "line 1: quota below 1"},
     };
@@ -232,6 +243,36 @@ TEST(LevelProgress, QuotaCompletesTwoSecondsLaterOnceAndStoresTheNextLevel) {
     EXPECT_EQ(l.f.level().level, 2);
     EXPECT_EQ(engine::Prefs::GetInt("Level", 1), 2);
     EXPECT_FLOAT_EQ(l.f.level().sliderLevel->value(), 1);
+}
+
+// A ball dropped onto the car: the same contact ends a round in play (checked first, so the
+// drop is known to reach the car) and is harmless once the quota is reached.
+void DropOnCar(PlayField& f) {
+    engine::Vec3 c = f.car()->transform().Position();
+    f.PlaceBall({c.x, c.y + 0.2f, 0}, 3, 50);
+    f.Frames(3);
+}
+
+TEST(LevelProgress, ABallTouchingTheCarInTheWaitAfterTheQuotaDoesNotLoseTheLevel) {
+    {
+        LevelField l("3,2,0,1");
+        BurstSmallest(l.f, 2);
+        DropOnCar(l.f);
+        EXPECT_EQ(l.f.gm().gameState, GameState::GameOver) << "short of the quota, a touch loses";
+    }
+    LevelField l("3,2,0,1\n3,2,0,1");
+    BurstSmallest(l.f, 3);
+    ASSERT_TRUE(l.f.level().QuotaReached());
+    DropOnCar(l.f);
+    EXPECT_EQ(l.f.gm().gameState, GameState::Play);
+    EXPECT_EQ(l.f.Sounds("GameOver"), 0);
+    EXPECT_FALSE(l.f.gm().panelGameOver->activeSelf());
+    EXPECT_FALSE(l.f.gm().panelGameOver2->activeSelf());
+    l.f.Seconds(2.1);
+    EXPECT_EQ(l.f.gm().gameState, GameState::GameComplete);
+    EXPECT_EQ(l.f.level().level, 2);
+    EXPECT_TRUE(l.f.gm().panelComplete->activeSelf());
+    EXPECT_FALSE(l.f.gm().panelGameOver->activeSelf());
 }
 
 TEST(LevelProgress, ShortfallAfterASpawnClosesTheLevelWithExactSizes) {

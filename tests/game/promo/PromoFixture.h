@@ -31,6 +31,7 @@
 #include "engine/ui/UI.h"
 #include "game/ads/AdsManager.h"
 #include "game/device/GameHelper.h"
+#include "game/promo/ImageLoader.h"
 #include "tests/support/DevServer.h"
 
 /// Runs of the game's promotion parts against a devserver on a free port. The preference store
@@ -120,10 +121,19 @@ class PromoTest : public ::testing::Test {
         }
         return true;
     }
-    /// Runs until no transfer is in flight (after at least `minFrames` frames).
+    /// Runs until no transfer is in flight and the image cache's queue is empty (after at least
+    /// `minFrames` frames), then two frames more: a downloaded picture is decoded before it is
+    /// stored, so between two of the queue's downloads none is in flight, and a task waiting for
+    /// a decode resumes in the frame after.
     bool Settle(int minFrames = 40) {
         Frames(minFrames);
-        return RunUntil([this] { return engine->http().InFlight() == 0; });
+        bool settled = RunUntil([this] {
+            ImageLoader* loader = ImageLoader::Instance();
+            return engine->http().InFlight() == 0 &&
+                   (!loader || (!loader->isLoading && loader->listImages.empty()));
+        });
+        Frames(2);
+        return settled;
     }
 
     /// The requests the devserver got whose path contains `part`.

@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "engine/core/Base64.h"
+#include "engine/image/PictureDecoder.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -49,7 +50,7 @@ class DialogTest : public PromoTest {
     }
     engine::Vec2 PictureSize() const {
         auto* pic = dm->gameObject().children().front()->children().front();
-        return pic->GetComponent<engine::RectTransform>()->sizeDelta;
+        return pic->GetComponent<engine::RectTransform>()->sizeDelta();
     }
 };
 
@@ -156,8 +157,10 @@ TEST_F(DialogTest, FailuresChangeNothing) {
     server = std::make_unique<DevServer>();
 }
 
-// A picture that is no picture is never shown and stays on disk; a download that fails leaves
-// no file, and a later reply with the same picture tries again.
+// A picture that is no picture is never shown nor stored, so a later start asks for it again
+// (kept, it was served from the disk for good and the promotion never came, even once the
+// server was mended); a download that fails leaves no file, and a later reply with the same
+// picture tries again.
 TEST_F(DialogTest, BadPromotionPicturesAreNotShown) {
     // PNG headers that name 0 × 0 and 20,000 × 20,000 pixels.
     auto header = [](uint32_t side) {
@@ -182,7 +185,8 @@ TEST_F(DialogTest, BadPromotionPicturesAreNotShown) {
         Start();  // reads it
         EXPECT_FALSE(PromotionShown()) << pic;
         EXPECT_TRUE(ads->isShowBanner) << pic;
-        EXPECT_TRUE(std::filesystem::exists(data / "Images" / StoredName())) << pic;
+        EXPECT_FALSE(std::filesystem::exists(data / "Images" / StoredName())) << pic;
+        EXPECT_EQ(Requested(pic).size(), 2u) << pic;  // asked for at both starts
     }
     // A truncated download writes nothing; the next reply naming it tries again.
     auto full = Png(300, 200, "cut.png");
@@ -194,6 +198,37 @@ TEST_F(DialogTest, BadPromotionPicturesAreNotShown) {
     Serve({{"getverupdate", Promotion("cut.png")}}, {{"cut.png", full}});
     Start();
     EXPECT_TRUE(std::filesystem::exists(data / "Images" / StoredName()));
+    Start();
+    EXPECT_TRUE(PromotionShown());
+    // The stored file goes bad (an older build kept bodies unchecked): it is dropped when it
+    // does not decode and, as this start's reply names it, fetched again; shown the next start.
+    std::ofstream(data / "Images" / StoredName(), std::ios::trunc) << "{}";
+    Start();
+    EXPECT_FALSE(PromotionShown());
+    EXPECT_EQ(Requested("cut.png").size(), 3u);
+    Start();
+    EXPECT_TRUE(PromotionShown());
+}
+
+// The stored file name comes from the preference store, which anything on the device can
+// write: only a name the cache could have made is read, never a path out of the folder.
+TEST_F(DialogTest, AStoredPictureNameThatIsNoPlainFileNameIsIgnored) {
+    std::filesystem::create_directories(data / "Images");
+    auto secret = Png(32, 32, "secret.png");
+    std::filesystem::copy_file(server->folder() / "secret.png", data / "secret.png");
+    std::filesystem::copy_file(server->folder() / "secret.png", data / "Images" / "plain");
+    const std::string outside = (data / "secret.png").string();
+    for (const std::string& name : {std::string("../secret.png"), outside, std::string(".."),
+                                    std::string("a/../../secret.png")}) {
+        prefs->SetString("FILENAME_IMG_ADS_101", name);
+        prefs->SetString("LINK_ADS_101", "https://promo.test/game");
+        engine::LogCapture log;
+        Start();
+        EXPECT_FALSE(PromotionShown()) << name;
+        EXPECT_TRUE(log.Contains("is not a picture file name; ignored")) << log.Text();
+    }
+    // A plain name in the folder is read as before.
+    prefs->SetString("FILENAME_IMG_ADS_101", "plain");
     Start();
     EXPECT_TRUE(PromotionShown());
 }
@@ -282,4 +317,25 @@ TEST_F(DialogTest, ASilentServerNeverHoldsTheGame) {
     engine::LogCapture quiet;
     engine.reset();  // would wait out the 60 s time-out if closing did not end the transfer
     EXPECT_EQ(StoredName(), "<absent>");
+}
+
+// In a window the frames never wait for the picture: the dialog shows in whichever frame its
+// decode has ended, and the frames before it run on.
+TEST_F(DialogTest, InAWindowThePromotionShowsOnceItsPictureHasDecoded) {
+    Serve({{"getverupdate", Promotion("big.png")}}, {{"big.png", Png(2048, 2048, "big.png")}});
+    Start();
+    ASSERT_TRUE(std::filesystem::exists(data / "Images" / StoredName()));
+    struct Window {
+        Window() { engine::PictureDecoder::ResumeWhenDone(true); }
+        ~Window() { engine::PictureDecoder::ResumeWhenDone(false); }
+    } window;
+    StartRun([this](engine::World& w) {
+        GameContent::LoadBasics();
+        ads = &w.CreateObject("AdsManager").AddComponent<AdsManager>();
+        engine::Canvas& canvas = engine::UI::CreateCanvas(w, "Canvas", 720);
+        dm = &BuildServerDialogs(canvas.gameObject(), 720);
+    });
+    Frames(31);  // 0.5 s in: the picture is handed to the decoding thread
+    EXPECT_TRUE(RunUntil([this] { return PromotionShown(); }));
+    EXPECT_FLOAT_EQ(PictureSize().x, 720);
 }

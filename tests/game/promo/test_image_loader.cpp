@@ -23,6 +23,16 @@ class ImageLoaderTest : public PromoTest {
             url, [this, tag](const std::string& path) { calls.push_back(tag + " -> " + path); },
             requester));
     }
+    /// A small PNG served as `name`, with the devserver's `extra` members (delay, status, ...).
+    json Pic(const std::string& name, const json& extra = json::object()) const {
+        json entry = Png(8, 8, name);
+        for (auto& [k, v] : extra.items()) entry[k] = v;
+        return entry;
+    }
+    std::string ServedBytes(const std::string& name) const {
+        std::ifstream in(server->folder() / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     std::string PathOf(const std::string& url) const {
         return (data / "Images" / ImageLoader::CacheFileName(url)).string();
     }
@@ -67,9 +77,9 @@ TEST_F(ImageLoaderTest, ACachedUrlIsServedAtOnceWithoutARequest) {
 }
 
 TEST_F(ImageLoaderTest, DownloadsOneAtATimeInRequestOrder) {
-    Serve({}, {{"a.png", {{"text", "A"}, {"delay", 0.1}}},
-               {"b.png", {{"text", "B"}}},
-               {"c.png", {{"text", "C"}, {"delay", 0.05}}}});
+    Serve({}, {{"a.png", Pic("a.png", {{"delay", 0.1}})},
+               {"b.png", Pic("b.png")},
+               {"c.png", Pic("c.png", {{"delay", 0.05}})}});
     StartCache();
     Add(ImageUrl("a.png"), "a");
     Add(ImageUrl("b.png"), "b");
@@ -88,11 +98,11 @@ TEST_F(ImageLoaderTest, DownloadsOneAtATimeInRequestOrder) {
     EXPECT_FALSE(loader->isLoading);
     std::ifstream in(PathOf(ImageUrl("b.png")));
     std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(body, "B");
+    EXPECT_EQ(body, ServedBytes("b.png"));
 }
 
 TEST_F(ImageLoaderTest, TheSameUrlTwiceIsFetchedTwiceAndBothGetThePath) {
-    Serve({}, {{"a.png", {{"text", "A"}}}});
+    Serve({}, {{"a.png", Pic("a.png")}});
     StartCache();
     Add(ImageUrl("a.png"), "1");
     Add(ImageUrl("a.png"), "2");
@@ -102,15 +112,21 @@ TEST_F(ImageLoaderTest, TheSameUrlTwiceIsFetchedTwiceAndBothGetThePath) {
     EXPECT_EQ(Requested("a.png").size(), 2u);
 }
 
-// Failures are dropped silently and the queue moves on; nothing is written for them.
+// Failures are dropped and the queue moves on; nothing is written for them. A 2xx body that is
+// no picture (a page, "{}", a picture cut short) is not kept either: kept, it was served at
+// every later start and the picture never came.
 TEST_F(ImageLoaderTest, AFailedDownloadDoesNotStopTheNext) {
-    Serve({}, {{"ok.png", {{"text", "fine"}}},
+    Serve({}, {{"ok.png", Pic("ok.png")},
                {"err.png", {{"text", "x"}, {"status", 500}}},
-               {"cut.png", {{"text", std::string(4000, 'x')}, {"truncate", 10}}}});
+               {"page.png", {{"text", "<html><body>Moved</body></html>"}}},
+               {"empty.png", {{"text", "{}"}}},
+               {"cut.png", Pic("cut.png", {{"truncate", 40}})}});
     StartCache();
     engine::LogCapture quiet;
     Add(ImageUrl("missing.png"), "404");
     Add(ImageUrl("err.png"), "500");
+    Add(ImageUrl("page.png"), "page");
+    Add(ImageUrl("empty.png"), "empty");
     Add(ImageUrl("cut.png"), "cut");
     Add(ImageUrl("ok.png"), "ok");
     ASSERT_TRUE(RunUntil(
@@ -130,7 +146,7 @@ TEST_F(ImageLoaderTest, AwkwardUrlsCacheAsOneFileEach) {
     ASSERT_NE(ImageLoader::CacheFileName(slashy).find('_'), std::string::npos);
     ASSERT_NE(ImageLoader::CacheFileName(slashy).find('+'), std::string::npos);
     ASSERT_EQ(longUrl.size(), 2000u);
-    Serve({}, {{"p.png", {{"text", "P"}}}, {"q.png", {{"text", "Q"}}}});
+    Serve({}, {{"p.png", Pic("p.png")}, {"q.png", Pic("q.png")}});
     StartCache();
     Add(slashy, "p");
     Add(longUrl, "q");
@@ -146,11 +162,45 @@ TEST_F(ImageLoaderTest, AwkwardUrlsCacheAsOneFileEach) {
 }
 
 TEST_F(ImageLoaderTest, ARequesterGoneMeanwhileGetsNoCallButTheFileIsKept) {
-    Serve({}, {{"a.png", {{"text", "A"}, {"delay", 0.1}}}});
+    Serve({}, {{"a.png", Pic("a.png", {{"delay", 0.1}})}});
     StartCache();
     Add(ImageUrl("a.png"), "a");
     engine->world().Destroy(*requester);
     ASSERT_TRUE(RunUntil([&] { return !loader->isLoading; }));
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(std::filesystem::exists(PathOf(ImageUrl("a.png"))));
+}
+
+// Thousands of listed games, each with its own picture, once filled the disk: the folder keeps
+// the files last stored or served within its byte limit.
+TEST(ImageLoaderFolder, TrimmingDropsTheLeastRecentlyUsedPastTheLimit) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vormix_trim_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto now = fs::file_time_type::clock::now();
+    const uintmax_t mib = uintmax_t{1} << 20;
+    // Oldest first: 5 files of 8 MiB (40 MiB, past the 32 MiB limit) and the file just stored.
+    for (int i = 0; i < 5; ++i) {
+        fs::path f = dir / ("f" + std::to_string(i));
+        std::ofstream(f).put('x');
+        fs::resize_file(f, 8 * mib);
+        fs::last_write_time(f, now - std::chrono::hours(10 - i));
+    }
+    // f0 is the oldest, but just served again.
+    ImageLoader::Touch(dir / "f0");
+    const fs::path fresh = dir / "fresh";
+    std::ofstream(fresh).put('x');
+    fs::resize_file(fresh, 4 * mib);
+    fs::last_write_time(fresh, now - std::chrono::hours(20));  // its age does not matter
+    ImageLoader::TrimFolder(dir, fresh);
+    std::set<std::string> left;
+    uintmax_t total = 0;
+    for (auto& e : fs::directory_iterator(dir)) {
+        left.insert(e.path().filename().string());
+        total += e.file_size();
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"f0", "f3", "f4", "fresh"}));
+    EXPECT_LE(total, ImageLoader::MAX_CACHE_BYTES);
+    fs::remove_all(dir);
 }

@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <fstream>
 
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "game/core/GameManager.h"
 #include "game/promo/ButtonGameOtherApp.h"
+#include "game/promo/ImageLoader.h"
 #include "game/promo/OtherApp.h"
 #include "game/scenes/Scenes.h"
 #include "tests/game/promo/PromoFixture.h"
@@ -80,6 +82,11 @@ TEST(OtherAppReplies, ListReadsGamesInOrderAndSurvivesWrongShapes) {
     EXPECT_EQ(mixed[0].name, "");
     EXPECT_EQ(mixed[0].link, "");
     EXPECT_EQ(mixed[0].img, "p");
+    // A list of 5,000 games once had the game fetch and keep 5 GB of pictures: the first ten
+    // are kept, in order.
+    auto many = OtherApp::ReadList(Games(5000));
+    ASSERT_EQ(many.size(), OtherApp::MAX_APPS);
+    EXPECT_EQ(many.back().name, "Game 10");
 }
 
 // Inside the window, before the key is set, only "status" 1 lets the list through.
@@ -234,6 +241,8 @@ TEST_F(OtherAppSceneTest, TheRowShowsWholeButtonsWithThePicturesFetchedWithTheLi
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Requested("/images/").size(), 5u);
     LoseGame();
+    // Cached pictures decode off the main thread and show a few frames later.
+    ASSERT_TRUE(Settle(2));
     std::vector<engine::GameObject*> buttons = gm->GeneratorOtherApp->children();
     ASSERT_EQ(buttons.size(), 5u);
     for (int i = 0; i < 5; ++i)
@@ -272,8 +281,14 @@ TEST_F(OtherAppSceneTest, GameOverShowsOneButtonPerGameOnce) {
         auto* label = buttons[i]->GetComponentInChildren<engine::Text>(true);
         EXPECT_EQ(label->text, "Game " + std::to_string(i + 1));
     }
+    // Until the cache's queue is done: each body is decoded before the next download starts.
+    auto drained = [] {
+        ImageLoader* loader = ImageLoader::Instance();
+        return loader && !loader->isLoading && loader->listImages.empty();
+    };
     {
         engine::LogCapture quiet;  // the second picture does not decode
+        ASSERT_TRUE(RunUntil(drained));
         ASSERT_TRUE(Settle());
     }
     auto shown = [&](int i) {
@@ -300,12 +315,34 @@ TEST_F(OtherAppSceneTest, GameOverShowsOneButtonPerGameOnce) {
     ASSERT_TRUE(gm->panelGameOver->Find("Window/buttonCoinVideo")->activeSelf());
     ExpectGameOverFits(*gm, true);  // the row came back with the panel, under the coin video
 
-    // The next start serves the pictures from the cache.
+    // The one that is no picture was never stored. The first one's file has gone bad since (a
+    // disk fault, or a body an older build stored unchecked): once it does not decode it is
+    // dropped and fetched again, and the button shows it.
+    EXPECT_FALSE(std::filesystem::exists(data / "Images" /
+                                         ImageLoader::CacheFileName(ImageUrl("pic2.png"))));
+    std::ofstream(data / "Images" / ImageLoader::CacheFileName(ImageUrl("pic1.png")),
+                  std::ios::trunc)
+        << "<html>gone</html>";
     StartPlay();
     LoseGame();
-    Settle(5);
-    // All three from the cache, the one that is not a picture too: it is stored unchecked.
-    EXPECT_EQ(Requested("/images/").size(), 3u);
+    {
+        engine::LogCapture quiet;
+        ASSERT_TRUE(RunUntil([&] { return Requested("/images/").size() == 5u && drained(); }));
+        Settle(5);
+    }
+    buttons = gm->GeneratorOtherApp->children();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(1));
+    EXPECT_TRUE(shown(2));
+    // pic3 came from the cache; pic2 was asked for again, pic1 fetched anew (in either order:
+    // pic1 queues once its decode has failed).
+    std::vector<std::string> requested = Requested("/images/");
+    ASSERT_EQ(requested.size(), 5u);
+    std::sort(requested.begin() + 3, requested.end());
+    EXPECT_EQ(requested,
+              (std::vector<std::string>{"/images/pic1.png", "/images/pic2.png", "/images/pic3.png",
+                                        "/images/pic1.png", "/images/pic2.png"}));
 }
 
 TEST_F(OtherAppSceneTest, AnEmptyListOrAFailedOneKeepsTheRowHidden) {

@@ -39,12 +39,15 @@ TEST(PromoRun, TheServedStateShowsEveryFeatureThroughTheProgram) {
         {"PAYMENT_HOST", "127.0.0.1"},
         {"MINIGAME_HOST", "127.0.0.1"},
         {"SERVICE_PORT", server.port()}}.dump();
-    auto run = [&](const std::string& tag, std::vector<std::string> more = {}) {
+    // The start-up runs get real seconds enough for the replies, the picture's decoding and the
+    // dialog's half-second delay on a loaded machine; the scripted round keeps its short run.
+    auto run = [&](const std::string& tag, std::vector<std::string> more = {},
+                   const std::string& seconds = "4") {
         std::vector<std::string> args{"--config",
                                       (dir / "config.json").string(),
                                       "--realtime",
                                       "--seconds",
-                                      "1.6",
+                                      seconds,
                                       "--clock",
                                       "2026-12-25T10:00:00",
                                       "--dump-state",
@@ -87,7 +90,7 @@ TEST(PromoRun, TheServedStateShowsEveryFeatureThroughTheProgram) {
     for (int frame = 5; frame < 90; frame += 5)
         steps.push_back({{"frame", frame}, {"tap", "StarGame"}});
     std::ofstream(dir / "play.json") << json{{"steps", steps}}.dump();
-    run("playing", {"--script", (dir / "play.json").string()});
+    run("playing", {"--script", (dir / "play.json").string()}, "1.6");
     json playing = ReadJson(dir / "playing.json");
     ASSERT_EQ(playing["GameManager"]["gameState"], "Play");
     EXPECT_FALSE(playing["DialogManager"]["dialogAds"]);

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -132,6 +135,46 @@ TEST_F(PlayScene, TheFieldStandsOnTheFittedBackground) {
         EXPECT_LT(bound->transform().Position().y - 1, half + 2);
         TearDown();
     }
+}
+
+// A phone with a notch and a home bar: the menu and the HUD keep clear of both, the logo below
+// the coin counter as on a phone without them, and the balls enter below the lowered HUD.
+TEST_F(PlayScene, TheMenuKeepsToTheSafeArea) {
+    float entryTop[2] = {0, 0};
+    for (int notched = 0; notched < 2; ++notched) {
+        SCOPED_TRACE(notched ? "notched" : "plain");
+        engine::Screen::SetSafe(notched ? engine::SafeInsets{0, 47, 0, 34} : engine::SafeInsets{});
+        OpenPlay({}, 390, 844);
+        Frames(2);
+        auto box = [](engine::GameObject& o) {
+            engine::Vec2 c[4];
+            o.GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+            return std::pair{c[0].y, c[1].y};  // bottom, top in screen pixels
+        };
+        engine::GameObject* logo = world().FindObject("Logo");
+        ASSERT_NE(logo, nullptr);
+        auto [coinBottom, coinTop] = box(*gm->textCoin->gameObject().parent());
+        auto [logoBottom, logoTop] = box(*logo);
+        EXPECT_LE(coinTop, 844 - (notched ? 47 : 0) + 0.5f) << "under the notch";
+        EXPECT_LT(logoTop, coinBottom) << "the logo stands below the coin counter";
+        auto [playBottom, playTop] = box(*world().FindObject("buttonStart"));
+        (void)playTop;
+        EXPECT_GT(playBottom, notched ? 34.0f : 0.0f);
+        engine::GameObject* banner = nullptr;  // the one shown, once the ads are up
+        for (int frame = 0; frame < 600 && !banner; ++frame) {
+            Frames(1);
+            if (engine::GameObject* any = world().FindObject("Banner"))
+                for (engine::GameObject* b : any->parent()->children())
+                    if (b->activeInHierarchy()) banner = b;
+        }
+        ASSERT_NE(banner, nullptr);
+        Frames(1);
+        EXPECT_NEAR(box(*banner).first, 0, 0.5f) << "the banner keeps to the screen's edge";
+        entryTop[notched] = ObjectGenerator::Instance()->pointYmax;
+        TearDown();
+    }
+    engine::Screen::SetSafe({});
+    EXPECT_LT(entryTop[1], entryTop[0]) << "balls enter lower under a lowered HUD";
 }
 
 TEST_F(PlayScene, OpensOnTheMenuAndEveryButtonIsBoundToItsOperation) {
@@ -342,3 +385,84 @@ TEST_F(PlayScene, SettingsSlidersDriveTheAudioManagerAndBackClosesThePanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The world rectangle a sprite renderer covers with pixels at least half opaque, counting only
+// rows at least `rowShare` as wide as its widest row (0: every row; 0.8 keeps a turret's round
+// base and drops its barrel and the collars on it).
+struct Drawn {
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    void Add(const Drawn& o) {
+        left = std::min(left, o.left);
+        right = std::max(right, o.right);
+        bottom = std::min(bottom, o.bottom);
+        top = std::max(top, o.top);
+    }
+};
+
+Drawn OpaqueBounds(const engine::SpriteRenderer& sr, float rowShare = 0) {
+    const engine::Sprite& s = *sr.sprite;
+    const engine::PixelRect& r = s.region;
+    std::vector<int> first(static_cast<size_t>(r.h), -1), last(static_cast<size_t>(r.h), -1);
+    int widest = 0;
+    for (int y = 0; y < r.h; ++y) {
+        for (int x = 0; x < r.w; ++x)
+            if ((s.picture->PixelAt(r.x + x, r.y + y) & 0xff) >= 128) {
+                if (first[static_cast<size_t>(y)] < 0) first[static_cast<size_t>(y)] = x;
+                last[static_cast<size_t>(y)] = x;
+            }
+        widest = std::max(widest, last[static_cast<size_t>(y)] - first[static_cast<size_t>(y)] + 1);
+    }
+    engine::Vec3 at = sr.transform().Position();
+    Drawn d;
+    for (int y = 0; y < r.h; ++y) {
+        int a = first[static_cast<size_t>(y)], b = last[static_cast<size_t>(y)];
+        if (a < 0 || static_cast<float>(b - a + 1) < rowShare * static_cast<float>(widest))
+            continue;
+        d.Add(
+            {at.x + (static_cast<float>(a) - s.pivot.x * static_cast<float>(r.w)) / s.ppu,
+             at.x + (static_cast<float>(b + 1) - s.pivot.x * static_cast<float>(r.w)) / s.ppu,
+             at.y + (static_cast<float>(r.h - y - 1) - s.pivot.y * static_cast<float>(r.h)) / s.ppu,
+             at.y + (static_cast<float>(r.h - y) - s.pivot.y * static_cast<float>(r.h)) / s.ppu});
+    }
+    return d;
+}
+
+}  // namespace
+
+// What a ball must touch to end the round is the car as drawn: body and wheels, and the
+// turret's round base where it stands above the body; the thin barrel above is left out.
+TEST_F(PlayScene, EveryCarsColliderIsTheOutlineOfItsDrawnBodyWheelsAndTurretBase) {
+    OpenPlay();
+    ASSERT_GE(gm->carPrefabs.size(), 4u);
+    for (size_t k = 0; k < gm->carPrefabs.size(); ++k) {
+        engine::GameObject& car = world().Instantiate(gm->carPrefabs[k], {0, 0, 0}, 0);
+        std::vector<engine::SpriteRenderer*> parts;
+        car.GetComponentsInChildren(parts, true);
+        Drawn drawn, turret;
+        for (engine::SpriteRenderer* sr : parts) {
+            if (!sr->sprite) continue;
+            const std::string& name = sr->gameObject().name();
+            if (name == "turretSprite")
+                turret = OpaqueBounds(*sr, 0.8f);
+            else if (name == "bodySprite" || name == "wheel1" || name == "wheel2")
+                drawn.Add(OpaqueBounds(*sr));
+        }
+        ASSERT_GT(drawn.right, drawn.left) << "car " << k;
+        ASSERT_GT(turret.top, turret.bottom) << "car " << k;
+        drawn.top = std::max(drawn.top, turret.top);
+        auto* box = car.GetComponent<engine::BoxCollider2D>();
+        ASSERT_NE(box, nullptr);
+        const float tolerance = 0.02f;  // about four pixels of the art
+        EXPECT_NEAR(box->offset().x - box->size().x / 2, drawn.left, tolerance) << "car " << k;
+        EXPECT_NEAR(box->offset().x + box->size().x / 2, drawn.right, tolerance) << "car " << k;
+        EXPECT_NEAR(box->offset().y - box->size().y / 2, drawn.bottom, tolerance) << "car " << k;
+        EXPECT_NEAR(box->offset().y + box->size().y / 2, drawn.top, tolerance) << "car " << k;
+        auto* pc = car.GetComponent<PlayerController>();
+        ASSERT_TRUE(pc && pc->Gun);
+        EXPECT_GT(pc->Gun->transform().Position().y, drawn.top + 0.2f)
+            << "car " << k << ": the barrel tip stands clear above the box";
+        world().Destroy(car);
+    }
+}

@@ -75,8 +75,8 @@ TEST_F(ScreenFileTest, ItemsAreBuiltInOrderWithTheirPlacesLooksAndOperations) {
     engine::RectTransform& pill = Rect("Pill");
     EXPECT_FLOAT_EQ(pill.anchoredPosition().x, 60);
     EXPECT_FLOAT_EQ(pill.anchoredPosition().y, -24);
-    EXPECT_FLOAT_EQ(pill.sizeDelta.x, 200);
-    EXPECT_FLOAT_EQ(pill.pivot.y, 1);
+    EXPECT_FLOAT_EQ(pill.sizeDelta().x, 200);
+    EXPECT_FLOAT_EQ(pill.pivot().y, 1);
     auto& count = ScreenFile::Need<engine::Text>(*root, "Pill/Count");
     EXPECT_EQ(count.text, "12");
     EXPECT_EQ(count.alignment, engine::TextAnchor::MiddleLeft);

@@ -20,6 +20,7 @@
 #include "game/field/BallLook.h"
 #include "game/field/Bullet.h"
 #include "game/field/ItemController.h"
+#include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
@@ -302,6 +303,30 @@ void Shots::Moments() {
         ASSERT_TRUE(Tap("GoToButton", 1).clicked);
         Frames(60);
         Shot("shop");
+        TearDown();
+    }
+    {  // A ball meeting the car: the moment of contact, on the drawn body.
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}});
+        Field();
+        engine::Vec3 car = PlayerController::Instance()->transform().Position();
+        Ball(car + engine::Vec3{0.45f, 1.2f, 0}, 2, 5, 5, true);
+        for (int i = 0; i < 120 && gm->gameState == GameState::Play; ++i) Frames(1);
+        Shot("contact");
+        TearDown();
+    }
+    {  // The quota reached: a ball touching the car in the wait ends nothing; the level clears.
+        OpenPlay({{"Hand", 1}, {"BestScore", 3}});
+        Field();
+        auto* level = LevelController::Instance();
+        level->number = level->numberMax;
+        level->CheckComplete();
+        engine::Vec3 car = PlayerController::Instance()->transform().Position();
+        Ball(car + engine::Vec3{0.3f, 0.9f, 0}, 2, 5, 5, true);
+        Frames(26);  // the ball over the car, play going on
+        Shot("cleared_touch");
+        for (int i = 0; i < 150 && gm->gameState == GameState::Play; ++i) Frames(1);
+        Frames(40);
+        Shot("cleared_after_touch");
         TearDown();
     }
 }

@@ -193,6 +193,23 @@ TEST(RtdbClient, GarbageAndOversizeBodiesAreErrorsAndTheClientGoesOn) {
     EXPECT_TRUE(ReadOnce(client, "game_config/android").ok);
 }
 
+// 150,000 nested arrays in one event (300 KB, under the event cap) once overflowed the client
+// thread's stack while the value was copied into the node.
+TEST(RtdbClient, AnEventNestedTooDeepIsAnErrorAndTheStreamGoesOn) {
+    DevServer server(STATE);
+    ASSERT_TRUE(server.ok());
+    const size_t levels = 150000;
+    server.Control({{"garbage", R"({"path":"/","data":)" + std::string(levels, '[') +
+                                    std::string(levels, ']') + "}"}});
+    sdk::rtdb::Client client(Quick(server));
+    Heard heard;
+    heard.Listen(client, "game_config/android");
+    EXPECT_TRUE(heard.WaitFor([](const sdk::rtdb::ValueEvent& e) {
+        return e.error == "event is nested deeper than 128 levels";
+    }));
+    EXPECT_TRUE(heard.WaitValue(STATE["rtdb"]["game_config"]["android"]));
+}
+
 TEST(RtdbClient, UnreachableServerIsAnErrorAndTheThreadEndsAtOnce) {
     int before = testsupport::Threads();
     auto took = std::chrono::milliseconds(0);
@@ -246,7 +263,14 @@ TEST(RtdbClient, EventsApplyAtTheirPath) {
     json node = start;
     EXPECT_FALSE(sdk::rtdb::ApplyEvent(node, "put", "a/b", 1));
     EXPECT_FALSE(sdk::rtdb::ApplyEvent(node, "patch", "/", 1));
+    // A path would nest the node as deep as it has keys.
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "/k";
+    EXPECT_FALSE(sdk::rtdb::ApplyEvent(node, "put", deep, 1));
     EXPECT_EQ(node, start);
+    std::string deepest;
+    for (int i = 0; i < 128; ++i) deepest += "/k";
+    EXPECT_TRUE(sdk::rtdb::ApplyEvent(node, "put", deepest, 1));
 }
 
 }  // namespace

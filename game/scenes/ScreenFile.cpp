@@ -238,6 +238,9 @@ void BuildItems(GameObject& parent, const Reader& r, const Values& values,
 }
 
 void Missing(const GameObject& root, std::string_view path, std::string_view what) {
+    // A file that could not be read or parsed was said in its one line; each control it lacks
+    // then is no news.
+    if (GameContent::SceneFileReported("screens")) return;
     engine::Log(std::string(FILE_NAME) + ": " + PathOf(root, path) + ": lacks " +
                 std::string(what) + "; a hidden stand-in takes its place");
 }

@@ -1,5 +1,7 @@
 #include "game/ads/AdsManager.h"
 
+#include <span>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/automation/Events.h"
@@ -81,24 +83,21 @@ const std::string* AdsManager::Walk(const List& list, int32_t& counter, bool rew
     for (int32_t i = 0; i < n && !served; ++i) {
         int32_t k = c + i;
         if (k >= n) k = c + i - n;
-        bool shown = rewarded ? SelectRewardedVideo(order[k]) : SelectInterstitialAds(order[k]);
+        bool shown = ShowFrom(order[k], rewarded);
         Report({{"try", order[k]}, {"kind", KindOf(rewarded)}, {"shown", shown}});
         if (shown) served = &order[k];
     }
     if (!served) {
         // The first network's last chance; with nothing ready it starts a load.
         static const std::string first = "0";
-        bool shown = rewarded ? SelectRewardedVideo(first) : SelectInterstitialAds(first);
+        bool shown = ShowFrom(first, rewarded);
         Report({{"try", first}, {"kind", KindOf(rewarded)}, {"shown", shown}, {"last", true}});
         if (shown) served = &first;
     }
     counter = c + 1;
     if (counter == n) counter = 0;
     Report({{"load", order[counter]}, {"kind", KindOf(rewarded)}});
-    if (rewarded)
-        LoadRewardedVideo(order[counter]);
-    else
-        LoadInterstitialAds(order[counter]);
+    RequestFrom(order[counter], rewarded);
     return served;
 }
 
@@ -127,28 +126,33 @@ void AdsManager::ShowRewardedVideo(int32_t type) {
     Walk(list, countRewardBasedVideo, true);
 }
 
-bool AdsManager::SelectInterstitialAds(const std::string& numberAds) {
-    if (numberAds == "0") return theAdsAdmob->ShowInterstitial();
-    if (numberAds == "1") return theAdsFacebook->ShowInterstitial();
-    if (numberAds == "2") return theAdsVideo->ShowFullAD();
-    return false;
+const AdsManager::Slot* AdsManager::FindSlot(std::string_view number, bool rewarded) {
+    static constexpr Slot INTERSTITIAL[] = {
+        {"0", [](AdsManager& m) { return m.theAdsAdmob->ShowInterstitial(); },
+         [](AdsManager& m) { m.theAdsAdmob->RequestInterstitial(); }},
+        {"1", [](AdsManager& m) { return m.theAdsFacebook->ShowInterstitial(); },
+         [](AdsManager& m) { m.theAdsFacebook->RequestInterstitial(); }},
+        {"2", [](AdsManager& m) { return m.theAdsVideo->ShowFullAD(); }, nullptr},
+    };
+    static constexpr Slot REWARDED[] = {
+        {"0", [](AdsManager& m) { return m.theAdsAdmob->ShowRewardBasedVideo(); },
+         [](AdsManager& m) { m.theAdsAdmob->RequestRewardBasedVideo(); }},
+        {"1", [](AdsManager& m) { return m.theAdsFacebook->ShowRewardAD(); },
+         [](AdsManager& m) { m.theAdsFacebook->RequestRewardAD(); }},
+        {"2", [](AdsManager& m) { return m.theAdsVideo->ShowRewardedAd(); }, nullptr},
+    };
+    for (const Slot& slot : rewarded ? std::span<const Slot>(REWARDED) : INTERSTITIAL)
+        if (slot.number == number) return &slot;
+    return nullptr;
 }
 
-bool AdsManager::SelectRewardedVideo(const std::string& numberAds) {
-    if (numberAds == "0") return theAdsAdmob->ShowRewardBasedVideo();
-    if (numberAds == "1") return theAdsFacebook->ShowRewardAD();
-    if (numberAds == "2") return theAdsVideo->ShowRewardedAd();
-    return false;
+bool AdsManager::ShowFrom(std::string_view number, bool rewarded) {
+    const Slot* slot = FindSlot(number, rewarded);
+    return slot && slot->show(*this);
 }
 
-void AdsManager::LoadInterstitialAds(const std::string& typeAds) {
-    if (typeAds == "0") theAdsAdmob->RequestInterstitial();
-    if (typeAds == "1") theAdsFacebook->RequestInterstitial();
-}
-
-void AdsManager::LoadRewardedVideo(const std::string& typeAds) {
-    if (typeAds == "0") theAdsAdmob->RequestRewardBasedVideo();
-    if (typeAds == "1") theAdsFacebook->RequestRewardAD();
+void AdsManager::RequestFrom(std::string_view number, bool rewarded) {
+    if (const Slot* slot = FindSlot(number, rewarded); slot && slot->request) slot->request(*this);
 }
 
 // ---- Banner ----

@@ -84,10 +84,19 @@ class AdsManager : public Singleton<AdsManager> {
     /// The walk shared by both kinds: returns the slot that showed, or nullptr.
     const std::string* Walk(const List& list, int32_t& counter, bool rewarded);
     void CallAfterSecond();
-    bool SelectInterstitialAds(const std::string& numberAds);
-    bool SelectRewardedVideo(const std::string& numberAds);
-    void LoadInterstitialAds(const std::string& typeAds);
-    void LoadRewardedVideo(const std::string& typeAds);
+    /// What one slot of an order list ("0" to "2") does for one kind of ad: shows one when the
+    /// network holds it, and requests the next (a network that loads by itself has no request).
+    struct Slot {
+        std::string_view number;
+        bool (*show)(AdsManager&);
+        void (*request)(AdsManager&);
+    };
+    /// The slots of one kind of ad, one table each; nullptr for a number of no slot.
+    static const Slot* FindSlot(std::string_view number, bool rewarded);
+    /// Shows the kind's ad of the slot `number`; false when it holds none (or no such slot).
+    bool ShowFrom(std::string_view number, bool rewarded);
+    /// Requests the kind's next ad of the slot `number`.
+    void RequestFrom(std::string_view number, bool rewarded);
 
     int32_t countInitialization = 0;
     int32_t countRewardBasedVideo = 0;

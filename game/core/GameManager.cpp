@@ -30,10 +30,6 @@
 
 namespace {
 
-std::string Str(std::string_view s) {
-    return std::string(s);
-}
-
 int RandomBallPool() {
     return engine::Random::Range(PoolIndex::BALL_FIRST, PoolIndex::BALL_LAST + 1);
 }
@@ -66,16 +62,6 @@ void GameManager::SetGameState(GameState state) {
 }
 
 void GameManager::Awake() {
-    strImageSelecter = Str(PrefKeys::ImageSelecter.name);
-    strBestScore = Str(PrefKeys::BestScore.name);
-    strCoin = Str(PrefKeys::Coin.name);
-    strParamSpeed = Str(PrefKeys::ParamSpeed.name);
-    strParamDamage = Str(PrefKeys::ParamDamage.name);
-    strCoinUpgradeSpeed = Str(PrefKeys::CoinUpgradeSpeed.name);
-    strCoinUpgradeDamage = Str(PrefKeys::CoinUpgradeDamage.name);
-    DateRate = Str(PrefKeys::DATERATE.name);
-    Rated = Str(PrefKeys::RATED.name);
-    strHand = Str(PrefKeys::Hand.name);
     if (engine::Camera* cam = engine::Camera::main())
         cam->orthographicSize = BackGroundFit::SizeCamera();
     PlaceWalls();

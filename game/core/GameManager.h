@@ -9,6 +9,7 @@
 #include "engine/tasks/Task.h"
 #include "engine/ui/Signal.h"
 #include "game/core/GameState.h"
+#include "game/core/PrefKeys.h"
 #include "game/core/Singleton.h"
 
 namespace engine {
@@ -47,25 +48,30 @@ class GameManager : public Singleton<GameManager> {
     /// @name The car and the state of play
     /// The car templates (shop order), where the car stands at the start, the key of the chosen
     /// car, the state, the menu panel and the level-progress bar.
+    ///@{
     std::vector<CarPrefab> carPrefabs;
     engine::Ref<engine::GameObject> pointCarStart;
-    std::string strImageSelecter = "ImageSelecter";
+    std::string strImageSelecter{PrefKeys::ImageSelecter.name};
     /// Current state; change it through SetGameState so automation hears of it.
     GameState gameState = GameState::Start;
     engine::Ref<engine::GameObject> panelGameMenu;
     engine::Ref<engine::GameObject> sliderGameLevel;
+    ///@}
 
     /// @name Score and best score (stored under strBestScore)
+    ///@{
     int score = 0;
     engine::Ref<engine::Text> textScore;
     int bestScore = 0;
-    std::string strBestScore = "BestScore";
+    std::string strBestScore{PrefKeys::BestScore.name};
     engine::Ref<engine::Text> textBestScoreMenu;
+    ///@}
 
     /// @name The coin balance (stored under strCoin), its counter and the menu's controls
+    ///@{
     int coin = 0;
     engine::Ref<engine::Text> textCoin;
-    std::string strCoin = "Coin";
+    std::string strCoin{PrefKeys::Coin.name};
     engine::Ref<engine::GameObject> imageCoin;
     engine::Ref<engine::GameObject> buttonShop;
     /// The coin-tripling video of the game-over panel was used in this game.
@@ -76,13 +82,17 @@ class GameManager : public Singleton<GameManager> {
     engine::Ref<engine::GameObject> buttonBuyCoin;
     /// Interstitial pacing: an interstitial at every even count (not stored).
     int indexShowAds = 0;
+    ///@}
 
     /// @name The level-clear panel
+    ///@{
     engine::Ref<engine::GameObject> panelComplete;
     engine::Ref<engine::Text> textScoreComplete;
     engine::Ref<engine::Text> textLevelComplete;
+    ///@}
 
     /// @name The continue offer and its countdown (seconds)
+    ///@{
     engine::Ref<engine::GameObject> panelGameOver2;
     engine::Ref<engine::Text> textDelayGameOver2;
     float timeDelayGameOver = 0;
@@ -92,8 +102,10 @@ class GameManager : public Singleton<GameManager> {
     int numberCoinLevel = 0;
     /// The continue offer is still available in this game.
     bool checkShowGameOver2 = true;
+    ///@}
 
     /// @name The game-over panel and the new-best panel
+    ///@{
     engine::Ref<engine::GameObject> panelGameOver;
     engine::Ref<engine::Text> textPercentScoreOver;
     engine::Ref<engine::Text> textScoreOver;
@@ -102,8 +114,10 @@ class GameManager : public Singleton<GameManager> {
     int numberGameOver = 0;
     engine::Ref<engine::GameObject> panelBestScore;
     engine::Ref<engine::Text> textBestScore_BestScore;
+    ///@}
 
     /// @name The upgrade bar: its two cards, details, values and prices (each stored)
+    ///@{
     engine::Ref<engine::GameObject> Upgrade;
     engine::Ref<engine::GameObject> imageUpgradeSpeed;
     bool isClickUpgradeSpeed = false;
@@ -111,27 +125,31 @@ class GameManager : public Singleton<GameManager> {
     bool isClickUpgradeDamage = false;
     /// Fire rate in bullets per second.
     int paramSpeed = 2;
-    std::string strParamSpeed = "ParamSpeed";
+    std::string strParamSpeed{PrefKeys::ParamSpeed.name};
     /// Bullet damage in hundredths of a point of a ball's number.
     int paramDamage = 100;
-    std::string strParamDamage = "ParamDamage";
+    std::string strParamDamage{PrefKeys::ParamDamage.name};
     engine::Ref<engine::Text> textParamUpgradeSpeed;
     engine::Ref<engine::Text> textParamUpgradeDamage;
-    std::string strCoinUpgradeSpeed = "CoinUpgradeSpeed";
-    std::string strCoinUpgradeDamage = "CoinUpgradeDamage";
+    std::string strCoinUpgradeSpeed{PrefKeys::CoinUpgradeSpeed.name};
+    std::string strCoinUpgradeDamage{PrefKeys::CoinUpgradeDamage.name};
     int coinUpgraeSpeed = 2;
     int coinUpgradeDamage = 2;
     engine::Ref<engine::Text> textCoinUpgradeSpeed;
     engine::Ref<engine::Text> textCoinUpgradeDamage;
+    ///@}
 
     /// @name The other-games row of the game-over panel
+    ///@{
     engine::Template ButtonOtherApp;
     engine::Ref<engine::GameObject> GeneratorOtherApp;
     engine::Ref<engine::GameObject> ScrowviewOtherApp;
     bool isDisplayOtherApp = false;
     /// When the timed gift is next available, in ticks.
+    ///@}
 
     /// @name The timed gift and the menu's coin video (flying coin icons)
+    ///@{
     int64_t mTimeStart = 0;
     engine::Ref<engine::GameObject> positionGeneratorCoinHopQua;
     int numberCoinHopQua = 0;
@@ -141,36 +159,46 @@ class GameManager : public Singleton<GameManager> {
     engine::Ref<engine::GameObject> imageRewardHide;
     engine::Ref<engine::GameObject> positionGeneratorCoinBaseVideo;
     int numberCoinBaseVideo = 0;
+    ///@}
 
     /// @name The rate prompt (keys of the day it was last offered and of a done rating)
+    ///@{
     engine::Ref<engine::GameObject> panelRate;
-    std::string DateRate = "DATERATE";
-    std::string Rated = "RATED";
+    std::string DateRate{PrefKeys::DATERATE.name};
+    std::string Rated{PrefKeys::RATED.name};
     engine::Ref<engine::Text> textRate;
+    ///@}
 
     /// @name Flying coin icons, the first-upgrade hand hint (stored under strHand) and the walls
     /// The flying-icon template, the hand hint, and the left and right side walls.
+    ///@{
     engine::Template objectCoin;
     engine::Ref<engine::GameObject> panelHand;
-    std::string strHand = "Hand";
+    std::string strHand{PrefKeys::Hand.name};
     engine::Ref<engine::GameObject> quad1;
     engine::Ref<engine::GameObject> quad2;
+    ///@}
 
     /// @name Pause
+    ///@{
     /// The pause panel, shown while the game is paused (optional).
     engine::Ref<engine::GameObject> panelPause;
     /// True while the game is paused; the field stands still and ignores touches.
     bool isPause = false;
+    ///@}
 
     /// @name Signals for the screens
+    ///@{
     /// Told of every refused press, so the screens can show why nothing happened (the rules
     /// stay silent: no sound, no message).
     engine::Signal<Refusal> onRefused;
     /// Told where (world units) the car picked up a coin, after the coin was credited: the
     /// screens send a coin flying from there to the counter.
     engine::Signal<engine::Vec3> onCoinPicked;
+    ///@}
 
     /// @name Session and screens
+    ///@{
     /// Sets the state of play and reports it to automation ("state").
     void SetGameState(GameState state);
 
@@ -194,8 +222,10 @@ class GameManager : public Singleton<GameManager> {
     void ContinueGame();
     /// Resets the per-game values and the field.
     void ResetGame();
+    ///@}
 
     /// @name Game over and the continue offer
+    ///@{
     /// A ball touched the car: opens the continue offer once per game, else ends the round.
     void GameOver2();
     /// Shows the offer's countdown: the ring's fill and the whole seconds left.
@@ -221,8 +251,10 @@ class GameManager : public Singleton<GameManager> {
     /// open) clears the field and resumes play; XCOIN (once per game) triples the coins gained
     /// in the game, never lowering the balance; COIN_MENU releases a burst of flying coins.
     void OnRewardBasedVideo(int32_t type);
+    ///@}
 
     /// @name Upgrades and the car shop
+    ///@{
     /// Closes whichever upgrade detail is open.
     void HideImageUpgrade();
     /// Toggles the fire-rate detail; completes the first-upgrade hint.
@@ -247,8 +279,10 @@ class GameManager : public Singleton<GameManager> {
     void GetButtonPlay_Buy(ImageCar& imageCar);
     /// Buys the selected car with coins when the balance allows (its price truncated).
     void BuyCoin();
+    ///@}
 
     /// @name Rewards and prompts
+    ///@{
     /// The gift button: takes the timed gift unless it is waiting.
     void Reward();
     /// The menu's video button: asks for a COIN_MENU video.
@@ -270,8 +304,10 @@ class GameManager : public Singleton<GameManager> {
     /// At game over, once per run: one ButtonOtherApp copy per game of the other-games list,
     /// in list order, inside GeneratorOtherApp; shows ScrowviewOtherApp when there is one.
     void GeneratorOtherApps();
+    ///@}
 
     /// @name Between rounds
+    ///@{
     /// Whether the shop notice is due: a car not yet owned is affordable.
     bool CheckActivateThong_Bao();
     /// Shows the shop notice exactly when it is due.
@@ -284,8 +320,10 @@ class GameManager : public Singleton<GameManager> {
     bool Pause();
     /// Resumes a pause, restoring the time scale the pause found.
     void Resume();
+    ///@}
 
     /// @name Component hooks and automation
+    ///@{
     void Awake() override;
     void Start() override;
     /// The timed gift's display: the button while available, the countdown while waiting.
@@ -293,6 +331,7 @@ class GameManager : public Singleton<GameManager> {
     std::string_view TypeName() const override { return "GameManager"; }
     void DumpState(nlohmann::json& out) const override;
     void DumpLabels(nlohmann::json& out) const override;
+    ///@}
 
   private:
     void InterstitialPacing();

@@ -47,7 +47,6 @@ int Scrollview::ClampIndex(int index) const {
 }
 
 void Scrollview::Start() {
-    strImageSelecter = std::string(PrefKeys::ImageSelecter.name);
     if (bttn.size() < 2 || !bttn[0] || !bttn[1] || !panel || !centerObject) {
         engine::Log("Scrollview: needs a strip, a centre marker and at least two cards");
         return;

@@ -5,6 +5,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "game/core/GameManager.h"
+#include "game/core/PrefKeys.h"
 #include "game/core/Singleton.h"
 
 namespace engine {
@@ -30,7 +31,7 @@ class Scrollview : public Singleton<Scrollview> {
     CarPrefab carSelecter;
     /// The selected card.
     engine::Ref<ImageCar> imageCar;
-    std::string strImageSelecter = "ImageSelecter";
+    std::string strImageSelecter{PrefKeys::ImageSelecter.name};
     /// Index of the selected card.
     int imageIdexSelecter = 0;
     /// The strip that holds the cards; moved horizontally.

@@ -22,6 +22,7 @@
 #include "game/scenes/GameContent.h"
 #include "game/scenes/PromoScreens.h"
 #include "game/scenes/ScreenCues.h"
+#include "game/scenes/ScreenFile.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/UiMotion.h"
 
@@ -29,6 +30,7 @@ using engine::GameObject;
 using engine::Placement;
 using engine::TextAnchor;
 using engine::Vec2;
+using ScreenFile::Need;
 using UiKit::TextStyle;
 
 namespace {
@@ -45,26 +47,12 @@ constexpr float RIBBON = 50;  // a window's title ribbon stands this far above i
 // A window shrinks to fit below the HUD down to this scale; smaller still, it covers the HUD.
 constexpr float MIN_PANEL_SCALE = 0.7f;
 constexpr float MIN_ROW_PANEL_SCALE = 0.6f;  // the game-over window with its other-games row
-// The game-over window without the other-games row, and the row's height.
-constexpr float OVER_COMPACT = 640;
-constexpr float OVER_ROW = 180;
-// The coin video's room in the game-over window: the button and the gap above it.
-constexpr float OVER_COIN_VIDEO = 124;
-constexpr float SIDE_BUTTON = 84;  // the menu's small round buttons
+constexpr float SIDE_BUTTON = 84;            // the menu's small round buttons
 constexpr float SIDE_GAP = 16;
 constexpr float TIMER_ROOM = 30;  // under the gift, for its countdown
 // The band the menu's row of small buttons needs (with the gift's countdown under it).
 constexpr float EXTRAS_ROW = SIDE_BUTTON + TIMER_ROOM + 2 * 8;
-// The shop's cards, strip units apart: a neighbour, drawn at half size, then lies wholly inside
-// the strip and clear of the centre card.
-constexpr float CARD_SPACING = 210;
-constexpr float COIN_ICON = 56;      // a flying coin
-constexpr float POPUP_OVERLAP = 24;  // an upgrade's detail overlaps its card's lower edge
-// The continue offer: its lowest button this far below the ring's centre and its title's top
-// this far above it; the lowest button keeps this far above the car.
-constexpr float OFFER_BELOW_CENTRE = 384;
-constexpr float OFFER_ABOVE_CENTRE = 240;
-constexpr float OFFER_ABOVE_CAR = 110;
+constexpr float COIN_ICON = 56;  // a flying coin
 
 // Where a window may go: above the menu's button row, above the upgrade bar (both below the
 // HUD), or anywhere.
@@ -107,43 +95,12 @@ class FitWindowToRow : public engine::Component {
     bool row_ = false, button_ = true;
 };
 
-// Calls GameManager::Method on the session of the loaded scene (looked up at click time, so a
-// button never holds the session itself).
-template <auto Method>
-void Bind(engine::Button& button) {
-    button.onClick.AddListener([] {
-        if (auto* gm = GameManager::Instance()) (void)(gm->*Method)();
-    });
-}
-
-template <auto Method>
-void BindSettings(engine::Button& button) {
-    button.onClick.AddListener([] {
-        if (auto* s = SettingsPanel::Instance()) (s->*Method)();
-    });
-}
-
 // The shop carousel's GoToButton with the card that `pick` chooses from the carousel's state.
 template <class Pick>
 void BindGoTo(engine::Button& button, engine::Ref<Scrollview> view, Pick pick) {
     button.onClick.AddListener([view, pick] {
         if (auto* v = view.Get()) v->GoToButton(pick(*v));
     });
-}
-
-// Puts the picture `sprite` (`side` units square, `x` from the left edge) at the left of a text
-// button and moves the button's label right of it: the label keeps `labelLeft` clear and sits
-// `labelBottom` above the button's lower edge.
-void LeadIcon(engine::Button& button, const char* name, const char* sprite, float x, float side,
-              float labelLeft, float labelBottom) {
-    GameObject& face = button.gameObject();
-    UiKit::Picture(face, name, sprite, {{0, 0.5f}, {x, 10}, {side, side}});
-    face.Find("Label")->GetComponent<engine::RectTransform>()->Stretch(labelLeft, labelBottom, 16,
-                                                                       6);
-}
-
-void Pivot(engine::Component& c, Vec2 pivot) {
-    c.gameObject().GetComponent<engine::RectTransform>()->SetPivot(pivot);
 }
 
 GameObject& Group(GameObject& parent, std::string name, bool shown) {
@@ -203,80 +160,85 @@ struct Builder {
         return {panel, w};
     }
 
+    // A dimmed window as the screens file lays it out: its size, title and band, and the items
+    // in it (which the caller then finds by name).
+    DimmedPanel FileWindow(GameObject& canvas, const std::string& panelName,
+                           engine::Text** titleLabel = nullptr,
+                           const ScreenFile::Values& values = {},
+                           const std::vector<std::string_view>& boundByCode = {}) {
+        SceneJson::Reader r = ScreenFile::Screen(panelName);
+        Vec2 size{500, 300};
+        std::string title, band = "screen";
+        r.Read("size", size);
+        r.Read("title", title);
+        r.Read("band", band);
+        Band b = band == "aboveRow"   ? Band::AboveRow
+                 : band == "aboveBar" ? Band::AboveBar
+                                      : Band::Screen;
+        if (band != "aboveRow" && band != "aboveBar" && band != "screen")
+            r.Problem("band", "expected \"aboveRow\", \"aboveBar\" or \"screen\"");
+        DimmedPanel d = DimmedWindow(canvas, panelName, size, std::move(title), b, titleLabel);
+        ScreenFile::BuildItems(d.window.gameObject(), r, values, boundByCode);
+        return d;
+    }
+
     void CoinCounter(GameObject& canvas) {
-        engine::Image& pill = UiKit::Picture(canvas, "CoinCounter", "ui/panel_hud",
-                                             {{0, 1}, {MARGIN + 30, -HUD_TOP - 6}, {200, 72}});
-        engine::Image& icon = UiKit::Picture(canvas, "imageCoin", "ui/icon_coin",
-                                             {{0, 1}, {MARGIN, -HUD_TOP}, {84, 84}});
-        engine::Text& t = UiKit::Label(pill.gameObject(), "textCoin", "0", 46,
-                                       {{0, 0.5f}, {62, 2}, {128, 64}}, TextStyle::Number);
-        t.alignment = TextAnchor::MiddleLeft;
-        out.imageCoin = &icon.gameObject();
-        out.textCoin = &t;
+        ScreenFile::BuildItems(canvas, ScreenFile::Screen("coinCounter"));
+        out.imageCoin = &Need(canvas, "imageCoin");
+        out.textCoin = &Need<engine::Text>(canvas, "CoinCounter/textCoin");
     }
 
     void PlayHud(GameObject& canvas) {
-        // The level progress: "current level" disc, bar, "next level" disc.
-        engine::Slider& bar = UiKit::Bar(canvas, "sliderGameLevel",
-                                         {{0.5f, 1}, {0, -HUD_TOP - HUD_ROW - 30}, {380, 40}});
-        GameObject& barObj = bar.gameObject();
-        auto disc = [&](const char* name, float x, const char* sprite) -> engine::Text& {
-            engine::Image& d = UiKit::Picture(barObj, std::string(name) + "Disc", sprite,
-                                              {{x, 0.5f}, {0, 0}, {80, 80}});
-            d.rectTransform().SetPivot({0.5f, 0.5f});
-            return UiKit::Label(d.gameObject(), name, "1", 40, {{0.5f, 0.5f}, {0, 2}, {70, 60}},
-                                TextStyle::Number);
-        };
-        out.textLevel = &disc("textLevel", 0, "ui/ring_center");
-        out.textNextLevel = &disc("textNextLevel", 1, "ui/button_round_orange");
-        barObj.SetActive(false);
-        out.sliderGameLevel = &barObj;
-        out.sliderLevel = &bar;
-
-        // Between the coin counter and the pause button.
-        engine::Text& score =
-            UiKit::Label(canvas, "textScore", "0", 84,
-                         {{0.5f, 1}, {0, -HUD_TOP + 6}, {300, HUD_ROW + 8}}, TextStyle::Number);
-        score.gameObject().SetActive(false);
-        out.textScore = &score;
-
-        engine::Button& pause =
-            UiKit::IconButton(canvas, "buttonPause", "Pause", "blue", "ui/icon_pause",
-                              {{1, 1}, {-MARGIN, -HUD_TOP}, {HUD_ROW, HUD_ROW}});
-        Bind<&GameManager::Pause>(pause);
-        pause.gameObject().SetActive(false);
-        out.buttonPause = &pause.gameObject();
+        // The level progress ("current level" disc, bar, "next level" disc), the score between
+        // the coin counter and the pause button, and the pause button.
+        ScreenFile::BuildItems(canvas, ScreenFile::Screen("playHud"));
+        out.sliderGameLevel = &Need(canvas, "sliderGameLevel");
+        out.sliderLevel = &Need<engine::Slider>(canvas, "sliderGameLevel");
+        out.textLevel = &Need<engine::Text>(canvas, "sliderGameLevel/textLevelDisc/textLevel");
+        out.textNextLevel =
+            &Need<engine::Text>(canvas, "sliderGameLevel/textNextLevelDisc/textNextLevel");
+        out.textScore = &Need<engine::Text>(canvas, "textScore");
+        out.buttonPause = &Need(canvas, "buttonPause");
     }
 
     void Menu(GameObject& canvas) {
+        SceneJson::Reader r = ScreenFile::Screen("panelGameMenu");
         GameObject& menu = Group(canvas, "panelGameMenu", true);
         // Room for the free-coin row between the best score and the play row, where it fits.
         float logoTop = std::max(RowTop() + 250 + EXTRAS_ROW, height - 170.0f);
         logoTop = std::min(logoTop, height - 120);
         // Without that room the small buttons stand at the sides, beside a narrower logo.
         bool rowFits = logoTop - 250 - RowTop() >= EXTRAS_ROW;
-        Vec2 logoSize = rowFits ? Vec2{540, 180} : Vec2{420, 140};
-        engine::Image& logo =
-            UiKit::Picture(menu, "Logo", "ui/logo", {{0.5f, 0}, {0, logoTop}, logoSize});
-        logo.rectTransform().SetPivot({0.5f, 1});
-        logo.preserveAspect = true;
-        engine::Image& best = UiKit::Picture(menu, "BestScore", "ui/panel_dark",
-                                             {{0.5f, 0}, {0, logoTop - 250}, {430, 76}});
-        UiKit::Picture(best.gameObject(), "Trophy", "ui/icon_trophy",
-                       {{0, 0.5f}, {-10, 0}, {84, 84}});
-        // The menu and the game-over panel word the best score differently; both show it as
-        // "BEST SCORE: N", with the number font's plain zero.
-        engine::Text& t = UiKit::Label(best.gameObject(), "textBestScoreMenu", "Best Score: 0", 40,
-                                       {{0.5f, 0.5f}, {24, 2}, {340, 64}}, TextStyle::Number, true);
-        out.textBestScoreMenu = &t;
-
-        engine::Button& play =
-            UiKit::TextButton(menu, "buttonStart", "StarGame", "green",
-                              {{0.5f, 0}, {0, RowCenter()}, {300, 136}}, "PLAY", 66);
-        Pivot(play, {0.5f, 0.5f});
-        Bind<&GameManager::StarGame>(play);
+        Vec2 withRow{540, 180}, beside{420, 140};
+        r.Read("logoWithRow", withRow);
+        r.Read("logoBeside", beside);
+        Vec2 logoSize = rowFits ? withRow : beside;
+        // The timed gift (or its countdown in its place), the coin video, rating and sharing.
+        ExtrasPlaces at = PlaceExtras(logoTop - 250);
+        ScreenFile::BuildItems(menu, r,
+                               {{"logoTop", logoTop},
+                                {"logoWidth", logoSize.x},
+                                {"logoHeight", logoSize.y},
+                                {"rowCenter", RowCenter()},
+                                {"giftX", at.gift.x},
+                                {"giftY", at.gift.y},
+                                {"videoX", at.video.x},
+                                {"videoY", at.video.y},
+                                {"rateX", at.rate.x},
+                                {"rateY", at.rate.y},
+                                {"shareX", at.share.x},
+                                {"shareY", at.share.y}});
+        out.textBestScoreMenu = &Need<engine::Text>(menu, "BestScore/textBestScoreMenu");
         out.panelGameMenu = &menu;
-        MenuExtras(canvas, menu, logoTop - 250);
+        out.buttonReward = &Need(menu, "buttonReward");
+        out.imageRewardHide = &Need(menu, "imageRewardHide");
+        out.textTimeReward = &Need<engine::Text>(menu, "imageRewardHide/textTimeReward");
+        // On the canvas itself: flying coins still leave from there once the menu is hidden.
+        auto point = [&](const char* name, Vec2 centre) -> engine::Ref<GameObject> {
+            return &engine::UI::CreateObject(canvas, name, {{0, 0}, centre, {0, 0}});
+        };
+        out.positionGeneratorCoinHopQua = point("positionGeneratorCoinHopQua", at.gift);
+        out.positionGeneratorCoinBaseVideo = point("positionGeneratorCoinBaseVideo", at.video);
     }
 
     // Where the menu's four small buttons go: centres in canvas units from the bottom left.
@@ -302,157 +264,64 @@ struct Builder {
         return {{right, top}, {right, top - next - TIMER_ROOM}, {left, top}, {left, top - next}};
     }
 
-    // The timed gift (or its countdown in its place), the coin video, rating and sharing.
-    void MenuExtras(GameObject& canvas, GameObject& menu, float bandTop) {
-        ExtrasPlaces at = PlaceExtras(bandTop);
-        Vec2 size{SIDE_BUTTON, SIDE_BUTTON};
-        auto round = [&](Vec2 centre, const char* name, const char* op, const char* color,
-                         const char* icon) -> engine::Button& {
-            engine::Button& b =
-                UiKit::IconButton(menu, name, op, color, icon, {{0, 0}, centre, size});
-            Pivot(b, {0.5f, 0.5f});
-            return b;
-        };
-        engine::Button& gift = round(at.gift, "buttonReward", "Reward", "green", "ui/icon_gift");
-        Bind<&GameManager::Reward>(gift);
-        engine::Image& wait = UiKit::Picture(menu, "imageRewardHide", "ui/button_round_cream",
-                                             {{0, 0}, at.gift, size});
-        Pivot(wait, {0.5f, 0.5f});
-        UiKit::Picture(wait.gameObject(), "Icon", "ui/icon_gift",
-                       {{0.5f, 0.5f}, {0, 3}, {SIDE_BUTTON * 0.6f, SIDE_BUTTON * 0.6f}},
-                       engine::Color(1, 1, 1, 0.45f));
-        engine::Text& timer = UiKit::Label(wait.gameObject(), "textTimeReward", "30:00", 30,
-                                           {{0.5f, 0}, {0, -TIMER_ROOM}, {130, 36}});
-        Pivot(timer, {0.5f, 0});
-        wait.gameObject().SetActive(false);
-        Bind<&GameManager::ShowRewardBasedVideo>(
-            round(at.video, "buttonVideo", "ShowRewardBasedVideo", "violet", "ui/icon_video"));
-        Bind<&GameManager::RateApp>(
-            round(at.rate, "buttonRate", "RateApp", "orange", "ui/icon_star"));
-        Bind<&GameManager::ShareBtnPress>(
-            round(at.share, "buttonShare", "ShareBtnPress", "blue", "ui/icon_share"));
-        out.buttonReward = &gift.gameObject();
-        out.imageRewardHide = &wait.gameObject();
-        out.textTimeReward = &timer;
-        // On the canvas itself: flying coins still leave from there once the menu is hidden.
-        auto point = [&](const char* name, Vec2 centre) -> engine::Ref<GameObject> {
-            return &engine::UI::CreateObject(canvas, name, {{0, 0}, centre, {0, 0}});
-        };
-        out.positionGeneratorCoinHopQua = point("positionGeneratorCoinHopQua", at.gift);
-        out.positionGeneratorCoinBaseVideo = point("positionGeneratorCoinBaseVideo", at.video);
-    }
-
     void MenuButtons(GameObject& canvas) {
         GameObject& group = Group(canvas, "imageButtonMenu", true);
-        auto round = [&](const char* name, const char* op, const char* color, const char* icon,
-                         float x) -> engine::Button& {
-            engine::Button& b = UiKit::IconButton(group, name, op, color, icon,
-                                                  {{0.5f, 0}, {x, RowCenter()}, {112, 112}});
-            Pivot(b, {0.5f, 0.5f});
-            return b;
-        };
-        engine::Button& settings =
-            round("buttonSettings", "ShowSettings", "blue", "ui/icon_settings", -250);
-        BindSettings<&SettingsPanel::ShowSettings>(settings);
-        engine::Button& shop = round("buttonShop", "ShowShop", "orange", "ui/icon_shop", 250);
-        Bind<&GameManager::ShowShop>(shop);
-        engine::Image& dot = UiKit::Picture(shop.gameObject(), "Notice", "ui/icon_notice",
-                                            {{1, 1}, {10, 10}, {40, 40}});
-        dot.gameObject().SetActive(false);
+        ScreenFile::BuildItems(group, ScreenFile::Screen("imageButtonMenu"),
+                               {{"rowCenter", RowCenter()}});
+        GameObject& shop = Need(group, "buttonShop");
         // The session reads the notice dot as the shop button's first child.
-        engine::UI::BringToFront(*shop.gameObject().Find("Icon"));
+        engine::UI::BringToFront(Need(shop, "Icon"));
         out.imageButtonMenu = &group;
-        out.buttonShop = &shop.gameObject();
+        out.buttonShop = &shop;
     }
 
-    // One upgrade button of the bar, with its value, its price and its detail popup above it.
-    template <auto Toggle, auto Buy>
-    void UpgradeButton(GameObject& bar, const char* kind, const char* title, const char* icon,
-                       const char* color, float x, const char* gain,
-                       engine::Ref<engine::Text>& value, engine::Ref<engine::Text>& price,
-                       engine::Ref<GameObject>& detail, engine::Ref<GameObject>& pricePill,
-                       PriceTag::Of priceOf, const char* toggleOp, const char* buyOp) {
-        std::string k(kind);
-        engine::Button& b = UiKit::TextButton(bar, "buttonUpgrade" + k, toggleOp, color,
-                                              {{0.5f, 0}, {x, 0}, {330, BAR_HEIGHT}}, "");
-        Pivot(b, {0.5f, 0});
-        Bind<Toggle>(b);
-        GameObject& face = b.gameObject();
-        // Upper part: icon, then the title over the current value; lower part: the price.
-        UiKit::Picture(face, "Icon", icon, {{0, 1}, {16, -16}, {84, 84}});
-        engine::Text& t = UiKit::Label(face, "Title", title, 30, {{0, 1}, {108, -14}, {206, 36}});
-        t.alignment = TextAnchor::MiddleLeft;
-        engine::Text& v = UiKit::Label(face, "textParamUpgrade" + k, "", 44,
-                                       {{0, 1}, {108, -48}, {206, 48}}, TextStyle::Number);
-        v.alignment = TextAnchor::MiddleLeft;
-        engine::Image& pill =
-            UiKit::Picture(face, "Price", "ui/panel_dark", {{0.5f, 0}, {0, 46}, {150, 46}});
-        Pivot(pill, {0.5f, 0});
-        UiKit::Picture(pill.gameObject(), "Coin", "ui/icon_coin", {{0, 0.5f}, {2, 0}, {48, 48}});
-        engine::Text& p = UiKit::Label(pill.gameObject(), "textCoinUpgrade" + k, "", 34,
-                                       {{0, 0.5f}, {54, 2}, {88, 42}}, TextStyle::Number);
-        p.alignment = TextAnchor::MiddleLeft;
-        pill.gameObject().AddComponent<PriceTag>().of = priceOf;
-        pill.gameObject().AddComponent<UiMotion::Shake>();
-        value = &v;
-        price = &p;
-        pricePill = &pill.gameObject();
-
-        // The detail hangs from the lower edge of its own card, over the car's strip: it covers
-        // neither the menu's buttons nor the level-clear and game-over windows above the bar.
-        engine::Image& pop = UiKit::Picture(bar, "imageUpgrade" + k, "ui/panel",
-                                            {{0.5f, 0}, {x, POPUP_OVERLAP}, {300, 190}});
-        pop.rectTransform().SetPivot({0.5f, 1});
-        pop.raycastTarget = true;
-        engine::Text& g = UiKit::Label(pop.gameObject(), "Gain", gain, 34,
-                                       {{0.5f, 1}, {0, -26}, {250, 44}}, TextStyle::Body);
-        (void)g;
-        engine::Button& buy = UiKit::TextButton(pop.gameObject(), "buttonBuy" + k, buyOp, "orange",
-                                                {{0.5f, 0}, {0, 24}, {220, 100}}, "UPGRADE", 38);
-        Pivot(buy, {0.5f, 0});
-        Bind<Buy>(buy);
-        buy.gameObject().AddComponent<PriceTag>().of = priceOf;
-        pop.gameObject().SetActive(false);
-        detail = &pop.gameObject();
-    }
-
+    // The upgrade bar: the fire-rate and damage cards, each with its value, its price and its
+    // detail above it (hanging from the card's lower edge over the car's strip: it covers
+    // neither the menu's buttons nor the level-clear and game-over windows above the bar), the
+    // glow behind the fire-rate card and the first-upgrade hint.
     void UpgradeBar(GameObject& canvas) {
-        GameObject& bar = engine::UI::CreateObject(
-            canvas, "Upgrade", {{0.5f, 0}, {0, BarBottom()}, {680, BAR_HEIGHT}});
-        // Behind the fire-rate card: glows when the refused MENU asks for that card.
-        engine::Image& glow = UiKit::Picture(bar, "FireRateGlow", "ui/glow",
-                                             {{0.5f, 0.5f}, {-172, 0}, {330 + 90, BAR_HEIGHT + 90}},
-                                             UiKit::Palette::GOLD);
-        glow.gameObject().AddComponent<UiMotion::Glow>();
-        out.fireRateGlow = &glow.gameObject();
-        UpgradeButton<&GameManager::ClickButtonImageUpgradeSpeed, &GameManager::UpgradeSpeed>(
-            bar, "Speed", "FIRE RATE", "ui/icon_firerate", "blue", -172, "+1 bullet / second",
-            out.textParamUpgradeSpeed, out.textCoinUpgradeSpeed, out.imageUpgradeSpeed,
-            out.priceUpgradeSpeed, PriceTag::Of::UpgradeSpeed, "ClickButtonImageUpgradeSpeed",
-            "UpgradeSpeed");
-        UpgradeButton<&GameManager::ClickButtonImageUpgradeDamage, &GameManager::UpgradeDamage>(
-            bar, "Damage", "DAMAGE", "ui/icon_damage", "violet", 172, "+10% damage",
-            out.textParamUpgradeDamage, out.textCoinUpgradeDamage, out.imageUpgradeDamage,
-            out.priceUpgradeDamage, PriceTag::Of::UpgradeDamage, "ClickButtonImageUpgradeDamage",
-            "UpgradeDamage");
-        // The first-upgrade hint points at the fire-rate button; it lets touches through.
-        // The fingertip (the sprite's pivot) rests on the fire-rate button's lower right.
-        GameObject& hand =
-            engine::UI::CreateObject(bar, "panelHand", {{0.5f, 0}, {-172 + 118, 66}, {0, 0}});
-        engine::Image& h =
-            UiKit::Picture(hand, "Hand", "ui/hand", {{0.5f, 0.5f}, {0, 0}, {128, 128}});
-        Pivot(h, {0.1369f, 0.8421f});
+        SceneJson::Reader r = ScreenFile::Screen("Upgrade");
+        ScreenFile::Values values{{"barBottom", BarBottom()}, {"barHeight", BAR_HEIGHT}};
+        GameObject& bar =
+            engine::UI::CreateObject(canvas, "Upgrade", ScreenFile::ReadPlacement(r, values));
+        ScreenFile::BuildItems(bar, r, values);
+        // Glows when the refused MENU asks for the fire-rate card.
+        GameObject& glow = Need(bar, "FireRateGlow");
+        glow.AddComponent<UiMotion::Glow>();
+        out.fireRateGlow = &glow;
+        struct Kind {
+            const char* name;
+            PriceTag::Of of;
+            engine::Ref<engine::Text>& value;
+            engine::Ref<engine::Text>& price;
+            engine::Ref<GameObject>& detail;
+            engine::Ref<GameObject>& pill;
+        };
+        for (const Kind& k :
+             {Kind{"Speed", PriceTag::Of::UpgradeSpeed, out.textParamUpgradeSpeed,
+                   out.textCoinUpgradeSpeed, out.imageUpgradeSpeed, out.priceUpgradeSpeed},
+              Kind{"Damage", PriceTag::Of::UpgradeDamage, out.textParamUpgradeDamage,
+                   out.textCoinUpgradeDamage, out.imageUpgradeDamage, out.priceUpgradeDamage}}) {
+            std::string n(k.name);
+            GameObject& card = Need(bar, "buttonUpgrade" + n);
+            GameObject& pill = Need(card, "Price");
+            pill.AddComponent<PriceTag>().of = k.of;
+            pill.AddComponent<UiMotion::Shake>();
+            GameObject& detail = Need(bar, "imageUpgrade" + n);
+            Need(detail, "buttonBuy" + n).AddComponent<PriceTag>().of = k.of;
+            k.value = &Need<engine::Text>(card, "textParamUpgrade" + n);
+            k.price = &Need<engine::Text>(pill, "textCoinUpgrade" + n);
+            k.pill = &pill;
+            k.detail = &detail;
+        }
+        // The first-upgrade hint points at the fire-rate button and lets touches through; the
+        // fingertip (the sprite's pivot) rests on the button's lower right, and the way out in
+        // words stands under the bar (the refused MENU says nothing else: the card opens
+        // whatever the balance).
+        GameObject& hand = Need(bar, "panelHand");
         // It insists along its pointing direction (up and to the left).
-        h.gameObject().AddComponent<UiMotion::Bounce>().offset = {-22, 30};
-        // The way out in words, under the bar and clear of the hand: the refused MENU says
-        // nothing else (the card opens whatever the balance).
-        engine::Image& say = UiKit::Picture(hand, "Caption", "ui/panel_dark",
-                                            {{0.5f, 0.5f}, {172 - 118, -66 - 82}, {560, 58}});
-        say.raycastTarget = false;
-        UiKit::Label(say.gameObject(), "Text", "TAP FIRE RATE, THEN MENU", 34,
-                     {{0.5f, 0.5f}, {0, 2}, {540, 50}});
-        say.gameObject().AddComponent<UiMotion::Shake>();
-        hand.SetActive(false);
+        Need(hand, "Hand").AddComponent<UiMotion::Bounce>().offset = {-22, 30};
+        Need(hand, "Caption").AddComponent<UiMotion::Shake>();
         out.panelHand = &hand;
         out.Upgrade = &bar;
     }
@@ -476,154 +345,83 @@ struct Builder {
     void DragHintPanel(GameObject& canvas) {
         GameObject& root = engine::UI::CreateObject(canvas, "DragHint");
         root.GetComponent<engine::RectTransform>()->Stretch();
-        GameObject& hint = Group(root, "holdAndDragHint", false);
         // The fingertip on the path, at the car's middle; the hand hangs below it and stays on
         // screen.
         float pathY = std::max(150.0f, layout.reservedBottom * 0.45f);
-        UiKit::Label(hint, "Caption", "HOLD AND DRAG", 56,
-                     {{0.5f, 0}, {0, layout.reservedBottom + 70}, {600, 80}});
-        UiKit::Picture(hint, "Path", "ui/drag_track", {{0.5f, 0}, {0, pathY}, {560, 62}});
-        engine::Image& hand =
-            UiKit::Picture(hint, "Hand", "ui/hand", {{0.5f, 0}, {0, pathY}, {150, 150}});
-        Pivot(hand, {0.1369f, 0.8421f});
+        ScreenFile::BuildItems(root, ScreenFile::Screen("DragHint"),
+                               {{"reservedBottom", layout.reservedBottom}, {"pathY", pathY}});
+        GameObject& hint = Need(root, "holdAndDragHint");
         auto& dh = root.AddComponent<DragHint>();
         dh.hint = &hint;
-        dh.hand = &hand.gameObject();
+        dh.hand = &Need(hint, "Hand");
         out.dragHint = &hint;
     }
 
     void LevelClear(GameObject& canvas) {
         engine::Text* title = nullptr;
-        auto [panel, w] = DimmedWindow(canvas, "panelComplete", {540, 360}, "Level 1 Clear",
-                                       Band::AboveRow, &title);
-        UiKit::Label(w.gameObject(), "ScoreCaption", "SCORE", 34, {{0.5f, 1}, {0, -78}, {300, 44}},
-                     TextStyle::Body);
-        engine::Text& score = UiKit::Label(w.gameObject(), "textScoreComplete", "0", 76,
-                                           {{0.5f, 1}, {0, -116}, {440, 88}}, TextStyle::Number);
-        engine::Button& next =
-            UiKit::TextButton(w.gameObject(), "buttonNext", "GameContinue", "green",
-                              {{0.5f, 0}, {0, 28}, {280, 108}}, "NEXT", 54);
-        Pivot(next, {0.5f, 0});
-        Bind<&GameManager::GameContinue>(next);
+        auto [panel, w] = FileWindow(canvas, "panelComplete", &title);
         Celebrate(w);
         out.panelComplete = &panel;
         out.textLevelComplete = title;
-        out.textScoreComplete = &score;
-    }
-
-    // Over the dim, where it stands: the ball that touched the car, in a red ring.
-    void Culprit(GameObject& panel) {
-        GameObject& mark = engine::UI::CreateObject(panel, "Culprit", {{0, 0}, {0, 0}, {0, 0}});
-        // Its picture is the ball's own sprite, set while it marks one.
-        engine::Image& ball =
-            engine::UI::CreateImage(mark, "Ball", nullptr, {{0.5f, 0.5f}, {0, 0}, {100, 100}});
-        ball.raycastTarget = false;
-        ball.preserveAspect = true;
-        engine::Image& ring =
-            UiKit::Picture(mark, "Ring", "ui/alert_ring", {{0.5f, 0.5f}, {0, 0}, {130, 130}});
-        engine::Text& n = UiKit::Label(mark, "Number", "", 40, {{0.5f, 0.5f}, {0, 0}, {100, 60}},
-                                       TextStyle::Number);
-        auto& cm = mark.AddComponent<CulpritMarker>();
-        cm.ball = &ball;
-        cm.ring = &ring;
-        cm.number = &n;
+        out.textScoreComplete = &Need<engine::Text>(w.gameObject(), "textScoreComplete");
     }
 
     void ContinueOffer(GameObject& canvas) {
+        SceneJson::Reader r = ScreenFile::Screen("panelGameOver2");
+        float belowCentre = 384, aboveCentre = 240, aboveCar = 110;
+        r.Read("belowCentre", belowCentre);
+        r.Read("aboveCentre", aboveCentre);
+        r.Read("aboveCar", aboveCar);
         GameObject& panel = Group(canvas, "panelGameOver2", false);
         UiKit::Dim(panel);
-        Culprit(panel);
         // Everything of the offer stands clear above the car, where the ball that ended the
         // round is shown; the top may reach into the dimmed HUD on short screens.
-        float lowest = layout.reservedBottom + OFFER_ABOVE_CAR + OFFER_BELOW_CENTRE;
-        float cy =
-            std::max(std::min(height * 0.5f, height - HUD_HEIGHT - OFFER_ABOVE_CENTRE), lowest);
-        UiKit::Label(panel, "Title", "CONTINUE?", 72, {{0.5f, 0}, {0, cy + 150}, {600, 90}},
-                     TextStyle::Title, true);
-        UiKit::Picture(panel, "RingTrack", "ui/ring_bg", {{0.5f, 0}, {0, cy - 130}, {260, 260}})
-            .rectTransform()
-            .SetPivot({0.5f, 0});
-        engine::Image& ring = UiKit::Picture(panel, "imageDelayGameOver2", "ui/ring_fill",
-                                             {{0.5f, 0}, {0, cy - 130}, {260, 260}});
-        ring.rectTransform().SetPivot({0.5f, 0});
+        float lowest = layout.reservedBottom + aboveCar + belowCentre;
+        float cy = std::max(std::min(height * 0.5f, height - HUD_HEIGHT - aboveCentre), lowest);
+        ScreenFile::BuildItems(panel, r, {{"centre", cy}});
+        // Over the dim, where it stands: the ball that touched the car, in a red ring. Its
+        // picture is the ball's own sprite, set while it marks one.
+        auto& cm = Need(panel, "Culprit").AddComponent<CulpritMarker>();
+        cm.ball = &Need<engine::Image>(panel, "Culprit/Ball");
+        cm.ring = &Need<engine::Image>(panel, "Culprit/Ring");
+        cm.number = &Need<engine::Text>(panel, "Culprit/Number");
+        engine::Image& ring = Need<engine::Image>(panel, "imageDelayGameOver2");
         ring.type = engine::Image::Type::Filled;
         ring.fillMethod = engine::Image::FillMethod::Radial360;
         ring.fillAmount = 1;
-        engine::Image& centre = UiKit::Picture(panel, "RingCenter", "ui/ring_center",
-                                               {{0.5f, 0}, {0, cy - 90}, {180, 180}});
-        centre.rectTransform().SetPivot({0.5f, 0});
-        engine::Text& count = UiKit::Label(centre.gameObject(), "textDelayGameOver2", "5", 110,
-                                           {{0.5f, 0.5f}, {0, 4}, {160, 130}}, TextStyle::Number);
-        engine::Button& video =
-            UiKit::TextButton(panel, "buttonContinueVideo", "ShowRewardVideoPlayOver", "green",
-                              {{0.5f, 0}, {0, cy - 272}, {380, 120}}, "CONTINUE", 50);
-        LeadIcon(video, "Video", "ui/icon_video", 18, 72, 90, 24);
-        Bind<&GameManager::ShowRewardVideoPlayOver>(video);
-        engine::Button& skip = UiKit::TextButton(
-            panel, "buttonNoThanks", "HideGameOver2", "grey",
-            {{0.5f, 0}, {0, cy - OFFER_BELOW_CENTRE}, {260, 96}}, "NO THANKS", 36);
-        Bind<&GameManager::HideGameOver2>(skip);
         // The marked ball stays in sight above everything of the offer (it catches no touches).
-        engine::UI::BringToFront(*panel.Find("Culprit"));
+        engine::UI::BringToFront(Need(panel, "Culprit"));
         out.panelGameOver2 = &panel;
-        out.textDelayGameOver2 = &count;
+        out.textDelayGameOver2 = &Need<engine::Text>(panel, "RingCenter/textDelayGameOver2");
         out.imageDelayGameOver2 = &ring;
     }
 
     void GameOverPanel(GameObject& canvas) {
         // Below the level bar, which stays shown behind the panel; compact without the row.
-        auto [panel, w] =
-            DimmedWindow(canvas, "panelGameOver", {540, OVER_COMPACT}, "GAME OVER", Band::AboveBar);
+        auto [panel, w] = FileWindow(canvas, "panelGameOver");
         GameObject& win = w.gameObject();
-        UiKit::Label(win, "ProgressCaption", "LEVEL PROGRESS", 30, {{0.5f, 1}, {0, -76}, {400, 38}},
-                     TextStyle::Body);
-        engine::Text& percent = UiKit::Label(win, "textPercentScoreOver", "0%", 46,
-                                             {{0.5f, 1}, {0, -112}, {300, 54}}, TextStyle::Number);
-        UiKit::Label(win, "ScoreCaption", "SCORE", 30, {{0.5f, 1}, {0, -176}, {400, 38}},
-                     TextStyle::Body);
-        engine::Text& score = UiKit::Label(win, "textScoreOver", "0", 80,
-                                           {{0.5f, 1}, {0, -208}, {440, 92}}, TextStyle::Number);
-        engine::Text& best =
-            UiKit::Label(win, "textBestScoreOver", "BestScore: 0", 34,
-                         {{0.5f, 1}, {0, -304}, {440, 44}}, TextStyle::Number, true);
-        best.color = UiKit::Palette::INK;  // dark on the cream face, as the captions
-        best.outlineWidth = 0;
-        engine::Button& coins =
-            UiKit::TextButton(win, "buttonCoinVideo", "ShowRewardBasedVideo_Over", "orange",
-                              {{0.5f, 1}, {0, -368}, {340, 104}}, "", 44);
-        Pivot(coins, {0.5f, 1});
-        LeadIcon(coins, "Video", "ui/icon_video", 18, 64, 80, 22);
-        Bind<&GameManager::ShowRewardBasedVideo_Over>(coins);
+        SceneJson::Reader r = ScreenFile::Screen("panelGameOver");
+        float compact = w.rectTransform().sizeDelta().y, coinVideo = 124, rowHeight = 180;
+        r.Read("coinVideoRoom", coinVideo);
+        SceneJson::Reader rowPlace = r.Child("otherApps");
+        rowPlace.Read("height", rowHeight);
+        engine::Button& coins = Need<engine::Button>(win, "buttonCoinVideo");
         auto& offer = win.AddComponent<CoinVideoOffer>();
         offer.button = &coins.gameObject();
-        offer.label = coins.gameObject().Find("Label")->GetComponent<engine::Text>();
+        offer.label = &Need<engine::Text>(coins.gameObject(), "Label");
         offer.label->shrinkToFit = true;
-        engine::Button& home = UiKit::TextButton(win, "buttonHome", "ContinueGame_Over", "green",
-                                                 {{0.5f, 0}, {0, 30}, {260, 110}}, "MENU", 50);
-        Pivot(home, {0.5f, 0});
-        Bind<&GameManager::ContinueGame_Over>(home);
-        engine::Button& share =
-            UiKit::IconButton(win, "buttonShareScreenshot", "ShareFacebook", "blue",
-                              "ui/icon_share", {{0.5f, 0}, {-196, 36}, {92, 92}});
-        Pivot(share, {0.5f, 0});
-        Bind<&GameManager::ShareFacebook>(share);
-        engine::Button& board =
-            UiKit::IconButton(win, "buttonLeaderboard", "Leadboard", "violet",
-                              "ui/icon_leaderboard", {{0.5f, 0}, {196, 36}, {92, 92}});
-        Pivot(board, {0.5f, 0});
-        Bind<&GameManager::Leadboard>(board);
         // The other-games row, between the coin video and the bottom buttons.
-        OtherAppsRow apps =
-            BuildOtherAppsRow(win, {{0.5f, 0}, {0, 150}, {OTHER_APPS_ROW_WIDTH, OVER_ROW}});
+        engine::Placement rowAt = ScreenFile::ReadPlacement(rowPlace);
+        rowAt.size = {OTHER_APPS_ROW_WIDTH, rowHeight};
+        OtherAppsRow apps = BuildOtherAppsRow(win, rowAt);
         auto& fit = apps.ScrowviewOtherApp->AddComponent<FitWindowToRow>();
         fit.window = &w.rectTransform();
-        fit.compact = Fit(OVER_COMPACT, Band::AboveBar);
+        fit.compact = Fit(compact, Band::AboveBar);
         // With the row the window rather shrinks than covers the level bar and coin counter.
-        fit.tall = Fit(OVER_COMPACT + OVER_ROW, Band::AboveBar, MIN_ROW_PANEL_SCALE);
+        fit.tall = Fit(compact + rowHeight, Band::AboveBar, MIN_ROW_PANEL_SCALE);
         // Without the coin video the row and the bottom buttons close up under the best score.
-        fit.bare[0] = Fit(OVER_COMPACT - OVER_COIN_VIDEO, Band::AboveBar);
-        fit.bare[1] =
-            Fit(OVER_COMPACT - OVER_COIN_VIDEO + OVER_ROW, Band::AboveBar, MIN_ROW_PANEL_SCALE);
+        fit.bare[0] = Fit(compact - coinVideo, Band::AboveBar);
+        fit.bare[1] = Fit(compact - coinVideo + rowHeight, Band::AboveBar, MIN_ROW_PANEL_SCALE);
         engine::Ref<FitWindowToRow> refit(&fit);
         offer.onShown = [refit](bool shown) {
             if (auto* f = refit.Get()) f->SetButtonShown(shown);
@@ -631,150 +429,84 @@ struct Builder {
         out.ScrowviewOtherApp = apps.ScrowviewOtherApp;
         out.GeneratorOtherApp = apps.GeneratorOtherApp;
         out.panelGameOver = &panel;
-        out.textPercentScoreOver = &percent;
-        out.textScoreOver = &score;
-        out.textBestScoreOver = &best;
+        out.textPercentScoreOver = &Need<engine::Text>(win, "textPercentScoreOver");
+        out.textScoreOver = &Need<engine::Text>(win, "textScoreOver");
+        out.textBestScoreOver = &Need<engine::Text>(win, "textBestScoreOver");
     }
 
     void NewBest(GameObject& canvas) {
-        auto [panel, w] =
-            DimmedWindow(canvas, "panelBestScore", {520, 420}, "NEW BEST!", Band::Screen);
-        UiKit::Picture(w.gameObject(), "Trophy", "ui/icon_trophy",
-                       {{0.5f, 1}, {0, -70}, {120, 120}});
-        engine::Text& n = UiKit::Label(w.gameObject(), "textBestScore_BestScore", "0", 84,
-                                       {{0.5f, 1}, {0, -190}, {440, 96}}, TextStyle::Number);
-        engine::Button& ok = UiKit::TextButton(w.gameObject(), "buttonBestOk", "HidePanelBestScore",
-                                               "green", {{0.5f, 0}, {0, 30}, {240, 106}}, "OK", 54);
-        Pivot(ok, {0.5f, 0});
-        Bind<&GameManager::HidePanelBestScore>(ok);
+        auto [panel, w] = FileWindow(canvas, "panelBestScore");
         Celebrate(w);
         out.panelBestScore = &panel;
-        out.textBestScore_BestScore = &n;
+        out.textBestScore_BestScore =
+            &Need<engine::Text>(w.gameObject(), "textBestScore_BestScore");
     }
 
     // One card: the car's picture and name, and a lock while the car is not owned.
-    engine::Button& Card(GameObject& content, const ShopCard& c, size_t i) {
+    engine::Button& Card(GameObject& content, const SceneJson::Reader& r, const ShopCard& c,
+                         size_t i) {
+        Vec2 size{250, 330};
+        float spacing = 210;
+        r.Read("size", size);
+        r.Read("spacing", spacing);
         engine::Button& card = engine::UI::CreateButton(
             content, "card" + std::to_string(i + 1), "GoToButton", GameContent::Ui("ui/card"),
-            {{0.5f, 0.5f}, {CARD_SPACING * static_cast<float>(i), 0}, {250, 330}});
+            {{0.5f, 0.5f}, {spacing * static_cast<float>(i), 0}, size});
         card.pressedColor = engine::Color::White();
-        engine::Image& car = UiKit::Picture(card.gameObject(), "Car", c.preview,
-                                            {{0.5f, 0.5f}, {0, 30}, {220, 198}});
-        car.preserveAspect = true;
-        UiKit::Label(card.gameObject(), "Name", c.name, 40, {{0.5f, 0}, {0, 34}, {210, 52}},
-                     TextStyle::Body);
-        engine::Image& lock = UiKit::Picture(card.gameObject(), "Lock", "ui/icon_lock",
-                                             {{1, 1}, {-12, -12}, {72, 72}});
-        auto& ic = card.gameObject().AddComponent<ImageCar>(
-            PrefKeys::ImageCarKey(static_cast<int>(i) + 1), c.car);
-        ic.imageLock = &lock.gameObject();
+        GameObject& face = card.gameObject();
+        ScreenFile::BuildItems(face, r);
+        Need<engine::Image>(face, "Car").sprite = GameContent::Ui(c.preview);
+        Need<engine::Text>(face, "Name").text = c.name;
+        auto& ic =
+            face.AddComponent<ImageCar>(PrefKeys::ImageCarKey(static_cast<int>(i) + 1), c.car);
+        ic.imageLock = &Need(face, "Lock");
         ic.ShowLock();
         return card;
     }
 
     void Shop(GameObject& canvas, const std::vector<ShopCard>& cars) {
-        auto [panel, w] = DimmedWindow(canvas, "panelShop", {620, 700}, "SHOP", Band::Screen);
+        auto [panel, w] = FileWindow(canvas, "panelShop");
         GameObject& win = w.gameObject();
-        engine::DragStrip& strip =
-            engine::UI::CreateDragStrip(win, "Scrollview", {{0.5f, 1}, {0, -86}, {560, 380}});
+        SceneJson::Reader r = ScreenFile::Screen("panelShop");
+        engine::DragStrip& strip = engine::UI::CreateDragStrip(
+            win, "Scrollview", ScreenFile::ReadPlacement(r.Child("strip")));
         strip.gameObject().AddComponent<engine::RectMask>();
         Scrollview& view = Scrollview::OnStrip(strip, 8);
         engine::Ref<Scrollview> carousel(&view);
+        SceneJson::Reader card = r.Child("card");
         for (size_t i = 0; i < cars.size(); ++i)
-            view.AddCard(Card(strip.content->gameObject(), cars[i], i));
-
+            view.AddCard(Card(strip.content->gameObject(), card, cars[i], i));
         // The arrows flank the play / buy button, clear of the cards.
-        float arrowX = 150 + 24 + 42, arrowY = 40 + 60;
-        engine::Button& prev =
-            UiKit::IconButton(win, "buttonPrevious", "GoToButton", "blue", "ui/icon_arrow_left",
-                              {{0.5f, 0}, {-arrowX, arrowY}, {84, 84}});
-        Pivot(prev, {0.5f, 0.5f});
-        BindGoTo(prev, carousel, [](const Scrollview& v) { return v.minButtonNum - 1; });
-        engine::Button& next =
-            UiKit::IconButton(win, "buttonNext", "GoToButton", "blue", "ui/icon_arrow_right",
-                              {{0.5f, 0}, {arrowX, arrowY}, {84, 84}});
-        Pivot(next, {0.5f, 0.5f});
-        BindGoTo(next, carousel, [](const Scrollview& v) { return v.minButtonNum + 1; });
-
-        engine::Button& play = UiKit::TextButton(win, "buttonPlay", "SelectCar_Play", "green",
-                                                 {{0.5f, 0}, {0, 40}, {300, 120}}, "PLAY", 56);
-        Pivot(play, {0.5f, 0});
-        Bind<&GameManager::SelectCar_Play>(play);
+        ScreenFile::BuildItems(win, r, {}, {"GoToButton"}, "controls");
+        BindGoTo(Need<engine::Button>(win, "buttonPrevious"), carousel,
+                 [](const Scrollview& v) { return v.minButtonNum - 1; });
+        BindGoTo(Need<engine::Button>(win, "buttonNext"), carousel,
+                 [](const Scrollview& v) { return v.minButtonNum + 1; });
         // The price is the button's first label: the session writes it there.
-        engine::Button& buy = UiKit::TextButton(win, "buttonBuyCoin", "BuyCoin", "orange",
-                                                {{0.5f, 0}, {0, 40}, {300, 120}}, "0", 56);
-        Pivot(buy, {0.5f, 0});
-        LeadIcon(buy, "Coin", "ui/icon_coin", 22, 76, 90, 24);
-        Bind<&GameManager::BuyCoin>(buy);
-        GameObject& priceLabel = *buy.gameObject().Find("Label");
-        priceLabel.GetComponent<engine::Text>()->font = GameContent::NumberFont();
+        GameObject& buy = Need(win, "buttonBuyCoin");
+        GameObject& priceLabel = Need(buy, "Label");
+        Need<engine::Text>(buy, "Label").font = GameContent::NumberFont();
         priceLabel.AddComponent<UiMotion::Shake>();
-        buy.gameObject().AddComponent<PriceTag>().of = PriceTag::Of::Car;
-        buy.gameObject().SetActive(false);
-        engine::Button& close = UiKit::IconButton(win, "buttonCloseShop", "CancelShop", "red",
-                                                  "ui/icon_close", {{1, 1}, {26, 26}, {92, 92}});
-        Bind<&GameManager::CancelShop>(close);
+        buy.AddComponent<PriceTag>().of = PriceTag::Of::Car;
+        buy.SetActive(false);
         out.panelShop = &panel;
         out.scrollview = carousel;
-        out.buttonPlay = &play.gameObject();
-        out.buttonBuyCoin = &buy.gameObject();
+        out.buttonPlay = &Need(win, "buttonPlay");
+        out.buttonBuyCoin = &buy;
     }
 
     void RatePanel(GameObject& canvas) {
-        auto [panel, w] = DimmedWindow(canvas, "panelRate", {560, 480}, "RATE US", Band::Screen);
-        GameObject& win = w.gameObject();
-        for (int k = 0; k < 5; ++k)
-            UiKit::Picture(win, "Star" + std::to_string(k + 1), "ui/icon_star",
-                           {{0.5f, 1}, {(static_cast<float>(k) - 2) * 82, -84}, {76, 76}})
-                .rectTransform()
-                .SetPivot({0.5f, 1});
-        engine::Text& text = UiKit::Label(win, "textRate", "", 36,
-                                          {{0.5f, 1}, {0, -176}, {470, 140}}, TextStyle::Body);
-        Pivot(text, {0.5f, 1});
-        text.wrap = true;
-        engine::Button& rate = UiKit::TextButton(win, "buttonRateOk", "Rate_GameOver", "green",
-                                                 {{0.5f, 0}, {-124, 30}, {228, 106}}, "RATE", 48);
-        Pivot(rate, {0.5f, 0});
-        Bind<&GameManager::Rate_GameOver>(rate);
-        engine::Button& later =
-            UiKit::TextButton(win, "buttonRateLater", "CancelRate_GameOver", "grey",
-                              {{0.5f, 0}, {124, 30}, {228, 106}}, "LATER", 48);
-        Pivot(later, {0.5f, 0});
-        Bind<&GameManager::CancelRate_GameOver>(later);
+        auto [panel, w] = FileWindow(canvas, "panelRate");
         out.panelRate = &panel;
-        out.textRate = &text;
+        out.textRate = &Need<engine::Text>(w.gameObject(), "textRate");
     }
 
-    void Pause(GameObject& canvas) {
-        auto [panel, w] = DimmedWindow(canvas, "panelPause", {500, 270}, "PAUSED", Band::Screen);
-        engine::Button& resume =
-            UiKit::TextButton(w.gameObject(), "buttonResume", "Resume", "green",
-                              {{0.5f, 0}, {0, 48}, {300, 120}}, "RESUME", 54);
-        Pivot(resume, {0.5f, 0});
-        Bind<&GameManager::Resume>(resume);
-        out.panelPause = &panel;
-    }
-
-    engine::Slider& VolumeRow(GameObject& win, const char* name, const char* caption,
-                              const char* icon, float y) {
-        UiKit::Picture(win, std::string(name) + "Icon", icon, {{0, 1}, {44, y}, {72, 72}},
-                       UiKit::Palette::NAVY);
-        engine::Text& t = UiKit::Label(win, std::string(name) + "Caption", caption, 32,
-                                       {{0, 1}, {128, y + 4}, {300, 40}}, TextStyle::Body);
-        t.alignment = TextAnchor::MiddleLeft;
-        return UiKit::Bar(win, name, {{0, 1}, {136, y - 44}, {330, 36}}, true);
-    }
+    void Pause(GameObject& canvas) { out.panelPause = &FileWindow(canvas, "panelPause").panel; }
 
     void Settings(GameObject& canvas) {
-        auto [panel, w] =
-            DimmedWindow(canvas, "panelSettings", {520, 400}, "SETTINGS", Band::Screen);
-        GameObject& win = w.gameObject();
-        out.sliderMusic = &VolumeRow(win, "sliderMusic", "MUSIC", "ui/icon_music", -90);
-        out.sliderEffect =
-            &VolumeRow(win, "sliderEffect", "SOUND EFFECTS", "ui/icon_speaker", -210);
-        engine::Button& close = UiKit::IconButton(win, "buttonCloseSettings", "HideSettings", "red",
-                                                  "ui/icon_close", {{1, 1}, {26, 26}, {92, 92}});
-        BindSettings<&SettingsPanel::HideSettings>(close);
+        auto [panel, w] = FileWindow(canvas, "panelSettings");
+        out.sliderMusic = &Need<engine::Slider>(w.gameObject(), "sliderMusic");
+        out.sliderEffect = &Need<engine::Slider>(w.gameObject(), "sliderEffect");
         out.panelSettings = &panel;
     }
 };
@@ -800,7 +532,7 @@ PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout,
     b.UpgradeBar(root);
     b.Shop(root, cars);
     // The balance stays readable over the shop (and below every later screen).
-    engine::UI::BringToFront(*root.Find("CoinCounter"));
+    engine::UI::BringToFront(Need(root, "CoinCounter"));
     engine::UI::BringToFront(*b.out.imageCoin);
     // Coins picked up in play fly over the field and the HUD, under every later panel.
     GameObject& flights = engine::UI::CreateObject(root, "CoinFlights");
@@ -812,12 +544,12 @@ PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout,
     b.Pause(root);
     b.Settings(root);
     auto& cues = root.AddComponent<RefusalCues>();
-    cues.hand = b.out.panelHand->Find("Hand")->GetComponent<UiMotion::Bounce>();
-    cues.handCaption = b.out.panelHand->Find("Caption")->GetComponent<UiMotion::Shake>();
+    cues.hand = Need(*b.out.panelHand, "Hand").GetComponent<UiMotion::Bounce>();
+    cues.handCaption = Need(*b.out.panelHand, "Caption").GetComponent<UiMotion::Shake>();
     cues.fireRateGlow = b.out.fireRateGlow->GetComponent<UiMotion::Glow>();
     cues.speedPrice = b.out.priceUpgradeSpeed->GetComponent<UiMotion::Shake>();
     cues.damagePrice = b.out.priceUpgradeDamage->GetComponent<UiMotion::Shake>();
-    cues.carPrice = b.out.buttonBuyCoin->Find("Label")->GetComponent<UiMotion::Shake>();
+    cues.carPrice = Need(*b.out.buttonBuyCoin, "Label").GetComponent<UiMotion::Shake>();
     DialogManager& dialogs = BuildServerDialogs(root, CANVAS_WIDTH);
     b.out.dialogAds = dialogs.dialogAds;
     b.out.dialogPBM = dialogs.dialogPBM;

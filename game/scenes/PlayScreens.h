@@ -109,10 +109,10 @@ struct ScreenLayout {
     float reservedBottom = 300;
 };
 
-/// Builds the screens on a new canvas, the shop with one card per entry of `cars` (in car
-/// order). Every button carries, as its operation, the name of the public method it calls
-/// (GameManager's, the settings panel's ShowSettings/HideSettings, or the shop carousel's
-/// GoToButton for the arrows and the cards).
+/// Builds the screens on a new canvas as "scene/screens.json" lays them out, the shop with one
+/// card per entry of `cars` (in car order). Every button carries, as its operation, the name of
+/// the public method it calls (one of ScreenOperations' tables, or the shop carousel's
+/// GoToButton for the arrows and the cards, which this wires itself).
 PlayScreens BuildPlayScreens(engine::World& world, const ScreenLayout& layout,
                              const std::vector<ShopCard>& cars = {});
 

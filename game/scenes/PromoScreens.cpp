@@ -13,6 +13,8 @@
 #include "game/promo/ButtonGameOtherApp.h"
 #include "game/promo/DialogManager.h"
 #include "game/scenes/GameContent.h"
+#include "game/scenes/ScreenFile.h"
+#include "game/scenes/ScreenOperations.h"
 #include "game/scenes/UiKit.h"
 
 using engine::GameObject;
@@ -20,14 +22,40 @@ using UiKit::TextStyle;
 
 namespace {
 
-constexpr float APP_PICTURE = 110;  // an other-game button's picture, canvas units square
-constexpr float ROW_SPACING = 8;    // between two buttons of the row
-constexpr int ROW_WHOLE = 4;        // buttons the row shows whole at rest
-// One button with its name: ROW_WHOLE of them and their spacing fill the row exactly.
-constexpr float APP_WIDTH =
-    (OTHER_APPS_ROW_WIDTH - ROW_SPACING * (ROW_WHOLE - 1)) / static_cast<float>(ROW_WHOLE);
-static_assert(APP_WIDTH >= APP_PICTURE);
-constexpr float ROW_CAPTION = 30;  // "MORE GAMES" above the strip
+// The row's measures, canvas units ("otherApps" of the screens file): a game's picture (square),
+// the gap between two buttons, how many buttons the row shows whole at rest, the caption's and
+// a name's height and a name's font size. One button with its name is as wide as `whole` of
+// them and their gaps fill the row exactly.
+struct RowMeasures {
+    float picture = 110;
+    float spacing = 8;
+    int whole = 4;
+    float caption = 30;
+    float nameHeight = 30;
+    float nameSize = 24;
+
+    float AppWidth() const {
+        return (OTHER_APPS_ROW_WIDTH - spacing * static_cast<float>(whole - 1)) /
+               static_cast<float>(whole);
+    }
+};
+
+RowMeasures ReadRowMeasures() {
+    SceneJson::Reader r = ScreenFile::Screen("otherApps");
+    RowMeasures m;
+    r.Read("picture", m.picture);
+    r.Read("spacing", m.spacing);
+    r.Read("shownWhole", m.whole);
+    r.Read("captionHeight", m.caption);
+    r.Read("nameHeight", m.nameHeight);
+    r.Read("nameSize", m.nameSize);
+    // A button narrower than its picture, or a row of no whole button, would overlap.
+    if (m.whole < 1 || m.spacing < 0 || m.picture <= 0 || m.AppWidth() < m.picture) {
+        r.Problem("shownWhole", "the pictures and gaps do not fit the row; defaults used");
+        m = {};
+    }
+    return m;
+}
 
 // A wrapped message whose font shrinks, in steps down to half its size, until its lines fit
 // the rectangle's height: server texts come in any length.
@@ -59,51 +87,40 @@ class FittedMessage : public engine::Text {
     float fittedScale_ = 0;
 };
 
-template <auto Method>
-void BindDialog(engine::Button& button) {
-    button.onClick.AddListener([] {
-        if (auto* d = DialogManager::Instance()) (d->*Method)();
-    });
-}
-
 engine::Image& UpdateDialog(GameObject& owner, engine::Text*& message) {
+    SceneJson::Reader r = ScreenFile::Screen("dialogPBM");
+    std::string title = "UPDATE";
+    r.Read("title", title);
     engine::Image& panel = engine::UI::CreatePanel(owner, "dialogPBM");
     UiKit::Dim(panel.gameObject());
-    engine::Image& w =
-        UiKit::Window(panel.gameObject(), "Window", {{0.5f, 0.5f}, {0, -25}, {560, 430}}, "UPDATE");
+    engine::Image& w = UiKit::Window(panel.gameObject(), "Window",
+                                     ScreenFile::ReadPlacement(r.Child("window")), title);
     w.rectTransform().SetPivot({0.5f, 0.5f});
-    GameObject& box = engine::UI::CreateObject(w.gameObject(), "textDialogPBM",
-                                               {{0.5f, 1}, {0, -72}, {480, 206}});
-    auto& fitted = box.AddComponent<FittedMessage>();
+    ScreenFile::BuildItems(w.gameObject(), r);
+    auto& fitted = ScreenFile::Need(w.gameObject(), "textDialogPBM").AddComponent<FittedMessage>();
+    r.Read("messageSize", fitted.baseSize);
     fitted.font = GameContent::TextFont();
     fitted.color = UiKit::Palette::INK;
     fitted.wrap = true;
     message = &fitted;
-    engine::Button& ok = UiKit::TextButton(w.gameObject(), "buttonUpdate", "UpdatePBM", "green",
-                                           {{0.5f, 0}, {-124, 30}, {228, 106}}, "UPDATE", 46);
-    ok.gameObject().GetComponent<engine::RectTransform>()->SetPivot({0.5f, 0});
-    BindDialog<&DialogManager::UpdatePBM>(ok);
-    engine::Button& later = UiKit::TextButton(w.gameObject(), "buttonLater", "CancelPBM", "grey",
-                                              {{0.5f, 0}, {124, 30}, {228, 106}}, "LATER", 46);
-    later.gameObject().GetComponent<engine::RectTransform>()->SetPivot({0.5f, 0});
-    BindDialog<&DialogManager::CancelPBM>(later);
     panel.gameObject().SetActive(false);
     return panel;
 }
 
 // The promotion: a dimmed screen (the dialog's own image) with the picture as its first child.
 engine::Image& PromotionDialog(GameObject& owner) {
-    engine::Image& panel =
-        engine::UI::CreatePanel(owner, "dialogAds", engine::Color(0.05f, 0.06f, 0.12f, 0.82f));
+    SceneJson::Reader r = ScreenFile::Screen("dialogAds");
+    engine::Color dim(0.05f, 0.06f, 0.12f, 0.82f);
+    r.Read("color", dim);
+    engine::Image& panel = engine::UI::CreatePanel(owner, "dialogAds", dim);
     panel.gameObject().GetComponent<engine::RectTransform>()->bleed = true;
-    engine::Button& picture = engine::UI::CreateButton(panel.gameObject(), "imageAds", "OpenUrlAds",
-                                                       nullptr, {{0.5f, 0.5f}, {0, 0}, {720, 720}});
+    engine::Button& picture =
+        engine::UI::CreateButton(panel.gameObject(), "imageAds", "OpenUrlAds", nullptr,
+                                 ScreenFile::ReadPlacement(r.Child("picture")));
     picture.pressedColor = engine::Color(0.9f, 0.9f, 0.9f, 1);
-    BindDialog<&DialogManager::OpenUrlAds>(picture);
-    engine::Button& close =
-        UiKit::IconButton(picture.gameObject(), "buttonCloseAds", "CancelAds", "red",
-                          "ui/icon_close", {{1, 1}, {-18, -18}, {84, 84}});
-    BindDialog<&DialogManager::CancelAds>(close);
+    if (const ScreenOperation* op = ScreenOperations::Find(picture.operation))
+        picture.onClick.AddListener(op->call);
+    ScreenFile::BuildItems(picture.gameObject(), r);
     panel.gameObject().SetActive(false);
     return panel;
 }
@@ -111,20 +128,24 @@ engine::Image& PromotionDialog(GameObject& owner) {
 }  // namespace
 
 OtherAppsRow BuildOtherAppsRow(GameObject& parent, engine::Placement placement) {
+    RowMeasures m = ReadRowMeasures();
     GameObject& row = engine::UI::CreateObject(parent, "ScrowviewOtherApp", placement);
-    UiKit::Label(row, "Caption", "MORE GAMES", 26, {{0.5f, 1}, {0, 0}, {400, ROW_CAPTION}},
-                 TextStyle::Body);
-    engine::Placement strip{{0.5f, 0}, {0, 0}, {placement.size.x, placement.size.y - ROW_CAPTION}};
+    ScreenFile::BuildItems(row, ScreenFile::Screen("otherApps"), {{"captionHeight", m.caption}});
+    engine::Placement strip{{0.5f, 0}, {0, 0}, {placement.size.x, placement.size.y - m.caption}};
     engine::ScrollPanel& scroll =
-        engine::UI::CreateScrollPanel(row, "Scroll", strip, false, ROW_SPACING);
+        engine::UI::CreateScrollPanel(row, "Scroll", strip, false, m.spacing);
     row.SetActive(false);
     return {&row, &scroll.content->gameObject()};
 }
 
 engine::Template MakeOtherAppButton() {
+    // Measured when a button is made (the row's screen is built by then; a field without
+    // screens never makes one).
     return {"ButtonOtherApp", [](GameObject& root) {
+                RowMeasures m = ReadRowMeasures();
+                float width = m.AppWidth();
                 root.AddComponent<engine::RectTransform>().Place({0, 1}, {0, 0},
-                                                                 {APP_WIDTH, APP_PICTURE + 30});
+                                                                 {width, m.picture + m.nameHeight});
                 // The press area: the picture and its name.
                 root.AddComponent<engine::Image>(nullptr, engine::Color::Clear());
                 auto& button = root.AddComponent<engine::Button>("Onclick");
@@ -134,14 +155,15 @@ engine::Template MakeOtherAppButton() {
                     if (auto* b = self.Get()) b->Onclick();
                 });
                 GameObject& pic = engine::UI::CreateObject(
-                    root, "Picture", {{0.5f, 1}, {0, 0}, {APP_PICTURE, APP_PICTURE}});
+                    root, "Picture", {{0.5f, 1}, {0, 0}, {m.picture, m.picture}});
                 auto& shown = pic.AddComponent<engine::Image>(GameContent::Ui("ui/card"));
                 shown.raycastTarget = false;
                 // A picture that is not square keeps its shape inside the square.
                 shown.preserveAspect = true;
                 app.picture = pic.GetComponent<engine::Image>();
-                engine::Text& name = UiKit::Label(
-                    root, "Name", "", 24, {{0.5f, 0}, {0, 0}, {APP_WIDTH, 30}}, TextStyle::Body);
+                engine::Text& name =
+                    UiKit::Label(root, "Name", "", m.nameSize,
+                                 {{0.5f, 0}, {0, 0}, {width, m.nameHeight}}, TextStyle::Body);
                 name.shrinkToFit = true;
             }};
 }

@@ -31,28 +31,32 @@ float EaseOutBack(float t) {
 
 }  // namespace
 
-// ---- Bounce ----
+// ---- Nudge, Bounce ----
 
-void Bounce::Kick() {
+void Nudge::Kick() {
     if (auto* r = RectOf(*this); r && !moved_) rest_ = r->anchoredPosition();
     moved_ = true;
-    left_ = period * static_cast<float>(bounces);
+    left_ = Duration();
 }
 
-void Bounce::Update() {
+void Nudge::Update() {
     auto* r = RectOf(*this);
     if (!r || !moved_) return;
     left_ = std::max(0.0f, left_ - Step());
-    // Each bounce is half a sine: up and back down to the rest place.
-    float phase = std::fmod(left_, period) / period;
-    r->SetAnchoredPosition(rest_ + offset * std::sin(phase * PI));
+    r->SetAnchoredPosition(rest_ + OffsetAt(left_));
     if (left_ <= 0) moved_ = false;
 }
 
-void Bounce::OnDisable() {
+void Nudge::OnDisable() {
     if (auto* r = RectOf(*this); r && moved_) r->SetAnchoredPosition(rest_);
     moved_ = false;
     left_ = 0;
+}
+
+engine::Vec2 Bounce::OffsetAt(float left) const {
+    // Each bounce is half a sine: up and back down to the rest place.
+    float phase = std::fmod(left, period) / period;
+    return offset * std::sin(phase * PI);
 }
 
 // ---- Glow ----
@@ -79,27 +83,10 @@ void Glow::Update() {
 
 // ---- Shake ----
 
-void Shake::Kick() {
-    if (auto* r = RectOf(*this); r && !moved_) rest_ = r->anchoredPosition();
-    moved_ = true;
-    left_ = seconds;
-}
-
-void Shake::Update() {
-    auto* r = RectOf(*this);
-    if (!r || !moved_) return;
-    left_ = std::max(0.0f, left_ - Step());
-    float elapsed = seconds - left_;
-    float decay = seconds > 0 ? left_ / seconds : 0;
-    float dx = amplitude * decay * std::sin(elapsed * frequency * 2 * PI);
-    r->SetAnchoredPosition(rest_ + engine::Vec2{dx, 0});
-    if (left_ <= 0) moved_ = false;
-}
-
-void Shake::OnDisable() {
-    if (auto* r = RectOf(*this); r && moved_) r->SetAnchoredPosition(rest_);
-    moved_ = false;
-    left_ = 0;
+engine::Vec2 Shake::OffsetAt(float left) const {
+    float elapsed = seconds - left;
+    float decay = seconds > 0 ? left / seconds : 0;
+    return {amplitude * decay * std::sin(elapsed * frequency * 2 * PI), 0};
 }
 
 // ---- PopIn ----

@@ -15,25 +15,41 @@ class Image;
 /// plays the same with or without them.
 namespace UiMotion {
 
-/// Moves its object out by `offset` canvas units and back, `bounces` times, after each Kick (a
-/// pointing hand that insists). At rest it stands where the layout put it.
-class Bounce : public engine::Component {
+/// A motion that moves its object away from where the layout put it for a while after each
+/// Kick, and puts it back when it ends or the object is hidden (Bounce, Shake). At rest the
+/// object stands where the layout put it.
+class Nudge : public engine::Component {
   public:
-    engine::Vec2 offset{0, 34};
-    float period = 0.22f;  ///< seconds per bounce
-    int bounces = 3;
-
-    /// Starts (or restarts) the bounces.
+    /// Starts (or restarts) the motion.
     void Kick();
-    /// True while it bounces.
+    /// True while it moves.
     bool Active() const { return left_ > 0; }
     void Update() override;
     void OnDisable() override;
+
+  protected:
+    /// How long one Kick moves the object, seconds.
+    virtual float Duration() const = 0;
+    /// The object's offset from its rest place, canvas units, with `left` seconds to go.
+    virtual engine::Vec2 OffsetAt(float left) const = 0;
 
   private:
     float left_ = 0;
     bool moved_ = false;
     engine::Vec2 rest_;
+};
+
+/// Moves its object out by `offset` canvas units and back, `bounces` times, after each Kick (a
+/// pointing hand that insists).
+class Bounce : public Nudge {
+  public:
+    engine::Vec2 offset{0, 34};
+    float period = 0.22f;  ///< seconds per bounce
+    int bounces = 3;
+
+  protected:
+    float Duration() const override { return period * static_cast<float>(bounces); }
+    engine::Vec2 OffsetAt(float left) const override;
 };
 
 /// Pulses an image's alpha from 0 up to `peak` and back, `pulses` times, after each Kick (a glow
@@ -57,21 +73,15 @@ class Glow : public engine::Component {
 };
 
 /// Shakes its object sideways, decaying, for `seconds` after each Kick (a refused price).
-class Shake : public engine::Component {
+class Shake : public Nudge {
   public:
     float amplitude = 12;  ///< canvas units
     float seconds = 0.4f;
     float frequency = 22;  ///< shakes per second
 
-    void Kick();
-    bool Active() const { return left_ > 0; }
-    void Update() override;
-    void OnDisable() override;
-
-  private:
-    float left_ = 0;
-    bool moved_ = false;
-    engine::Vec2 rest_;
+  protected:
+    float Duration() const override { return seconds; }
+    engine::Vec2 OffsetAt(float left) const override;
 };
 
 /// Each time its object is shown it grows from `from` of its size to a little over it and

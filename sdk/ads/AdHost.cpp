@@ -66,6 +66,15 @@ AdHost* AdHost::Find() {
     return Cached().Get();
 }
 
+void AdHost::Release(int& load, int* strip) {
+    if (AdHost* host = Find()) {
+        if (load) host->CancelLoad(load);
+        if (strip && *strip) host->DestroyBanner(*strip);
+    }
+    load = 0;
+    if (strip) *strip = 0;
+}
+
 AdHost& AdHost::Get() {
     if (AdHost* host = Cached().Get()) return *host;
     engine::World& world = engine::World::Current();

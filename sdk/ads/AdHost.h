@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/automation/AdAutomation.h"
@@ -71,6 +72,10 @@ class AdHost : public engine::Component {
     void PlaceBanner(int id, BannerPlace place);
     /// Removes banner `id`.
     void DestroyBanner(int id);
+    /// What a network's ad object leaves at the current host when it is disposed of: its load
+    /// under way `load` (whose completion then never runs) and, with `strip`, its banner strip.
+    /// Both ids are cleared; with no host left (the world went first) there is nothing to end.
+    static void Release(int& load, int* strip = nullptr);
     /// Where banner `id` is; Hidden for an unknown id.
     BannerPlace BannerAt(int id) const;
 
@@ -143,5 +148,12 @@ class AdHost : public engine::Component {
 
 /// How a network's test ads and banners name it: by its slot in the order lists ("network 2").
 std::string DisplayName(const std::string& network);
+
+/// Runs an ad object's event handler through a copy of it, since the handler may dispose of
+/// its ad (and of itself with it); an empty handler does nothing.
+template <class F, class... Args>
+void CallHandler(F handler, Args&&... args) {
+    if (handler) handler(std::forward<Args>(args)...);
+}
 
 }  // namespace sdk::ads

@@ -26,16 +26,6 @@ void Raise(const std::shared_ptr<int>& life, std::function<void()> event) {
     });
 }
 
-template <class F, class... Args>
-void Call(F handler, Args&&... args) {  // a copy: the handler may dispose its ad
-    if (handler) handler(std::forward<Args>(args)...);
-}
-
-void Cancel(int& load) {
-    if (AdHost* host = AdHost::Find(); host && load) host->CancelLoad(load);
-    load = 0;
-}
-
 }  // namespace
 
 void MobileAds::SetiOSAppPauseOnBackground(bool) {}
@@ -61,16 +51,16 @@ BannerView::~BannerView() {
 
 void BannerView::LoadAd(const AdRequest& request) {
     for (const std::string& id : request.testDevices) AdHost::Get().AddTestDevice(NETWORK, id);
-    Cancel(load_);
+    AdHost::Release(load_);
     load_ = AdHost::Get().StartLoad(
         NETWORK, AdKind::Banner, [this](bool filled, const std::string& error) {
             load_ = 0;
             loaded_ = filled;
             Place();
             if (filled)
-                Raise(life_, [this] { Call(OnAdLoaded); });
+                Raise(life_, [this] { CallHandler(OnAdLoaded); });
             else
-                Raise(life_, [this, error] { Call(OnAdFailedToLoad, error); });
+                Raise(life_, [this, error] { CallHandler(OnAdFailedToLoad, error); });
         });
 }
 
@@ -95,9 +85,7 @@ void BannerView::Hide() {
 void BannerView::Destroy() {
     if (!life_) return;
     life_.reset();
-    Cancel(load_);
-    if (AdHost* host = AdHost::Find(); host && strip_) host->DestroyBanner(strip_);
-    strip_ = 0;
+    AdHost::Release(load_, &strip_);
 }
 
 // ---- Interstitial ----
@@ -111,15 +99,15 @@ InterstitialAd::~InterstitialAd() {
 void InterstitialAd::LoadAd(const AdRequest& request) {
     if (destroyed_) return;
     for (const std::string& id : request.testDevices) AdHost::Get().AddTestDevice(NETWORK, id);
-    Cancel(load_);
+    AdHost::Release(load_);
     load_ = AdHost::Get().StartLoad(
         NETWORK, AdKind::Interstitial, [this](bool filled, const std::string& error) {
             load_ = 0;
             loaded_ = filled;
             if (filled)
-                Raise(life_, [this] { Call(OnAdLoaded); });
+                Raise(life_, [this] { CallHandler(OnAdLoaded); });
             else
-                Raise(life_, [this, error] { Call(OnAdFailedToLoad, error); });
+                Raise(life_, [this, error] { CallHandler(OnAdFailedToLoad, error); });
         });
 }
 
@@ -134,11 +122,11 @@ void InterstitialAd::Show() {
     bool shown =
         AdHost::Get().ShowFullScreen(NETWORK, AdKind::Interstitial, [this, alive](ShowEnd) {
             if (!alive.lock()) return;
-            Raise(life_, [this] { Call(OnAdClosed); });
+            Raise(life_, [this] { CallHandler(OnAdClosed); });
         });
     if (!shown) return;
     loaded_ = false;
-    Raise(life_, [this] { Call(OnAdOpening); });
+    Raise(life_, [this] { CallHandler(OnAdOpening); });
 }
 
 void InterstitialAd::Destroy() {
@@ -146,7 +134,7 @@ void InterstitialAd::Destroy() {
     destroyed_ = true;
     loaded_ = false;
     life_.reset();
-    Cancel(load_);
+    AdHost::Release(load_);
 }
 
 // ---- Rewarded video ----

@@ -44,16 +44,6 @@ void Post(const engine::Ref<engine::GameObject>& host, const std::shared_ptr<int
     callbacks->Post(life, std::move(call));
 }
 
-void Cancel(int& load) {
-    if (AdHost* host = AdHost::Find(); host && load) host->CancelLoad(load);
-    load = 0;
-}
-
-template <class F, class... Args>
-void Call(F handler, Args&&... args) {  // a copy: the handler may dispose its ad
-    if (handler) handler(std::forward<Args>(args)...);
-}
-
 }  // namespace
 
 void AdSettings::AddTestDevice(const std::string& deviceId) {
@@ -76,15 +66,15 @@ void AdView::Register(engine::GameObject& host) {
 
 void AdView::LoadAd() {
     if (!life_) return;
-    Cancel(load_);
+    AdHost::Release(load_);
     load_ = AdHost::Get().StartLoad(
         NETWORK, AdKind::Banner, [this](bool filled, const std::string& error) {
             load_ = 0;
             loaded_ = filled;
             if (filled)
-                Post(host_, life_, [this] { Call(AdViewDidLoad); });
+                Post(host_, life_, [this] { CallHandler(AdViewDidLoad); });
             else
-                Post(host_, life_, [this, error] { Call(AdViewDidFailWithError, error); });
+                Post(host_, life_, [this, error] { CallHandler(AdViewDidFailWithError, error); });
         });
 }
 
@@ -105,9 +95,7 @@ void AdView::Dispose() {
     if (!life_) return;
     life_.reset();
     loaded_ = false;
-    Cancel(load_);
-    if (AdHost* host = AdHost::Find(); host && strip_) host->DestroyBanner(strip_);
-    strip_ = 0;
+    AdHost::Release(load_, &strip_);
 }
 
 // ---- Full-screen ad ----
@@ -124,15 +112,16 @@ void InterstitialAd::Register(engine::GameObject& host) {
 
 void InterstitialAd::LoadAd() {
     if (!life_) return;
-    Cancel(load_);
+    AdHost::Release(load_);
     load_ = AdHost::Get().StartLoad(
         NETWORK, AdKind::Interstitial, [this](bool filled, const std::string& error) {
             load_ = 0;
             loaded_ = filled;
             if (filled)
-                Post(host_, life_, [this] { Call(InterstitialAdDidLoad); });
+                Post(host_, life_, [this] { CallHandler(InterstitialAdDidLoad); });
             else
-                Post(host_, life_, [this, error] { Call(InterstitialAdDidFailWithError, error); });
+                Post(host_, life_,
+                     [this, error] { CallHandler(InterstitialAdDidFailWithError, error); });
         });
 }
 
@@ -145,7 +134,7 @@ bool InterstitialAd::Show() {
     std::weak_ptr<int> alive = life_;
     bool shown =
         AdHost::Get().ShowFullScreen(NETWORK, AdKind::Interstitial, [this, alive](ShowEnd) {
-            if (alive.lock()) Post(host_, life_, [this] { Call(InterstitialAdDidClose); });
+            if (alive.lock()) Post(host_, life_, [this] { CallHandler(InterstitialAdDidClose); });
         });
     if (shown) loaded_ = false;
     return shown;
@@ -155,7 +144,7 @@ void InterstitialAd::Dispose() {
     if (!life_) return;
     life_.reset();
     loaded_ = false;
-    Cancel(load_);
+    AdHost::Release(load_);
 }
 
 }  // namespace sdk::ads::second

@@ -186,6 +186,7 @@ TEST(BadAssets, EachDamagedAssetIsOneLineNamingItAndTheGamePlaysOn) {
                                           "scene/cars.json",
                                           "scene/loading.json",
                                           "scene/play.json",
+                                          "scene/screens.json",
                                           "sprites/manifest.json",
                                           "sprites/rigs.json",
                                           "sprites/ui/button_green.png",

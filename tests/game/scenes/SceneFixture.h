@@ -20,6 +20,8 @@
 #include "engine/files/Files.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
@@ -27,6 +29,9 @@
 #include "engine/time/Time.h"
 #include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
+#include "game/field/ItemController.h"
+#include "game/field/ObjectGenerator.h"
+#include "game/field/ObjectPools.h"
 #include "game/scenes/Scenes.h"
 
 /// A shipped scene settings file (assets/scene/<name>.json), parsed.
@@ -114,6 +119,21 @@ class SceneTest : public ::testing::Test {
     /// Clicks the shown control bound to `operation` as an automation tap does.
     engine::TapResult Tap(std::string_view operation, int index = 0) {
         return engine::Controls::Tap(operation, index);
+    }
+    /// A ball of size class `size` showing `number` from pool `pool`, placed at `at` (z is its
+    /// depth) in play as the spawner would leave it, solid and with gravity scale `gravity`.
+    ItemController& HoldBall(engine::Vec3 at, int size, int number, int pool, float gravity) {
+        auto& obj = ObjectPools::Instance()->GetPooledObject(pool, at, 0);
+        auto* b = obj.GetComponent<ItemController>();
+        ObjectGenerator::Instance()->listItemDisPlay.push_back(b);
+        b->isCollisionBullet_WhenDeactivate = false;
+        b->getScaleItem(size);
+        b->index = b->indexDefault = number;
+        b->GetTextIndex();
+        b->itemState = ItemState::Play;
+        b->circle()->SetTrigger(false);
+        b->body()->SetGravityScale(gravity);
+        return *b;
     }
 };
 

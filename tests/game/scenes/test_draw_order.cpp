@@ -33,17 +33,7 @@ class DrawOrder : public SceneTest {
     }
     // A ball held still at `at` (its z is its depth, as the spawner gives each family its own).
     ItemController& Ball(engine::Vec3 at, int size, int number) {
-        auto& obj = ObjectPools::Instance()->GetPooledObject(PoolIndex::BALL_FIRST, at, 0);
-        auto* b = obj.GetComponent<ItemController>();
-        ObjectGenerator::Instance()->listItemDisPlay.push_back(b);
-        b->isCollisionBullet_WhenDeactivate = false;
-        b->getScaleItem(size);
-        b->index = b->indexDefault = number;
-        b->GetTextIndex();
-        b->itemState = ItemState::Play;
-        b->circle()->SetTrigger(false);
-        b->body()->SetGravityScale(0);
-        return *b;
+        return HoldBall(at, size, number, PoolIndex::BALL_FIRST, 0);
     }
     static size_t DrawnAt(const engine::Renderer* r) {
         std::vector<engine::Renderer*> order;

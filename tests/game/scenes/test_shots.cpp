@@ -52,18 +52,10 @@ class Shots : public SceneTest {
     }
     // A ball held still in the air (or falling, with `falls`).
     ItemController& Ball(engine::Vec3 at, int size, int number, int pool = 5, bool falls = false) {
-        auto& obj = ObjectPools::Instance()->GetPooledObject(pool, at, 0);
-        auto* b = obj.GetComponent<ItemController>();
-        ObjectGenerator::Instance()->listItemDisPlay.push_back(b);
-        b->isCollisionBullet_WhenDeactivate = false;
-        b->getScaleItem(size);
-        b->index = b->indexDefault = number;
-        b->GetTextIndex();
-        b->itemState = ItemState::Play;
-        b->circle()->SetTrigger(false);
-        b->body()->SetGravityScale(falls ? b->gravityScaleDefault : 0);
-        if (auto* sr = b->spriteRenderer()) sr->sprite = b->GetSpriteItem(*b);
-        return *b;
+        ItemController& b = HoldBall(at, size, number, pool, 0);
+        if (falls) b.body()->SetGravityScale(b.gravityScaleDefault);
+        if (auto* sr = b.spriteRenderer()) sr->sprite = b.GetSpriteItem(b);
+        return b;
     }
     void Bullet(engine::Vec3 at) {
         auto& obj = ObjectPools::Instance()->GetPooledObject(PoolIndex::BULLET, at, 0);

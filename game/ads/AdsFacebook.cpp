@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
 #include "game/ads/AdsAdMob.h"
 #include "game/ads/AdsManager.h"
 #include "game/device/Config.h"
@@ -142,6 +143,5 @@ void AdsFacebook::DumpState(nlohmann::json& out) const {
     out["currentAdViewPosition"] = currentAdViewPosition == AdPosition::TOP ? "TOP" : "BOTTOM";
     out["interstitialAd"] = interstitialAd != nullptr;
     out["rewardAd"] = rewardAd != nullptr;
-    out["isLoadedFull"] = isLoadedFull;
-    out["isLoadedReward"] = isLoadedReward;
+    engine::DumpFields(out, *this, VX_FIELDS(AdsFacebook, isLoadedFull, isLoadedReward));
 }

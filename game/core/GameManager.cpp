@@ -11,6 +11,7 @@
 #include "engine/core/Saturate.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Fields.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
@@ -322,27 +323,13 @@ void GameManager::Resume() {
 
 void GameManager::DumpState(nlohmann::json& out) const {
     out["gameState"] = GameStateName(gameState);
-    out["score"] = score;
-    out["coin"] = coin;
-    out["bestScore"] = bestScore;
-    out["paramSpeed"] = paramSpeed;
-    out["paramDamage"] = paramDamage;
-    out["coinUpgraeSpeed"] = coinUpgraeSpeed;
-    out["coinUpgradeDamage"] = coinUpgradeDamage;
-    out["numberCoinLevel"] = numberCoinLevel;
-    out["checkShowGameOver2"] = checkShowGameOver2;
-    out["checkVideoReward_DonateCoin_Over"] = checkVideoReward_DonateCoin_Over;
-    out["indexShowAds"] = indexShowAds;
-    out["numberGameOver"] = numberGameOver;
-    out["timeDelayGameOver"] = timeDelayGameOver;
-    out["isClickUpgradeSpeed"] = isClickUpgradeSpeed;
-    out["isClickUpgradeDamage"] = isClickUpgradeDamage;
-    out["mTimeStart"] = mTimeStart;
-    out["isReward"] = isReward;
-    out["numberCoinHopQua"] = numberCoinHopQua;
-    out["numberCoinBaseVideo"] = numberCoinBaseVideo;
-    out["isPause"] = isPause;
-    out["isDisplayOtherApp"] = isDisplayOtherApp;
+    engine::DumpFields(
+        out, *this,
+        VX_FIELDS(GameManager, score, coin, bestScore, paramSpeed, paramDamage, coinUpgraeSpeed,
+                  coinUpgradeDamage, numberCoinLevel, checkShowGameOver2,
+                  checkVideoReward_DonateCoin_Over, indexShowAds, numberGameOver, timeDelayGameOver,
+                  isClickUpgradeSpeed, isClickUpgradeDamage, mTimeStart, isReward, numberCoinHopQua,
+                  numberCoinBaseVideo, isPause, isDisplayOtherApp));
 }
 
 void GameManager::DumpLabels(nlohmann::json& out) const {

@@ -11,6 +11,7 @@
 #include "engine/core/Saturate.h"
 #include "engine/files/Files.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Fields.h"
 #include "game/core/EventFramework.h"
 #include "game/core/GameManager.h"
 #include "game/core/PrefKeys.h"
@@ -315,15 +316,10 @@ engine::Task LevelController::Complete() {
 }
 
 void LevelController::DumpState(nlohmann::json& out) const {
-    out["level"] = level;
-    out["number"] = number;
-    out["numberMax"] = numberMax;
-    out["numberItemDisplayMax"] = numberItemDisplayMax;
-    out["numberMinCoin"] = numberMinCoin;
-    out["numberMaxCoin"] = numberMaxCoin;
-    out["indexMaxItemLevel"] = indexMaxItemLevel;
-    out["pathData"] = pathData;
-    out["arrStr"] = arrStr;
+    engine::DumpFields(
+        out, *this,
+        VX_FIELDS(LevelController, level, number, numberMax, numberItemDisplayMax, numberMinCoin,
+                  numberMaxCoin, indexMaxItemLevel, pathData, arrStr));
     out["slider"] = SliderValue(sliderLevel);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Fields.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -214,9 +215,7 @@ void DialogManager::CancelAds() {
 }
 
 void DialogManager::DumpState(nlohmann::json& out) const {
-    out["widthCanvas"] = widthCanvas;
-    out["linkUpgradePBM"] = linkUpgradePBM;
-    out["folder"] = folder;
+    engine::DumpFields(out, *this, VX_FIELDS(DialogManager, widthCanvas, linkUpgradePBM, folder));
     out["dialogAds"] = Showing(dialogAds);
     out["dialogPBM"] = Showing(dialogPBM);
     for (const std::string& key : {FILENAME_IMG_ADS, LINK_ADS})

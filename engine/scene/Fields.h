@@ -34,6 +34,15 @@ void DumpFields(nlohmann::json& out, const T& obj, const List& list) {
     ForEachField(list, [&](const auto& field) { out[field.name] = std::invoke(field.get, obj); });
 }
 
+/// The same with each value shown as `show(value)` gives it: a label's text for a label, whether
+/// a pointer is set, a state's name.
+template <class T, class List, class Show>
+void DumpFields(nlohmann::json& out, const T& obj, const List& list, const Show& show) {
+    ForEachField(list, [&](const auto& field) {
+        out[field.name] = std::invoke(show, std::invoke(field.get, obj));
+    });
+}
+
 }  // namespace engine
 
 // VX_FIELDS(Class, a, b, ...) -> std::tuple{engine::Field{"a", &Class::a}, ...}: each name is

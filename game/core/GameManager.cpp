@@ -322,7 +322,7 @@ void GameManager::Resume() {
 // ---- Automation ----
 
 void GameManager::DumpState(nlohmann::json& out) const {
-    out["gameState"] = GameStateName(gameState);
+    engine::DumpFields(out, *this, VX_FIELDS(GameManager, gameState), GameStateName);
     engine::DumpFields(
         out, *this,
         VX_FIELDS(GameManager, score, coin, bestScore, paramSpeed, paramDamage, coinUpgraeSpeed,
@@ -333,23 +333,20 @@ void GameManager::DumpState(nlohmann::json& out) const {
 }
 
 void GameManager::DumpLabels(nlohmann::json& out) const {
-    out["textScore"] = LabelText(textScore);
-    out["textBestScoreMenu"] = LabelText(textBestScoreMenu);
-    out["textCoin"] = LabelText(textCoin);
-    out["textScoreComplete"] = LabelText(textScoreComplete);
-    out["textLevelComplete"] = LabelText(textLevelComplete);
-    out["textDelayGameOver2"] = LabelText(textDelayGameOver2);
-    out["textPercentScoreOver"] = LabelText(textPercentScoreOver);
-    out["textScoreOver"] = LabelText(textScoreOver);
-    out["textBestScoreOver"] = LabelText(textBestScoreOver);
-    out["textBestScore_BestScore"] = LabelText(textBestScore_BestScore);
-    out["textParamUpgradeSpeed"] = LabelText(textParamUpgradeSpeed);
-    out["textParamUpgradeDamage"] = LabelText(textParamUpgradeDamage);
-    out["textCoinUpgradeSpeed"] = LabelText(textCoinUpgradeSpeed);
-    out["textCoinUpgradeDamage"] = LabelText(textCoinUpgradeDamage);
-    out["textTimeReward"] = LabelText(textTimeReward);
-    out["textRate"] = LabelText(textRate);
-    engine::Text* price =
-        buttonBuyCoin ? buttonBuyCoin->GetComponentInChildren<engine::Text>(true) : nullptr;
-    out["buttonBuyCoin"] = price ? price->text : std::string();
+    engine::DumpFields(
+        out, *this,
+        VX_FIELDS(GameManager, textScore, textBestScoreMenu, textCoin, textScoreComplete,
+                  textLevelComplete, textDelayGameOver2, textPercentScoreOver, textScoreOver,
+                  textBestScoreOver, textBestScore_BestScore, textParamUpgradeSpeed,
+                  textParamUpgradeDamage, textCoinUpgradeSpeed, textCoinUpgradeDamage,
+                  textTimeReward, textRate),
+        LabelText);
+    // The shop's buy button shows the selected car's price.
+    engine::DumpFields(out, *this, VX_FIELDS(GameManager, buttonBuyCoin),
+                       [](const engine::Ref<engine::GameObject>& button) {
+                           engine::Text* price =
+                               button ? button->GetComponentInChildren<engine::Text>(true)
+                                      : nullptr;
+                           return price ? price->text : std::string();
+                       });
 }

@@ -310,7 +310,8 @@ ItemController* ItemController::SpawnChild(float side) {
 void ItemController::DumpState(nlohmann::json& out) const {
     engine::DumpFields(out, *this,
                        VX_FIELDS(ItemController, index, indexDefault, indexScale, indexItemLevel));
-    out["itemState"] = itemState == ItemState::Play ? "Play" : "Start";
+    engine::DumpFields(out, *this, VX_FIELDS(ItemController, itemState),
+                       [](ItemState s) { return s == ItemState::Play ? "Play" : "Start"; });
     engine::Vec3 p = transform().Position();
     out["x"] = p.x;
     out["y"] = p.y;

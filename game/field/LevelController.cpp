@@ -324,6 +324,5 @@ void LevelController::DumpState(nlohmann::json& out) const {
 }
 
 void LevelController::DumpLabels(nlohmann::json& out) const {
-    out["textLevel"] = LabelText(textLevel);
-    out["textNextLevel"] = LabelText(textNextLevel);
+    engine::DumpFields(out, *this, VX_FIELDS(LevelController, textLevel, textNextLevel), LabelText);
 }

@@ -133,11 +133,14 @@ void ObjectGenerator::DumpState(nlohmann::json& out) const {
         out, *this,
         VX_FIELDS(ObjectGenerator, indexItemPool, timeCurrent, delayGenerator, indexOrderItem,
                   indexItemLevel, isBlockItem, isItemDisplayEnd, listIndexScaleItemEnd));
-    nlohmann::json balls = nlohmann::json::array();
-    for (const ItemController* b : listItemDisPlay) {
-        nlohmann::json j = nlohmann::json::object();
-        b->DumpState(j);
-        balls.push_back(std::move(j));
-    }
-    out["listItemDisPlay"] = std::move(balls);
+    engine::DumpFields(out, *this, VX_FIELDS(ObjectGenerator, listItemDisPlay),
+                       [](const auto& list) {
+                           nlohmann::json balls = nlohmann::json::array();
+                           for (const ItemController* b : list) {
+                               nlohmann::json j = nlohmann::json::object();
+                               b->DumpState(j);
+                               balls.push_back(std::move(j));
+                           }
+                           return balls;
+                       });
 }

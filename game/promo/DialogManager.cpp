@@ -216,13 +216,12 @@ void DialogManager::CancelAds() {
 
 void DialogManager::DumpState(nlohmann::json& out) const {
     engine::DumpFields(out, *this, VX_FIELDS(DialogManager, widthCanvas, linkUpgradePBM, folder));
-    out["dialogAds"] = Showing(dialogAds);
-    out["dialogPBM"] = Showing(dialogPBM);
+    engine::DumpFields(out, *this, VX_FIELDS(DialogManager, dialogAds, dialogPBM), Showing);
     for (const std::string& key : {FILENAME_IMG_ADS, LINK_ADS})
         out[key] = engine::Prefs::HasKey(key) ? nlohmann::json(engine::Prefs::GetString(key))
                                               : nlohmann::json(nullptr);
 }
 
 void DialogManager::DumpLabels(nlohmann::json& out) const {
-    out["textDialogPBM"] = LabelText(textDialogPBM);
+    engine::DumpFields(out, *this, VX_FIELDS(DialogManager, textDialogPBM), LabelText);
 }

@@ -174,7 +174,9 @@ engine::Task ImageLoader::DownImage(std::string image) {
 
 void ImageLoader::DumpState(nlohmann::json& out) const {
     engine::DumpFields(out, *this, VX_FIELDS(ImageLoader, folder, isLoading));
-    nlohmann::json queue = nlohmann::json::array();
-    for (const auto& m : listImages) queue.push_back(m.image);
-    out["listImages"] = queue;
+    engine::DumpFields(out, *this, VX_FIELDS(ImageLoader, listImages), [](const auto& images) {
+        nlohmann::json queue = nlohmann::json::array();
+        for (const auto& m : images) queue.push_back(m.image);
+        return queue;
+    });
 }

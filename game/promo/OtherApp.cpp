@@ -128,10 +128,12 @@ engine::Task OtherApp::ListRequest() {
 }
 
 void OtherApp::DumpState(nlohmann::json& out) const {
-    nlohmann::json list = nlohmann::json::array();
-    for (const auto& a : listApp)
-        list.push_back({{"name", a.name}, {"link", a.link}, {"img", a.img}});
-    out["listApp"] = list;
+    engine::DumpFields(out, *this, VX_FIELDS(OtherApp, listApp), [](const auto& apps) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& a : apps)
+            list.push_back({{"name", a.name}, {"link", a.link}, {"img", a.img}});
+        return list;
+    });
     engine::DumpFields(out, *this, VX_FIELDS(OtherApp, isProcessing));
     out[KEYSHOWAPP] = engine::Prefs::HasKey(KEYSHOWAPP)
                           ? nlohmann::json(engine::Prefs::GetInt(KEYSHOWAPP))

@@ -111,7 +111,6 @@ std::optional<LevelRow> LevelController::ParseRow(std::string_view line, std::st
 
 void LevelController::Awake() {
     level = engine::Prefs::GetInt(PrefKeys::Level.name, PrefKeys::Level.def);
-    strLevel = std::string(PrefKeys::Level.name);
     // A stored level below 1 is never written by the game; play it as level 1.
     if (level < 1) level = 1;
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
 #include "game/ads/AdsManager.h"
 #include "game/device/Config.h"
 #include "game/device/GameHelper.h"
@@ -209,8 +210,8 @@ void AdsAdMob::HandleRewardBasedVideoFailedToLoad() {
 }
 
 void AdsAdMob::DumpState(nlohmann::json& out) const {
-    out["bannerView"] = bannerView != nullptr;
-    out["interstitial"] = interstitial != nullptr;
-    out["rewardBasedVideo"] = rewardBasedVideo != nullptr;
-    out["currentPositionBanner"] = currentPositionBanner == AdPosition::Top ? "TOP" : "BOTTOM";
+    engine::DumpFields(out, *this, VX_FIELDS(AdsAdMob, bannerView, interstitial, rewardBasedVideo),
+                       [](const auto& ad) { return ad != nullptr; });
+    engine::DumpFields(out, *this, VX_FIELDS(AdsAdMob, currentPositionBanner),
+                       [](AdPosition p) { return p == AdPosition::Top ? "TOP" : "BOTTOM"; });
 }

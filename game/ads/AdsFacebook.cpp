@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
 #include "game/ads/AdsAdMob.h"
 #include "game/ads/AdsManager.h"
 #include "game/device/Config.h"
@@ -138,10 +139,9 @@ bool AdsFacebook::ShowRewardAD() {
 }
 
 void AdsFacebook::DumpState(nlohmann::json& out) const {
-    out["adView"] = adView != nullptr;
-    out["currentAdViewPosition"] = currentAdViewPosition == AdPosition::TOP ? "TOP" : "BOTTOM";
-    out["interstitialAd"] = interstitialAd != nullptr;
-    out["rewardAd"] = rewardAd != nullptr;
-    out["isLoadedFull"] = isLoadedFull;
-    out["isLoadedReward"] = isLoadedReward;
+    engine::DumpFields(out, *this, VX_FIELDS(AdsFacebook, adView, interstitialAd, rewardAd),
+                       [](const auto& ad) { return ad != nullptr; });
+    engine::DumpFields(out, *this, VX_FIELDS(AdsFacebook, currentAdViewPosition),
+                       [](AdPosition p) { return p == AdPosition::TOP ? "TOP" : "BOTTOM"; });
+    engine::DumpFields(out, *this, VX_FIELDS(AdsFacebook, isLoadedFull, isLoadedReward));
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/automation/Events.h"
+#include "engine/scene/Fields.h"
 #include "game/ads/AdsAdMob.h"
 #include "game/ads/AdsFacebook.h"
 #include "game/ads/AdsVideo.h"
@@ -177,13 +178,10 @@ void AdsManager::HideBanner() {
 }
 
 void AdsManager::DumpState(nlohmann::json& out) const {
-    out["countInitialization"] = countInitialization;
-    out["countRewardBasedVideo"] = countRewardBasedVideo;
-    out["isShowBanner"] = isShowBanner;
-    out["typeReward"] = typeReward;
-    out["requestAdsFirstCalls"] = requestAdsFirstCalls;
-    out["showInterstitialCalls"] = showInterstitialCalls;
-    out["showRewardedCalls"] = showRewardedCalls;
+    engine::DumpFields(
+        out, *this,
+        VX_FIELDS(AdsManager, countInitialization, countRewardBasedVideo, isShowBanner, typeReward,
+                  requestAdsFirstCalls, showInterstitialCalls, showRewardedCalls));
     if (theAdsAdmob) theAdsAdmob->DumpState(out["theAdsAdmob"]);
     if (theAdsFacebook) theAdsFacebook->DumpState(out["theAdsFacebook"]);
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Settings.h"
+#include "engine/scene/Fields.h"
 #include "game/device/Config.h"
 #include "sdk/rtdb/Client.h"
 #include "sdk/rtdb/Dependencies.h"
@@ -110,6 +111,6 @@ void FirebaseManager::HandleValueChanged(const sdk::rtdb::ValueEvent& args) {
 }
 
 void FirebaseManager::DumpState(json& out) const {
-    out["arrStringFull"] = *arrStringFull.load();
-    out["arrStringReward"] = *arrStringReward.load();
+    engine::DumpFields(out, *this, VX_FIELDS(FirebaseManager, arrStringFull, arrStringReward),
+                       [](const auto& order) { return *order.load(); });
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
 #include "game/core/PrefKeys.h"
 
 namespace {
@@ -97,6 +98,5 @@ void AudioManager::SetEffectVolume(float value) {
 }
 
 void AudioManager::DumpState(nlohmann::json& out) const {
-    out["musicVolume"] = musicVolume;
-    out["effectVolume"] = effectVolume;
+    engine::DumpFields(out, *this, VX_FIELDS(AudioManager, musicVolume, effectVolume));
 }

@@ -11,6 +11,7 @@
 #include "engine/core/Saturate.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Fields.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
@@ -321,48 +322,31 @@ void GameManager::Resume() {
 // ---- Automation ----
 
 void GameManager::DumpState(nlohmann::json& out) const {
-    out["gameState"] = GameStateName(gameState);
-    out["score"] = score;
-    out["coin"] = coin;
-    out["bestScore"] = bestScore;
-    out["paramSpeed"] = paramSpeed;
-    out["paramDamage"] = paramDamage;
-    out["coinUpgraeSpeed"] = coinUpgraeSpeed;
-    out["coinUpgradeDamage"] = coinUpgradeDamage;
-    out["numberCoinLevel"] = numberCoinLevel;
-    out["checkShowGameOver2"] = checkShowGameOver2;
-    out["checkVideoReward_DonateCoin_Over"] = checkVideoReward_DonateCoin_Over;
-    out["indexShowAds"] = indexShowAds;
-    out["numberGameOver"] = numberGameOver;
-    out["timeDelayGameOver"] = timeDelayGameOver;
-    out["isClickUpgradeSpeed"] = isClickUpgradeSpeed;
-    out["isClickUpgradeDamage"] = isClickUpgradeDamage;
-    out["mTimeStart"] = mTimeStart;
-    out["isReward"] = isReward;
-    out["numberCoinHopQua"] = numberCoinHopQua;
-    out["numberCoinBaseVideo"] = numberCoinBaseVideo;
-    out["isPause"] = isPause;
-    out["isDisplayOtherApp"] = isDisplayOtherApp;
+    engine::DumpFields(out, *this, VX_FIELDS(GameManager, gameState), GameStateName);
+    engine::DumpFields(
+        out, *this,
+        VX_FIELDS(GameManager, score, coin, bestScore, paramSpeed, paramDamage, coinUpgraeSpeed,
+                  coinUpgradeDamage, numberCoinLevel, checkShowGameOver2,
+                  checkVideoReward_DonateCoin_Over, indexShowAds, numberGameOver, timeDelayGameOver,
+                  isClickUpgradeSpeed, isClickUpgradeDamage, mTimeStart, isReward, numberCoinHopQua,
+                  numberCoinBaseVideo, isPause, isDisplayOtherApp));
 }
 
 void GameManager::DumpLabels(nlohmann::json& out) const {
-    out["textScore"] = LabelText(textScore);
-    out["textBestScoreMenu"] = LabelText(textBestScoreMenu);
-    out["textCoin"] = LabelText(textCoin);
-    out["textScoreComplete"] = LabelText(textScoreComplete);
-    out["textLevelComplete"] = LabelText(textLevelComplete);
-    out["textDelayGameOver2"] = LabelText(textDelayGameOver2);
-    out["textPercentScoreOver"] = LabelText(textPercentScoreOver);
-    out["textScoreOver"] = LabelText(textScoreOver);
-    out["textBestScoreOver"] = LabelText(textBestScoreOver);
-    out["textBestScore_BestScore"] = LabelText(textBestScore_BestScore);
-    out["textParamUpgradeSpeed"] = LabelText(textParamUpgradeSpeed);
-    out["textParamUpgradeDamage"] = LabelText(textParamUpgradeDamage);
-    out["textCoinUpgradeSpeed"] = LabelText(textCoinUpgradeSpeed);
-    out["textCoinUpgradeDamage"] = LabelText(textCoinUpgradeDamage);
-    out["textTimeReward"] = LabelText(textTimeReward);
-    out["textRate"] = LabelText(textRate);
-    engine::Text* price =
-        buttonBuyCoin ? buttonBuyCoin->GetComponentInChildren<engine::Text>(true) : nullptr;
-    out["buttonBuyCoin"] = price ? price->text : std::string();
+    engine::DumpFields(
+        out, *this,
+        VX_FIELDS(GameManager, textScore, textBestScoreMenu, textCoin, textScoreComplete,
+                  textLevelComplete, textDelayGameOver2, textPercentScoreOver, textScoreOver,
+                  textBestScoreOver, textBestScore_BestScore, textParamUpgradeSpeed,
+                  textParamUpgradeDamage, textCoinUpgradeSpeed, textCoinUpgradeDamage,
+                  textTimeReward, textRate),
+        LabelText);
+    // The shop's buy button shows the selected car's price.
+    engine::DumpFields(out, *this, VX_FIELDS(GameManager, buttonBuyCoin),
+                       [](const engine::Ref<engine::GameObject>& button) {
+                           engine::Text* price =
+                               button ? button->GetComponentInChildren<engine::Text>(true)
+                                      : nullptr;
+                           return price ? price->text : std::string();
+                       });
 }

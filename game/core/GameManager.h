@@ -49,36 +49,55 @@ class GameManager : public Singleton<GameManager> {
     /// The car templates (shop order), where the car stands at the start, the key of the chosen
     /// car, the state, the menu panel and the level-progress bar.
     ///@{
+    /// The car templates, in shop order; the selected one is created at the start.
     std::vector<CarPrefab> carPrefabs;
+    /// Where the car stands when the scene opens and after a change of car.
     engine::Ref<engine::GameObject> pointCarStart;
+    /// Preference key of the selected car's index.
     std::string strImageSelecter{PrefKeys::ImageSelecter.name};
     /// Current state; change it through SetGameState so automation hears of it.
     GameState gameState = GameState::Start;
+    /// The menu: title, best score, play button and the small buttons.
     engine::Ref<engine::GameObject> panelGameMenu;
+    /// The level-progress bar at the top of the screen.
     engine::Ref<engine::GameObject> sliderGameLevel;
     ///@}
 
     /// @name Score and best score (stored under strBestScore)
     ///@{
+    /// Score of the current game.
     int score = 0;
+    /// The score shown during play.
     engine::Ref<engine::Text> textScore;
+    /// The best score so far.
     int bestScore = 0;
+    /// Preference key of the best score.
     std::string strBestScore{PrefKeys::BestScore.name};
+    /// The best score shown on the menu.
     engine::Ref<engine::Text> textBestScoreMenu;
     ///@}
 
     /// @name The coin balance (stored under strCoin), its counter and the menu's controls
     ///@{
+    /// The coin balance (stored at every change).
     int coin = 0;
+    /// The coin counter's number.
     engine::Ref<engine::Text> textCoin;
+    /// Preference key of the coin balance.
     std::string strCoin{PrefKeys::Coin.name};
+    /// The coin counter's icon, where flying coin icons land.
     engine::Ref<engine::GameObject> imageCoin;
+    /// The menu's shop button; its first child, a badge, shows while the balance buys a new car.
     engine::Ref<engine::GameObject> buttonShop;
     /// The coin-tripling video of the game-over panel was used in this game.
     bool checkVideoReward_DonateCoin_Over = false;
+    /// The menu's settings and shop buttons.
     engine::Ref<engine::GameObject> imageButtonMenu;
+    /// The shop window with its car carousel.
     engine::Ref<engine::GameObject> panelShop;
+    /// The shop's play button, shown while the selected car is owned.
     engine::Ref<engine::GameObject> buttonPlay;
+    /// The shop's buy button, labelled with the selected car's price.
     engine::Ref<engine::GameObject> buttonBuyCoin;
     /// Interstitial pacing: an interstitial at every even count (not stored).
     int indexShowAds = 0;
@@ -86,17 +105,25 @@ class GameManager : public Singleton<GameManager> {
 
     /// @name The level-clear panel
     ///@{
+    /// The level-clear panel.
     engine::Ref<engine::GameObject> panelComplete;
+    /// The score shown on the level-clear panel.
     engine::Ref<engine::Text> textScoreComplete;
+    /// The level-clear panel's title ("Level N Clear").
     engine::Ref<engine::Text> textLevelComplete;
     ///@}
 
     /// @name The continue offer and its countdown (seconds)
     ///@{
+    /// The continue offer, shown when a ball lands on the car.
     engine::Ref<engine::GameObject> panelGameOver2;
+    /// The countdown's whole seconds left.
     engine::Ref<engine::Text> textDelayGameOver2;
+    /// Seconds left of the countdown.
     float timeDelayGameOver = 0;
+    /// Length of the countdown (from the scene settings).
     float timeDelayGameOverDefault = 5;
+    /// The ring around the countdown, emptying with it.
     engine::Ref<engine::Image> imageDelayGameOver2;
     /// The coin balance when the current game started.
     int numberCoinLevel = 0;
@@ -106,76 +133,118 @@ class GameManager : public Singleton<GameManager> {
 
     /// @name The game-over panel and the new-best panel
     ///@{
+    /// The game-over panel.
     engine::Ref<engine::GameObject> panelGameOver;
+    /// How much of the level's quota the game burst, in percent.
     engine::Ref<engine::Text> textPercentScoreOver;
+    /// The score shown on the game-over panel.
     engine::Ref<engine::Text> textScoreOver;
+    /// The best score shown on the game-over panel.
     engine::Ref<engine::Text> textBestScoreOver;
     /// Game overs since launch (the rate prompt comes on the fourth).
     int numberGameOver = 0;
+    /// The new-best panel, shown over the game-over panel.
     engine::Ref<engine::GameObject> panelBestScore;
+    /// The new best score shown on the new-best panel.
     engine::Ref<engine::Text> textBestScore_BestScore;
     ///@}
 
     /// @name The upgrade bar: its two cards, details, values and prices (each stored)
     ///@{
+    /// The upgrade bar, shown on the menu and after a game.
     engine::Ref<engine::GameObject> Upgrade;
+    /// The fire-rate upgrade's details, opened by its card.
     engine::Ref<engine::GameObject> imageUpgradeSpeed;
+    /// The fire-rate details are open.
     bool isClickUpgradeSpeed = false;
+    /// The damage upgrade's details, opened by its card.
     engine::Ref<engine::GameObject> imageUpgradeDamage;
+    /// The damage details are open.
     bool isClickUpgradeDamage = false;
     /// Fire rate in bullets per second.
     int paramSpeed = 2;
+    /// Preference key of the fire rate.
     std::string strParamSpeed{PrefKeys::ParamSpeed.name};
     /// Bullet damage in hundredths of a point of a ball's number.
     int paramDamage = 100;
+    /// Preference key of the damage.
     std::string strParamDamage{PrefKeys::ParamDamage.name};
+    /// The fire rate shown on its card.
     engine::Ref<engine::Text> textParamUpgradeSpeed;
+    /// The damage shown on its card.
     engine::Ref<engine::Text> textParamUpgradeDamage;
+    /// Preference key of the next fire-rate upgrade's price.
     std::string strCoinUpgradeSpeed{PrefKeys::CoinUpgradeSpeed.name};
+    /// Preference key of the next damage upgrade's price.
     std::string strCoinUpgradeDamage{PrefKeys::CoinUpgradeDamage.name};
+    /// Price in coins of the next fire-rate upgrade.
     int coinUpgraeSpeed = 2;
+    /// Price in coins of the next damage upgrade.
     int coinUpgradeDamage = 2;
+    /// The fire-rate upgrade's price shown on its card.
     engine::Ref<engine::Text> textCoinUpgradeSpeed;
+    /// The damage upgrade's price shown on its card.
     engine::Ref<engine::Text> textCoinUpgradeDamage;
     ///@}
 
     /// @name The other-games row of the game-over panel
     ///@{
+    /// Template of one game's button in the row.
     engine::Template ButtonOtherApp;
+    /// The row's content, which holds the games' buttons.
     engine::Ref<engine::GameObject> GeneratorOtherApp;
+    /// The row's scroll view.
     engine::Ref<engine::GameObject> ScrowviewOtherApp;
+    /// The row was filled (it is filled once per launch).
     bool isDisplayOtherApp = false;
-    /// When the timed gift is next available, in ticks.
     ///@}
 
     /// @name The timed gift and the menu's coin video (flying coin icons)
     ///@{
+    /// When the timed gift is next available, in ticks.
     int64_t mTimeStart = 0;
+    /// Where the gift's coin icons start.
     engine::Ref<engine::GameObject> positionGeneratorCoinHopQua;
+    /// Coin icons of the gift, 10 coins each (from the scene settings).
     int numberCoinHopQua = 0;
+    /// The time left until the gift, shown while it waits.
     engine::Ref<engine::Text> textTimeReward;
+    /// The gift is ready to take.
     bool isReward = false;
+    /// The gift's button, shown while the gift is ready.
     engine::Ref<engine::GameObject> buttonReward;
+    /// Shown in the gift's place while it waits, with the time left.
     engine::Ref<engine::GameObject> imageRewardHide;
+    /// Where the menu video's coin icons start.
     engine::Ref<engine::GameObject> positionGeneratorCoinBaseVideo;
+    /// Coin icons of the menu video, 10 coins each (from the scene settings).
     int numberCoinBaseVideo = 0;
     ///@}
 
     /// @name The rate prompt (keys of the day it was last offered and of a done rating)
     ///@{
+    /// The rate prompt.
     engine::Ref<engine::GameObject> panelRate;
+    /// Preference key of the day the prompt was last offered.
     std::string DateRate{PrefKeys::DATERATE.name};
+    /// Preference key set once the player rated.
     std::string Rated{PrefKeys::RATED.name};
+    /// The prompt's message.
     engine::Ref<engine::Text> textRate;
     ///@}
 
     /// @name Flying coin icons, the first-upgrade hand hint (stored under strHand) and the walls
     /// The flying-icon template, the hand hint, and the left and right side walls.
     ///@{
+    /// Template of a flying coin icon.
     engine::Template objectCoin;
+    /// The hand pointing at the fire-rate card until it is first opened.
     engine::Ref<engine::GameObject> panelHand;
+    /// Preference key set once the hand hint was followed.
     std::string strHand{PrefKeys::Hand.name};
+    /// The left side wall.
     engine::Ref<engine::GameObject> quad1;
+    /// The right side wall.
     engine::Ref<engine::GameObject> quad2;
     ///@}
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Fields.h"
 #include "engine/ui/Slider.h"
 #include "game/core/Screens.h"
 #include "game/field/BackGround.h"
@@ -32,6 +33,5 @@ engine::Task GameStart::LoadLevelWithBar(std::string scene) {
 void GameStart::DumpState(nlohmann::json& out) const {
     out["progress"] = async ? async->progress() : 0.0f;
     out["isDone"] = async ? async->isDone() : false;
-    const auto* bar = loadingBar.Get();
-    out["loadingBar"] = bar ? bar->value() : 0.0f;
+    engine::DumpFields(out, *this, VX_FIELDS(GameStart, loadingBar), SliderValue);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Fields.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DragStrip.h"
@@ -174,13 +175,9 @@ void Scrollview::SetPrefsImage() {
 }
 
 void Scrollview::DumpState(nlohmann::json& out) const {
-    out["minButtonNum"] = minButtonNum;
-    out["imageIdexSelecter"] = imageIdexSelecter;
-    out["dragging"] = dragging;
-    out["targetNearestButton"] = targetNearestButton;
-    out["bttnDistance"] = bttnDistance;
-    out["bttnDistance1"] = bttnDistance1;
-    out["velocity"] = velocity;
+    engine::DumpFields(out, *this,
+                       VX_FIELDS(Scrollview, minButtonNum, imageIdexSelecter, dragging,
+                                 targetNearestButton, bttnDistance, bttnDistance1, velocity));
     nlohmann::json blocked = nlohmann::json::array();
     for (const auto& card : bttn) {
         ImageCar* c = card ? card->GetComponent<ImageCar>() : nullptr;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Fields.h"
 #include "engine/ui/Slider.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/Screens.h"
@@ -44,8 +45,6 @@ bool SettingsPanel::IsShown() const {
 
 void SettingsPanel::DumpState(nlohmann::json& out) const {
     out["shown"] = IsShown();
-    const auto* m = sliderMusic.Get();
-    const auto* e = sliderEffect.Get();
-    out["sliderMusic"] = m ? m->value() : 0.0f;
-    out["sliderEffect"] = e ? e->value() : 0.0f;
+    engine::DumpFields(out, *this, VX_FIELDS(SettingsPanel, sliderMusic, sliderEffect),
+                       SliderValue);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Fields.h"
 
 void BackGround::Awake() {
     if (!RegisterPersistent()) return;
@@ -41,8 +42,7 @@ void BackGround::GetBackGround() {
 }
 
 void BackGround::DumpState(nlohmann::json& out) const {
-    out["sizeBgX"] = sizeBgX;
-    out["sizeBgY"] = sizeBgY;
+    engine::DumpFields(out, *this, VX_FIELDS(BackGround, sizeBgX, sizeBgY));
     const auto* sr = spriteRenderer.Get();
     out["sprite"] = sr && sr->sprite ? sr->sprite->name : "";
     out["scale"] = {transform().LocalScale().x, transform().LocalScale().y};

@@ -7,6 +7,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "game/field/BackGround.h"
@@ -72,7 +73,7 @@ void CameraController::UpdateShake(float dt) {
 }
 
 void CameraController::DumpState(nlohmann::json& out) const {
-    out["timeDeShake"] = timeDeShake;
+    engine::DumpFields(out, *this, VX_FIELDS(CameraController, timeDeShake));
     engine::Vec3 p = transform().Position();
     out["position"] = {p.x, p.y, p.z};
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Fields.h"
 #include "engine/time/Time.h"
 #include "game/core/GameManager.h"
 #include "game/core/PrefKeys.h"
@@ -114,11 +115,7 @@ void Gun::GetGeneratorBullet(engine::Vec3 PointChangeX) {
 }
 
 void Gun::DumpState(nlohmann::json& out) const {
-    out["isFiring"] = isFiring;
-    out["delayFiring"] = delayFiring;
-    out["numberBullet"] = numberBullet;
-    out["numberBulletDefault"] = numberBulletDefault;
-    out["percenNumberBulletNext"] = percenNumberBulletNext;
-    out["percentDamage"] = percentDamage;
-    out["damageDefault"] = damageDefault;
+    engine::DumpFields(out, *this,
+                       VX_FIELDS(Gun, isFiring, delayFiring, numberBullet, numberBulletDefault,
+                                 percenNumberBulletNext, percentDamage, damageDefault));
 }

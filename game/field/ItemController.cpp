@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/scene/Fields.h"
 #include "engine/time/Time.h"
 #include "game/core/EventFramework.h"
 #include "game/core/GameManager.h"
@@ -307,11 +308,10 @@ ItemController* ItemController::SpawnChild(float side) {
 }
 
 void ItemController::DumpState(nlohmann::json& out) const {
-    out["index"] = index;
-    out["indexDefault"] = indexDefault;
-    out["indexScale"] = indexScale;
-    out["indexItemLevel"] = indexItemLevel;
-    out["itemState"] = itemState == ItemState::Play ? "Play" : "Start";
+    engine::DumpFields(out, *this,
+                       VX_FIELDS(ItemController, index, indexDefault, indexScale, indexItemLevel));
+    engine::DumpFields(out, *this, VX_FIELDS(ItemController, itemState),
+                       [](ItemState s) { return s == ItemState::Play ? "Play" : "Start"; });
     engine::Vec3 p = transform().Position();
     out["x"] = p.x;
     out["y"] = p.y;

@@ -11,6 +11,7 @@
 #include "engine/core/Saturate.h"
 #include "engine/files/Files.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Fields.h"
 #include "game/core/EventFramework.h"
 #include "game/core/GameManager.h"
 #include "game/core/PrefKeys.h"
@@ -110,7 +111,6 @@ std::optional<LevelRow> LevelController::ParseRow(std::string_view line, std::st
 
 void LevelController::Awake() {
     level = engine::Prefs::GetInt(PrefKeys::Level.name, PrefKeys::Level.def);
-    strLevel = std::string(PrefKeys::Level.name);
     // A stored level below 1 is never written by the game; play it as level 1.
     if (level < 1) level = 1;
 }
@@ -315,19 +315,13 @@ engine::Task LevelController::Complete() {
 }
 
 void LevelController::DumpState(nlohmann::json& out) const {
-    out["level"] = level;
-    out["number"] = number;
-    out["numberMax"] = numberMax;
-    out["numberItemDisplayMax"] = numberItemDisplayMax;
-    out["numberMinCoin"] = numberMinCoin;
-    out["numberMaxCoin"] = numberMaxCoin;
-    out["indexMaxItemLevel"] = indexMaxItemLevel;
-    out["pathData"] = pathData;
-    out["arrStr"] = arrStr;
+    engine::DumpFields(
+        out, *this,
+        VX_FIELDS(LevelController, level, number, numberMax, numberItemDisplayMax, numberMinCoin,
+                  numberMaxCoin, indexMaxItemLevel, pathData, arrStr));
     out["slider"] = SliderValue(sliderLevel);
 }
 
 void LevelController::DumpLabels(nlohmann::json& out) const {
-    out["textLevel"] = LabelText(textLevel);
-    out["textNextLevel"] = LabelText(textNextLevel);
+    engine::DumpFields(out, *this, VX_FIELDS(LevelController, textLevel, textNextLevel), LabelText);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/tasks/Task.h"
+#include "game/core/PrefKeys.h"
 #include "game/core/Singleton.h"
 
 namespace engine {
@@ -39,7 +40,7 @@ class LevelController : public Singleton<LevelController> {
     int level = 1;
     engine::Ref<engine::Text> textLevel;
     engine::Ref<engine::Text> textNextLevel;
-    std::string strLevel = "Level";
+    std::string strLevel{PrefKeys::Level.name};
     engine::Ref<engine::Slider> sliderLevel;
     /// Smallest-ball bursts in the current attempt, plus continue credits.
     float number = 0;

@@ -9,6 +9,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Fields.h"
 #include "engine/time/Time.h"
 #include "game/core/GameManager.h"
 #include "game/field/ItemController.h"
@@ -128,19 +129,18 @@ void ObjectGenerator::ContinueGame_VideoReward() {
 }
 
 void ObjectGenerator::DumpState(nlohmann::json& out) const {
-    out["indexItemPool"] = indexItemPool;
-    out["timeCurrent"] = timeCurrent;
-    out["delayGenerator"] = delayGenerator;
-    out["indexOrderItem"] = indexOrderItem;
-    out["indexItemLevel"] = indexItemLevel;
-    out["isBlockItem"] = isBlockItem;
-    out["isItemDisplayEnd"] = isItemDisplayEnd;
-    out["listIndexScaleItemEnd"] = listIndexScaleItemEnd;
-    nlohmann::json balls = nlohmann::json::array();
-    for (const ItemController* b : listItemDisPlay) {
-        nlohmann::json j = nlohmann::json::object();
-        b->DumpState(j);
-        balls.push_back(std::move(j));
-    }
-    out["listItemDisPlay"] = std::move(balls);
+    engine::DumpFields(
+        out, *this,
+        VX_FIELDS(ObjectGenerator, indexItemPool, timeCurrent, delayGenerator, indexOrderItem,
+                  indexItemLevel, isBlockItem, isItemDisplayEnd, listIndexScaleItemEnd));
+    engine::DumpFields(out, *this, VX_FIELDS(ObjectGenerator, listItemDisPlay),
+                       [](const auto& list) {
+                           nlohmann::json balls = nlohmann::json::array();
+                           for (const ItemController* b : list) {
+                               nlohmann::json j = nlohmann::json::object();
+                               b->DumpState(j);
+                               balls.push_back(std::move(j));
+                           }
+                           return balls;
+                       });
 }

@@ -7,6 +7,7 @@
 
 #include "engine/automation/Events.h"
 #include "engine/core/Assert.h"
+#include "engine/scene/Fields.h"
 
 void ObjectPools::Awake() {
     listPool.assign(theObjectPrefabs.size(), {});
@@ -119,11 +120,13 @@ int ObjectPools::PoolSize(int index) const {
 }
 
 void ObjectPools::DumpState(nlohmann::json& out) const {
-    nlohmann::json sizes = nlohmann::json::array();
-    for (const auto& list : listPool) {
-        int active = 0;
-        for (const auto* o : list) active += o->activeSelf() ? 1 : 0;
-        sizes.push_back({{"size", list.size()}, {"active", active}});
-    }
-    out["listPool"] = std::move(sizes);
+    engine::DumpFields(out, *this, VX_FIELDS(ObjectPools, listPool), [](const auto& pools) {
+        nlohmann::json sizes = nlohmann::json::array();
+        for (const auto& list : pools) {
+            int active = 0;
+            for (const auto* o : list) active += o->activeSelf() ? 1 : 0;
+            sizes.push_back({{"size", list.size()}, {"active", active}});
+        }
+        return sizes;
+    });
 }

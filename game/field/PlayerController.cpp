@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/scene/Fields.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UI.h"
 #include "game/core/EventFramework.h"
@@ -156,8 +157,5 @@ void PlayerController::OnSoundBrak() {
 void PlayerController::DumpState(nlohmann::json& out) const {
     engine::Vec3 p = transform().Position();
     out["x"] = p.x;
-    out["offsetX"] = offsetX;
-    out["isMouse"] = isMouse;
-    out["sizeXBg"] = sizeXBg;
-    out["coinBuy"] = coinBuy;
+    engine::DumpFields(out, *this, VX_FIELDS(PlayerController, offsetX, isMouse, sizeXBg, coinBuy));
 }

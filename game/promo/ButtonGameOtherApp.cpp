@@ -5,6 +5,7 @@
 #include "engine/image/Picture.h"
 #include "engine/image/PictureDecoder.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "game/core/Screens.h"
@@ -64,7 +65,6 @@ void ButtonGameOtherApp::Onclick() {
 }
 
 void ButtonGameOtherApp::DumpState(nlohmann::json& out) const {
-    out["link"] = link;
-    out["image"] = image;
+    engine::DumpFields(out, *this, VX_FIELDS(ButtonGameOtherApp, link, image));
     out["pictureShown"] = pictureShown_;
 }

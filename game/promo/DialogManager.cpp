@@ -14,6 +14,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Fields.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -214,16 +215,13 @@ void DialogManager::CancelAds() {
 }
 
 void DialogManager::DumpState(nlohmann::json& out) const {
-    out["widthCanvas"] = widthCanvas;
-    out["linkUpgradePBM"] = linkUpgradePBM;
-    out["folder"] = folder;
-    out["dialogAds"] = Showing(dialogAds);
-    out["dialogPBM"] = Showing(dialogPBM);
+    engine::DumpFields(out, *this, VX_FIELDS(DialogManager, widthCanvas, linkUpgradePBM, folder));
+    engine::DumpFields(out, *this, VX_FIELDS(DialogManager, dialogAds, dialogPBM), Showing);
     for (const std::string& key : {FILENAME_IMG_ADS, LINK_ADS})
         out[key] = engine::Prefs::HasKey(key) ? nlohmann::json(engine::Prefs::GetString(key))
                                               : nlohmann::json(nullptr);
 }
 
 void DialogManager::DumpLabels(nlohmann::json& out) const {
-    out["textDialogPBM"] = LabelText(textDialogPBM);
+    engine::DumpFields(out, *this, VX_FIELDS(DialogManager, textDialogPBM), LabelText);
 }

@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Math.h"
 #include "engine/tasks/Task.h"
+#include "game/core/PrefKeys.h"
 #include "game/core/Singleton.h"
 
 namespace engine {
@@ -40,8 +41,8 @@ class DialogManager : public Singleton<DialogManager> {
     /// The image folder, relative to the data folder (the image cache's naming rule).
     std::string folder = "/Images";
     /// Preference keys (strings) of the stored promotion's file name and link.
-    std::string FILENAME_IMG_ADS = "FILENAME_IMG_ADS_101";
-    std::string LINK_ADS = "LINK_ADS_101";
+    std::string FILENAME_IMG_ADS{PrefKeys::FILENAME_IMG_ADS_101.name};
+    std::string LINK_ADS{PrefKeys::LINK_ADS_101.name};
 
     /// Starts the request task, then shows the stored promotion (ReadImage).
     void CallAfterSecond();

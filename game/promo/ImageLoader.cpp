@@ -11,6 +11,7 @@
 #include "engine/image/PictureDecoder.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
+#include "engine/scene/Fields.h"
 
 namespace {
 
@@ -172,9 +173,10 @@ engine::Task ImageLoader::DownImage(std::string image) {
 }
 
 void ImageLoader::DumpState(nlohmann::json& out) const {
-    out["folder"] = folder;
-    out["isLoading"] = isLoading;
-    nlohmann::json queue = nlohmann::json::array();
-    for (const auto& m : listImages) queue.push_back(m.image);
-    out["listImages"] = queue;
+    engine::DumpFields(out, *this, VX_FIELDS(ImageLoader, folder, isLoading));
+    engine::DumpFields(out, *this, VX_FIELDS(ImageLoader, listImages), [](const auto& images) {
+        nlohmann::json queue = nlohmann::json::array();
+        for (const auto& m : images) queue.push_back(m.image);
+        return queue;
+    });
 }

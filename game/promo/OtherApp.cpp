@@ -8,6 +8,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Fields.h"
 #include "game/device/Config.h"
 #include "game/device/GameHelper.h"
 #include "game/promo/ImageLoader.h"
@@ -127,11 +128,13 @@ engine::Task OtherApp::ListRequest() {
 }
 
 void OtherApp::DumpState(nlohmann::json& out) const {
-    nlohmann::json list = nlohmann::json::array();
-    for (const auto& a : listApp)
-        list.push_back({{"name", a.name}, {"link", a.link}, {"img", a.img}});
-    out["listApp"] = list;
-    out["isProcessing"] = isProcessing;
+    engine::DumpFields(out, *this, VX_FIELDS(OtherApp, listApp), [](const auto& apps) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& a : apps)
+            list.push_back({{"name", a.name}, {"link", a.link}, {"img", a.img}});
+        return list;
+    });
+    engine::DumpFields(out, *this, VX_FIELDS(OtherApp, isProcessing));
     out[KEYSHOWAPP] = engine::Prefs::HasKey(KEYSHOWAPP)
                           ? nlohmann::json(engine::Prefs::GetInt(KEYSHOWAPP))
                           : nlohmann::json(nullptr);

@@ -5,6 +5,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/tasks/Task.h"
+#include "game/core/PrefKeys.h"
 #include "game/core/Singleton.h"
 
 /// One of the maker's other games, as the list reply names it.
@@ -30,7 +31,7 @@ class OtherApp : public Singleton<OtherApp> {
     /// is a download; the rest of a longer list is dropped.
     static constexpr size_t MAX_APPS = 10;
     /// Preference key (int): 1 once the list has been requested on this device.
-    static inline const std::string KEYSHOWAPP = "_key_show_app";
+    static inline const std::string KEYSHOWAPP{PrefKeys::KEY_SHOW_APP.name};
 
     /// Starts a fetch (the show check first when checkRequestShow) unless one runs.
     void ProcessOtherApp();

@@ -24,33 +24,29 @@ namespace {
 
 // The row's measures, canvas units ("otherApps" of the screens file): a game's picture (square),
 // the gap between two buttons, how many buttons the row shows whole at rest, the caption's and
-// a name's height and a name's font size. One button with its name is as wide as `whole` of
+// a name's height and a name's font size. One button with its name is as wide as `shownWhole` of
 // them and their gaps fill the row exactly.
 struct RowMeasures {
     float picture = 110;
     float spacing = 8;
-    int whole = 4;
-    float caption = 30;
+    int shownWhole = 4;
+    float captionHeight = 30;
     float nameHeight = 30;
     float nameSize = 24;
 
     float AppWidth() const {
-        return (OTHER_APPS_ROW_WIDTH - spacing * static_cast<float>(whole - 1)) /
-               static_cast<float>(whole);
+        return (OTHER_APPS_ROW_WIDTH - spacing * static_cast<float>(shownWhole - 1)) /
+               static_cast<float>(shownWhole);
     }
 };
 
 RowMeasures ReadRowMeasures() {
     SceneJson::Reader r = ScreenFile::Screen("otherApps");
     RowMeasures m;
-    r.Read("picture", m.picture);
-    r.Read("spacing", m.spacing);
-    r.Read("shownWhole", m.whole);
-    r.Read("captionHeight", m.caption);
-    r.Read("nameHeight", m.nameHeight);
-    r.Read("nameSize", m.nameSize);
+    r.ReadFields(m, VX_FIELDS(RowMeasures, picture, spacing, shownWhole, captionHeight, nameHeight,
+                              nameSize));
     // A button narrower than its picture, or a row of no whole button, would overlap.
-    if (m.whole < 1 || m.spacing < 0 || m.picture <= 0 || m.AppWidth() < m.picture) {
+    if (m.shownWhole < 1 || m.spacing < 0 || m.picture <= 0 || m.AppWidth() < m.picture) {
         r.Problem("shownWhole", "the pictures and gaps do not fit the row; defaults used");
         m = {};
     }
@@ -130,8 +126,10 @@ engine::Image& PromotionDialog(GameObject& owner) {
 OtherAppsRow BuildOtherAppsRow(GameObject& parent, engine::Placement placement) {
     RowMeasures m = ReadRowMeasures();
     GameObject& row = engine::UI::CreateObject(parent, "ScrowviewOtherApp", placement);
-    ScreenFile::BuildItems(row, ScreenFile::Screen("otherApps"), {{"captionHeight", m.caption}});
-    engine::Placement strip{{0.5f, 0}, {0, 0}, {placement.size.x, placement.size.y - m.caption}};
+    ScreenFile::BuildItems(row, ScreenFile::Screen("otherApps"),
+                           {{"captionHeight", m.captionHeight}});
+    engine::Placement strip{
+        {0.5f, 0}, {0, 0}, {placement.size.x, placement.size.y - m.captionHeight}};
     engine::ScrollPanel& scroll =
         engine::UI::CreateScrollPanel(row, "Scroll", strip, false, m.spacing);
     row.SetActive(false);

@@ -163,7 +163,7 @@ void Reader::Read(std::string_view key, std::vector<int>& out) const {
     out = v->get<std::vector<int>>();
 }
 
-void Reader::ReadSprite(std::string_view key, std::shared_ptr<engine::Sprite>& out) const {
+void Reader::Read(std::string_view key, std::shared_ptr<engine::Sprite>& out) const {
     std::string name;
     Read(key, name);
     if (name.empty()) return;

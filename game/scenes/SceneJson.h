@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/Color.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/Math.h"
 
 namespace engine {
@@ -43,7 +44,14 @@ struct Reader {
     /// An array of whole numbers.
     void Read(std::string_view key, std::vector<int>& out) const;
     /// A sprite by its manifest name (decoded now); a missing sprite keeps the default.
-    void ReadSprite(std::string_view key, std::shared_ptr<engine::Sprite>& out) const;
+    void Read(std::string_view key, std::shared_ptr<engine::Sprite>& out) const;
+
+    /// Reads each field of `list` (VX_FIELDS) into `obj` under its key, as Read does.
+    template <class T, class List>
+    void ReadFields(T& obj, const List& list) const {
+        engine::ForEachField(
+            list, [&](const auto& field) { Read(field.name, std::invoke(field.get, obj)); });
+    }
 
     /// Logs one line "<where>: <key>: <problem>".
     void Problem(std::string_view key, std::string_view problem) const;

@@ -21,35 +21,22 @@ std::string BallSprite(const std::string& prefix, int band) {
 }
 
 void ReadCamera(const Reader& r, CameraSceneSettings& c) {
-    r.Read("position", c.position);
-    r.Read("backgroundColor", c.backgroundColor);
+    r.ReadFields(c, VX_FIELDS(CameraSceneSettings, position, backgroundColor));
 }
 
 void ReadEffect(const Reader& r, EffectSettings& e) {
-    r.ReadSprite("sprite", e.sprite);
-    r.Read("color", e.color);
-    r.Read("lifetime", e.lifetime);
-    r.Read("scale", e.scale);
-    r.Read("grow", e.grow);
-    r.Read("fade", e.fade);
+    r.ReadFields(e, VX_FIELDS(EffectSettings, sprite, color, lifetime, scale, grow, fade));
 }
 
 void ReadField(const Reader& r, FieldSettings& f, FieldPlacement& p) {
-    r.Read("groundAboveBackgroundBottom", p.groundAboveBackgroundBottom);
-    r.Read("boundAboveView", p.boundAboveView);
-    r.Read("carStartX", p.carStartX);
-    r.Read("bannerRoom", p.bannerRoom);
-    r.Read("groundWidth", f.groundWidth);
-    r.Read("wallHeight", f.wallHeight);
-    r.Read("boundWidth", f.boundWidth);
+    r.ReadFields(p, VX_FIELDS(FieldPlacement, groundAboveBackgroundBottom, boundAboveView,
+                              carStartX, bannerRoom));
+    r.ReadFields(f, VX_FIELDS(FieldSettings, groundWidth, wallHeight, boundWidth));
 }
 
 void ReadGenerator(const Reader& r, GeneratorSettings& g) {
-    r.Read("delayGenerator", g.delayGenerator);
-    r.Read("pointX1", g.pointX1);
-    r.Read("pointX2", g.pointX2);
-    r.Read("pointYmin", g.pointYmin);
-    r.Read("pointYmax", g.pointYmax);
+    r.ReadFields(
+        g, VX_FIELDS(GeneratorSettings, delayGenerator, pointX1, pointX2, pointYmin, pointYmax));
 }
 
 void ReadCoin(const Reader& r, CoinSettings& c) {
@@ -61,10 +48,7 @@ void ReadCoin(const Reader& r, CoinSettings& c) {
         c.spriteCoin.clear();
         for (const auto& n : names) c.spriteCoin.push_back(engine::Sprites::Get(n));
     }
-    r.Read("timeDeactivateDefault", c.timeDeactivateDefault);
-    r.Read("radius", c.radius);
-    r.Read("gravityScale", c.gravityScale);
-    r.Read("mass", c.mass);
+    r.ReadFields(c, VX_FIELDS(CoinSettings, timeDeactivateDefault, radius, gravityScale, mass));
 }
 
 void ReadPoolSizes(const Reader& r, std::vector<int>& sizes) {
@@ -94,8 +78,7 @@ void ReadScaleItems(const Reader& r, std::array<ScaleItem, 4>& items) {
     for (size_t k = 0; k < items.size(); ++k) {
         ScaleItem s = items[k];
         Reader e{(*v)[k], r.where + ".scaleItem[" + std::to_string(k) + "]"};
-        e.Read("scale", s.scale);
-        e.Read("mag", s.mag);
+        e.ReadFields(s, VX_FIELDS(ScaleItem, scale, mag));
         if (!(s.mag > MIN_MAG) || !(s.scale > 0)) {
             e.Problem("mag",
                       "a size class needs scale > 0 and mag above 0.7071; the default is used");
@@ -107,13 +90,9 @@ void ReadScaleItems(const Reader& r, std::array<ScaleItem, 4>& items) {
 
 void ReadBallShared(const Reader& r, BallSettings& b) {
     ReadScaleItems(r, b.scaleItem);
-    r.Read("speedBound", b.speedBound);
-    r.Read("gravityScale", b.gravityScale);
-    r.Read("mass", b.mass);
-    r.Read("radius", b.radius);
-    r.Read("textSize", b.textSize);
-    r.Read("textColor", b.textColor);
-    r.ReadSprite("flash", b.flashSprite);
+    r.ReadFields(
+        b, VX_FIELDS(BallSettings, speedBound, gravityScale, mass, radius, textSize, textColor));
+    r.Read("flash", b.flashSprite);
 }
 
 void ReadBalls(const Reader& r, std::array<BallSettings, 5>& balls) {
@@ -128,7 +107,7 @@ void ReadBalls(const Reader& r, std::array<BallSettings, 5>& balls) {
         b.tint = balls[i].tint;
         if (looks && looks->is_array() && i < looks->size()) {
             Reader look{(*looks)[i], r.where + ".looks[" + std::to_string(i) + "]"};
-            look.Read("name", b.name);
+            look.ReadFields(b, VX_FIELDS(BallSettings, name));
             ReadBallShared(look, b);
             std::string prefix;
             look.Read("sprites", prefix);
@@ -138,7 +117,7 @@ void ReadBalls(const Reader& r, std::array<BallSettings, 5>& balls) {
                     b.spriteItem.push_back(engine::Sprites::Get(BallSprite(prefix, k)));
                 b.tint = engine::Color::White();  // the art carries the colours
             }
-            look.Read("tint", b.tint);
+            look.ReadFields(b, VX_FIELDS(BallSettings, tint));
         }
         balls[i] = std::move(b);
     }
@@ -157,7 +136,7 @@ void ApplyRig(const Reader& rig, CarEntry& e) {
     rig.Read("turret", turret);
     rig.Read("muzzle", muzzle);
     rig.Read("wheelFront", wheel);
-    rig.Read("bodyAboveGround", e.bodyAboveGround);
+    rig.ReadFields(e, VX_FIELDS(CarEntry, bodyAboveGround));
     e.car.turret = turret;
     // The rig gives the barrel tip from the turret's pivot; the gun sits on the car.
     e.car.muzzle = turret + muzzle;
@@ -168,7 +147,7 @@ void ApplyRig(const Reader& rig, CarEntry& e) {
 CarEntry ReadCar(const Reader& r, const nlohmann::json& rigs, size_t index) {
     CarEntry e;
     e.car.name = "Car" + std::to_string(index + 1);
-    r.Read("name", e.car.name);
+    r.ReadFields(e.car, VX_FIELDS(CarSettings, name));
     std::string parts;
     r.Read("parts", parts);
     if (!parts.empty()) {
@@ -178,7 +157,7 @@ CarEntry ReadCar(const Reader& r, const nlohmann::json& rigs, size_t index) {
         e.car.spriteBullet = engine::Sprites::Get(parts + "/bullet");
         e.preview = parts + "/preview";
     }
-    r.Read("preview", e.preview);
+    r.ReadFields(e, VX_FIELDS(CarEntry, preview));
     int rigId = static_cast<int>(index);
     r.Read("rig", rigId);
     if (const nlohmann::json* rig = FindRig(rigs, rigId))
@@ -186,15 +165,9 @@ CarEntry ReadCar(const Reader& r, const nlohmann::json& rigs, size_t index) {
     else if (rigs.contains("cars"))
         r.Problem("rig", "no rig with id " + std::to_string(rigId) +
                              "; the template's part offsets are used");
-    r.Read("coinBuy", e.car.coinBuy);
-    r.Read("tint", e.car.tint);
-    r.Read("colliderSize", e.car.colliderSize);
-    r.Read("colliderOffset", e.car.colliderOffset);
-    r.Read("turret", e.car.turret);
-    r.Read("muzzle", e.car.muzzle);
-    r.Read("wheelX", e.car.wheelX);
-    r.Read("wheelY", e.car.wheelY);
-    r.Read("bodyAboveGround", e.bodyAboveGround);
+    r.ReadFields(e.car, VX_FIELDS(CarSettings, coinBuy, tint, colliderSize, colliderOffset, turret,
+                                  muzzle, wheelX, wheelY));
+    r.ReadFields(e, VX_FIELDS(CarEntry, bodyAboveGround));
     if (e.car.coinBuy < 0) {
         r.Problem("coinBuy", "a price below 0; 0 is used");
         e.car.coinBuy = 0;
@@ -203,9 +176,8 @@ CarEntry ReadCar(const Reader& r, const nlohmann::json& rigs, size_t index) {
 }
 
 void ReadRewards(const Reader& r, RewardSettings& s) {
-    r.Read("numberCoinHopQua", s.numberCoinHopQua);
-    r.Read("numberCoinBaseVideo", s.numberCoinBaseVideo);
-    r.Read("imageCoinSpeed", s.imageCoinSpeed);
+    r.ReadFields(s,
+                 VX_FIELDS(RewardSettings, numberCoinHopQua, numberCoinBaseVideo, imageCoinSpeed));
     // A burst of no coins, or icons that never arrive, would take the reward away.
     if (s.numberCoinHopQua < 1) {
         r.Problem("numberCoinHopQua", "below 1; 10 is used");
@@ -244,10 +216,8 @@ LoadingSceneSettings ReadLoadingSettings(const nlohmann::json& loading) {
     LoadingSceneSettings s;
     Reader r{loading, "scene/loading.json"};
     ReadCamera(r.Child("camera"), s.camera);
-    r.Read("backgrounds", s.backgrounds);
-    r.Read("backgroundDepth", s.backgroundDepth);
-    r.Read("loadingImage", s.loadingImage);
-    r.Read("loadingText", s.loadingText);
+    r.ReadFields(s, VX_FIELDS(LoadingSceneSettings, backgrounds, backgroundDepth, loadingImage,
+                              loadingText));
     if (s.backgrounds.empty()) {
         r.Problem("backgrounds", "the background needs at least one picture; bg/0 is used");
         s.backgrounds = {"bg/0"};
@@ -263,22 +233,17 @@ PlaySceneSettings ReadPlaySettings(const nlohmann::json& play, const nlohmann::j
     ReadCamera(r.Child("camera"), s.camera);
     ReadField(r.Child("field"), s.field, s.placement);
     ReadGenerator(r.Child("generator"), s.generator);
-    Reader bullet = r.Child("bullet");
-    bullet.ReadSprite("sprite", s.pools.bullet.sprite);
-    bullet.Read("speed", s.pools.bullet.speed);
-    bullet.Read("radius", s.pools.bullet.radius);
+    r.Child("bullet").ReadFields(s.pools.bullet, VX_FIELDS(BulletSettings, sprite, speed, radius));
     ReadCoin(r.Child("coin"), s.pools.coin);
-    Reader label = r.Child("coinLabel");
-    label.Read("lifetime", s.pools.coinLabel.lifetime);
-    label.Read("textSize", s.pools.coinLabel.textSize);
-    label.Read("color", s.pools.coinLabel.color);
+    r.Child("coinLabel")
+        .ReadFields(s.pools.coinLabel, VX_FIELDS(CoinLabelSettings, lifetime, textSize, color));
     Reader fx = r.Child("effects");
     ReadEffect(fx.Child("bounceEffect"), s.pools.bounceEffect);
     ReadEffect(fx.Child("burstEffect"), s.pools.burstEffect);
     ReadEffect(fx.Child("hitEffect"), s.pools.hitEffect);
     ReadEffect(fx.Child("bestScoreEffect"), s.pools.bestScoreEffect);
     ReadPoolSizes(r, s.poolSizes);
-    r.Read("timeDelayGameOverDefault", s.timeDelayGameOverDefault);
+    r.ReadFields(s, VX_FIELDS(PlaySceneSettings, timeDelayGameOverDefault));
     ReadRewards(r.Child("rewards"), s.rewards);
     ReadBalls({balls, "scene/balls.json"}, s.pools.balls);
     ReadCars({cars, "scene/cars.json"}, rigs, s.cars, carsReported);

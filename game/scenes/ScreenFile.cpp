@@ -80,27 +80,32 @@ void ReadText(const Reader& r, engine::Text& t) {
         t.alignment = engine::TextAnchor::MiddleLeft;
     else if (!align.empty() && align != "centre")
         r.Problem("align", "expected \"left\" or \"centre\"");
-    r.Read("wrap", t.wrap);
+    r.ReadFields(t, VX_FIELDS(engine::Text, wrap));
     r.Read("textColor", t.color);
     r.Read("outline", t.outlineWidth);
 }
 
-// A text button's icon at its left, with the label moved right of it.
+// A text button's icon at its left ("leadIcon"), with the label moved right of it: the picture's
+// name and sprite, its x and side, and where the label's left and bottom edges go.
+struct LeadIcon {
+    std::string name = "Icon";
+    std::string sprite;
+    float x = 0;
+    float side = 64;
+    float labelLeft = 80;
+    float labelBottom = 22;
+};
+
 void ReadLeadIcon(const Reader& parent, engine::Button& button) {
     if (!parent.Has("leadIcon")) return;
     Reader r = parent.Child("leadIcon");
-    std::string name = "Icon", sprite;
-    float x = 0, side = 64, labelLeft = 80, labelBottom = 22;
-    r.Read("name", name);
-    r.Read("sprite", sprite);
-    r.Read("x", x);
-    r.Read("side", side);
-    r.Read("labelLeft", labelLeft);
-    r.Read("labelBottom", labelBottom);
+    LeadIcon icon;
+    r.ReadFields(icon, VX_FIELDS(LeadIcon, name, sprite, x, side, labelLeft, labelBottom));
     GameObject& face = button.gameObject();
-    UiKit::Picture(face, name, sprite, {{0, 0.5f}, {x, 10}, {side, side}});
+    UiKit::Picture(face, icon.name, icon.sprite, {{0, 0.5f}, {icon.x, 10}, {icon.side, icon.side}});
     if (GameObject* label = face.Find("Label"))
-        label->GetComponent<engine::RectTransform>()->Stretch(labelLeft, labelBottom, 16, 6);
+        label->GetComponent<engine::RectTransform>()->Stretch(icon.labelLeft, icon.labelBottom, 16,
+                                                              6);
 }
 
 void Bind(const Reader& r, engine::Button& button,
@@ -146,8 +151,7 @@ GameObject* BuildItem(GameObject& parent, const Reader& r, const Values& values,
                                  ? engine::UI::CreateImage(parent, name, nullptr, at, tint)
                                  : UiKit::Picture(parent, name, sprite, at, tint);
         img.raycastTarget = false;
-        r.Read("preserveAspect", img.preserveAspect);
-        r.Read("raycastTarget", img.raycastTarget);
+        r.ReadFields(img, VX_FIELDS(engine::Image, preserveAspect, raycastTarget));
         made = &img.gameObject();
     } else if (kind == "textButton" || kind == "iconButton") {
         std::string operation, look = "green";

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
@@ -119,8 +120,7 @@ void NativeOverlay::Update() {
 }
 
 void NativeOverlay::DumpState(nlohmann::json& out) const {
-    out["leaderboardShown"] = leaderboardShown();
-    out["toast"] = toast();
+    engine::DumpFields(out, *this, VX_FIELDS(NativeOverlay, leaderboardShown, toast));
 }
 
 }  // namespace sdk::native

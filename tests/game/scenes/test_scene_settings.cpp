@@ -65,6 +65,80 @@ TEST(SceneSettings, ValuesReplaceDefaultsAndRigsPlaceTheCarParts) {
     }
 }
 
+// Every key the readers take from a file, each given a value of no kind it accepts: each one is
+// named in its own line and keeps its default, so no key is missing from its object's list.
+TEST(SceneSettings, EveryKeyOfTheFilesIsReadAndCheckedByName) {
+    struct Object {
+        const char* path;  // json pointer of the object in its file
+        std::vector<const char*> keys;
+    };
+    const std::vector<Object> play = {
+        {"/camera", {"position", "backgroundColor"}},
+        {"/field",
+         {"groundAboveBackgroundBottom", "boundAboveView", "carStartX", "bannerRoom", "groundWidth",
+          "wallHeight", "boundWidth"}},
+        {"/generator", {"delayGenerator", "pointX1", "pointX2", "pointYmin", "pointYmax"}},
+        {"/bullet", {"sprite", "speed", "radius"}},
+        {"/coin", {"timeDeactivateDefault", "radius", "gravityScale", "mass"}},
+        {"/coinLabel", {"lifetime", "textSize", "color"}},
+        {"/effects/hitEffect", {"sprite", "color", "lifetime", "scale", "grow", "fade"}},
+        {"", {"timeDelayGameOverDefault"}},
+        {"/rewards", {"numberCoinHopQua", "numberCoinBaseVideo", "imageCoinSpeed"}}};
+    const std::vector<Object> balls = {
+        {"", {"speedBound", "gravityScale", "mass", "radius", "textSize", "textColor"}},
+        {"/looks/0", {"name", "tint"}}};
+    const std::vector<Object> cars = {
+        {"/cars/0",
+         {"name", "preview", "coinBuy", "tint", "colliderSize", "colliderOffset", "turret",
+          "muzzle", "wheelX", "wheelY", "bodyAboveGround"}}};
+    const std::vector<Object> loading = {
+        {"/camera", {"position", "backgroundColor"}},
+        {"", {"backgrounds", "backgroundDepth", "loadingImage", "loadingText"}}};
+    auto fill = [](const std::vector<Object>& objects, json base = json::object()) {
+        for (const Object& o : objects)
+            for (const char* key : o.keys)
+                base[json::json_pointer(std::string(o.path) + "/" + key)] = json::object();
+        return base;
+    };
+    json looks = json::array();
+    for (int i = 0; i < 5; ++i) looks.push_back(json::object());
+    json scale = {{{"scale", json::object()}, {"mag", json::object()}},
+                  {{"mag", 0.96}},
+                  {{"mag", 0.93}},
+                  {{"mag", 0.9}}};
+
+    engine::LogCapture log;
+    PlaySceneSettings s =
+        Read(fill(play), fill(cars), fill(balls, {{"looks", looks}, {"scaleItem", scale}}),
+             {{"cars", {{{"id", 0}, {"bodyAboveGround", json::object()}}}}});
+    LoadingSceneSettings l = ReadLoadingSettings(fill(loading));
+    auto expectNamed = [&](const char* file, const std::vector<Object>& objects) {
+        for (const Object& o : objects) {
+            std::string where = file;
+            for (char c : std::string(o.path)) where += c == '/' ? '.' : c;
+            for (const char* key : o.keys) {
+                std::string line = where + ": " + key + ": expected";
+                EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.Text();
+            }
+        }
+    };
+    expectNamed("scene/play.json", play);
+    expectNamed("scene/loading.json", loading);
+    EXPECT_TRUE(log.Contains("scene/balls.json: speedBound: expected")) << log.Text();
+    EXPECT_TRUE(log.Contains("scene/balls.json.looks[0]: tint: expected")) << log.Text();
+    EXPECT_TRUE(log.Contains("scene/balls.json.scaleItem[0]: scale: expected")) << log.Text();
+    EXPECT_TRUE(log.Contains("scene/balls.json.scaleItem[0]: mag: expected")) << log.Text();
+    EXPECT_TRUE(log.Contains("scene/cars.json.cars[0]: wheelY: expected")) << log.Text();
+    EXPECT_TRUE(log.Contains("sprites/rigs.json: car 0: bodyAboveGround: expected")) << log.Text();
+
+    PlaySceneSettings d;
+    EXPECT_FLOAT_EQ(s.placement.bannerRoom, d.placement.bannerRoom);
+    EXPECT_FLOAT_EQ(s.pools.coinLabel.lifetime, d.pools.coinLabel.lifetime);
+    EXPECT_FLOAT_EQ(s.rewards.imageCoinSpeed, d.rewards.imageCoinSpeed);
+    EXPECT_FLOAT_EQ(s.pools.balls[0].scaleItem[0].mag, d.pools.balls[0].scaleItem[0].mag);
+    EXPECT_EQ(l.loadingText, LoadingSceneSettings().loadingText);
+}
+
 struct BadCase {
     const char* what;
     json play, cars, balls;

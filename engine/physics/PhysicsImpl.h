@@ -41,6 +41,12 @@ struct ContactEvent {
     b2Vec2 velocityB;
 };
 
+/// One leaf of Box2D's broadphase tree as the trigger queries see it: its fat box and fixture.
+struct TreeLeaf {
+    b2AABB box;
+    b2Fixture* fixture;
+};
+
 class ContactRecorder : public b2ContactListener {
   public:
     explicit ContactRecorder(PhysicsImpl& w) : world_(w) {}
@@ -73,6 +79,10 @@ struct PhysicsImpl {
     std::vector<Collider2D*> statics;
     std::vector<ContactEvent> events;
     std::vector<const b2Contact*> begun;  // solid contacts that began in this step
+    // The broadphase tree's leaves in the order its walk visits them, taken once per step for
+    // the trigger queries; `leavesStale` until taken, and again after the tree moved a proxy.
+    std::vector<TreeLeaf> leaves;
+    bool leavesStale = true;
     uint64_t nextSerial = 1;
     float stepSeconds = 1.0f / 60.0f;
     bool deliverToRetired = false;
@@ -102,6 +112,7 @@ struct PhysicsImpl {
     void QueryTriggers(Rigidbody2D& rb);
     void QueryCollider(Collider2D& c, const b2Transform& xf);
     void QueryHit(Collider2D& self, const b2Shape& shape, const b2Transform& xf, b2Fixture& f);
+    void TakeLeaves();
     void Dispatch();
     void Deliver(const ContactEvent& e);
     bool Live(const Collider2D* c, uint64_t serial) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/Assert.h"
 #include "engine/physics/Collision2D.h"
@@ -95,6 +96,7 @@ PhysicsImpl::PhysicsImpl() {
     // bodies never rest for long anyway.
     world.SetAllowSleeping(false);
     events.reserve(256);
+    leaves.reserve(64);
     begun.reserve(64);
     live.reserve(64);
 }
@@ -152,6 +154,7 @@ void PhysicsImpl::Step(float dt) {
     for (Collider2D* c : statics)
         if (c->isActiveAndEnabled()) c->SyncStatic();
     world.Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+    leavesStale = true;
     for (Rigidbody2D* rb : live) {
         if (rb->type_ == BodyType::Static) continue;
         rb->AfterStep(dt);
@@ -179,34 +182,38 @@ void PhysicsImpl::CollectStays() {
 }
 
 namespace {
-// Collects the fixtures overlapping one query collider at its new place. It walks Box2D's
-// broadphase tree itself, as b2World::QueryAABB does (the same fixtures in the same order),
-// but with the visit compiled in here instead of a virtual call per fixture.
-class TriggerQuery {
+// Lists every leaf of Box2D's broadphase tree, walking it the way b2World::QueryAABB does with a
+// box that holds everything. A query's walk skips whole subtrees but never reorders what is
+// left, so the leaves a smaller box meets come in this list's order too.
+class LeafList {
   public:
-    TriggerQuery(PhysicsImpl& w, Collider2D& c, const b2Shape& s, const b2Transform& xf)
-        : world_(w),
-          broadPhase_(w.world.GetContactManager().m_broadPhase),
-          self_(c),
-          shape_(s),
-          xf_(xf) {}
+    LeafList(const b2BroadPhase& bp, std::vector<TreeLeaf>& out) : broadPhase_(bp), out_(out) {}
 
-    void Run(const b2AABB& box) { broadPhase_.Query(this, box); }
-    // Box2D's broadphase calls it for every proxy whose box overlaps the query's.
+    void Run() {
+        constexpr float FAR = std::numeric_limits<float>::max();
+        b2AABB all;
+        all.lowerBound = {-FAR, -FAR};
+        all.upperBound = {FAR, FAR};
+        out_.clear();
+        broadPhase_.Query(this, all);
+    }
+    // Box2D's broadphase calls it for every proxy in the tree.
     bool QueryCallback(int32 proxyId) {
         const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase_.GetUserData(proxyId));
-        world_.QueryHit(self_, shape_, xf_, *proxy->fixture);
+        out_.push_back({broadPhase_.GetFatAABB(proxyId), proxy->fixture});
         return true;
     }
 
   private:
-    PhysicsImpl& world_;
     const b2BroadPhase& broadPhase_;
-    Collider2D& self_;
-    const b2Shape& shape_;
-    const b2Transform& xf_;
+    std::vector<TreeLeaf>& out_;
 };
 }  // namespace
+
+void PhysicsImpl::TakeLeaves() {
+    LeafList(world.GetContactManager().m_broadPhase, leaves).Run();
+    leavesStale = false;
+}
 
 bool PhysicsImpl::ShapesOverlap(const b2Shape& a, const b2Transform& xfa, const b2Fixture& f) {
     const b2Shape* s = f.GetShape();
@@ -250,8 +257,11 @@ void PhysicsImpl::QueryCollider(Collider2D& c, const b2Transform& xf) {
     const b2Shape& shape = buf.shape();
     b2AABB box;
     shape.ComputeAABB(&box, xf, 0);
-    TriggerQuery query(*this, c, shape, xf);
-    query.Run(box);
+    // The game's trees hold a few dozen leaves: testing each fat box in the tree's own order
+    // finds what a walk of the tree finds, in the same order, for less than the walk costs.
+    if (leavesStale) TakeLeaves();
+    for (const TreeLeaf& leaf : leaves)
+        if (b2TestOverlap(leaf.box, box)) QueryHit(c, shape, xf, *leaf.fixture);
     // Pairs not seen at this place have ended; the next overlap is a new enter.
     std::swap(c.overlaps_, c.overlapsNext_);
     c.overlapsNext_.clear();

@@ -2,6 +2,7 @@
 // Internal to engine/physics: the Box2D side of the binding.
 #include <box2d/box2d.h>
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -73,9 +74,9 @@ struct PhysicsImpl {
     LayerFilter filter{*this};
     uint32_t layerMask[32];  // bit j of layerMask[i]: layers i and j meet
     std::vector<Rigidbody2D*> bodies;
-    // The live ones (enabled, object active), in the order of `bodies`: the step walks only
+    // The live ones (enabled, object active), one bit per place in `bodies`: the step walks only
     // these, in the same order as a walk over all of them would, while the pools keep many more.
-    std::vector<Rigidbody2D*> live;
+    std::vector<uint64_t> live;
     std::vector<Collider2D*> statics;
     std::vector<ContactEvent> events;
     std::vector<const b2Contact*> begun;  // solid contacts that began in this step
@@ -101,8 +102,15 @@ struct PhysicsImpl {
 
     void Register(Rigidbody2D& rb);
     void Unregister(Rigidbody2D& rb);
-    /// Puts `rb` in the live list or takes it out.
+    /// Puts `rb` in the live set or takes it out.
     void SetLive(Rigidbody2D& rb, bool on);
+    /// Calls `f` on every live body, in the order of `bodies`; `f` must not change the set.
+    template <class F>
+    void ForEachLive(F&& f) {
+        for (size_t w = 0; w < live.size(); ++w)
+            for (uint64_t bits = live[w]; bits; bits &= bits - 1)
+                f(*bodies[w * 64 + static_cast<size_t>(std::countr_zero(bits))]);
+    }
     void Register(Collider2D& c);
     void Unregister(Collider2D& c);
     void RefilterAll();

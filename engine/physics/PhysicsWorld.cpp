@@ -98,18 +98,19 @@ PhysicsImpl::PhysicsImpl() {
     events.reserve(256);
     leaves.reserve(64);
     begun.reserve(64);
-    live.reserve(64);
+    live.reserve(16);
 }
 
 void PhysicsImpl::Register(Rigidbody2D& rb) {
     rb.registry_ = bodies.size();
     bodies.push_back(&rb);
+    if (live.size() * 64 < bodies.size()) live.push_back(0);
 }
 
 void PhysicsImpl::Unregister(Rigidbody2D& rb) {
     SetLive(rb, false);
     Rigidbody2D* last = bodies.back();
-    // The last body takes the freed place: its place in the live list moves with it.
+    // The last body takes the freed place: its live bit moves with it.
     bool moveLive = last != &rb && last->live_;
     if (moveLive) SetLive(*last, false);
     bodies[rb.registry_] = last;
@@ -119,14 +120,9 @@ void PhysicsImpl::Unregister(Rigidbody2D& rb) {
 }
 
 void PhysicsImpl::SetLive(Rigidbody2D& rb, bool on) {
-    auto at = std::lower_bound(
-        live.begin(), live.end(), &rb,
-        [](const Rigidbody2D* a, const Rigidbody2D* b) { return a->registry_ < b->registry_; });
-    bool listed = at != live.end() && *at == &rb;
-    if (on && !listed)
-        live.insert(at, &rb);
-    else if (!on && listed)
-        live.erase(at);
+    uint64_t bit = uint64_t{1} << (rb.registry_ % 64);
+    uint64_t& word = live[rb.registry_ / 64];
+    word = on ? word | bit : word & ~bit;
 }
 
 void PhysicsImpl::Register(Collider2D& c) {
@@ -150,16 +146,16 @@ void PhysicsImpl::Step(float dt) {
     stepSeconds = dt;
     events.clear();
     begun.clear();
-    for (Rigidbody2D* rb : live) rb->BeforeStep(dt);
+    ForEachLive([dt](Rigidbody2D& rb) { rb.BeforeStep(dt); });
     for (Collider2D* c : statics)
         if (c->isActiveAndEnabled()) c->SyncStatic();
     world.Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     leavesStale = true;
-    for (Rigidbody2D* rb : live) {
-        if (rb->type_ == BodyType::Static) continue;
-        rb->AfterStep(dt);
-        if (rb->query_) QueryTriggers(*rb);
-    }
+    ForEachLive([this, dt](Rigidbody2D& rb) {
+        if (rb.type_ == BodyType::Static) return;
+        rb.AfterStep(dt);
+        if (rb.query_) QueryTriggers(rb);
+    });
     // Nothing above adds or removes Box2D contacts, so the begun pointers are still good.
     std::sort(begun.begin(), begun.end());
     CollectStays();

@@ -77,13 +77,18 @@ struct PhysicsImpl {
     // The live ones (enabled, object active), one bit per place in `bodies`: the step walks only
     // these, in the same order as a walk over all of them would, while the pools keep many more.
     std::vector<uint64_t> live;
+    // One bit per word of `live` that has any bit set: a walk skips the retired stretches.
+    std::vector<uint64_t> liveWords;
     std::vector<Collider2D*> statics;
     std::vector<ContactEvent> events;
     std::vector<const b2Contact*> begun;  // solid contacts that began in this step
     // The broadphase tree's leaves in the order its walk visits them, taken once per step for
-    // the trigger queries; `leavesStale` until taken, and again after the tree moved a proxy.
+    // the trigger queries when the last step had more than one (else each walks the tree);
+    // `leavesStale` until taken, and again after the tree moved a proxy.
     std::vector<TreeLeaf> leaves;
     bool leavesStale = true;
+    int queriesThisStep = 0;
+    int queriesLastStep = 0;
     uint64_t nextSerial = 1;
     float stepSeconds = 1.0f / 60.0f;
     bool deliverToRetired = false;
@@ -107,9 +112,12 @@ struct PhysicsImpl {
     /// Calls `f` on every live body, in the order of `bodies`; `f` must not change the set.
     template <class F>
     void ForEachLive(F&& f) {
-        for (size_t w = 0; w < live.size(); ++w)
-            for (uint64_t bits = live[w]; bits; bits &= bits - 1)
-                f(*bodies[w * 64 + static_cast<size_t>(std::countr_zero(bits))]);
+        for (size_t s = 0; s < liveWords.size(); ++s)
+            for (uint64_t words = liveWords[s]; words; words &= words - 1) {
+                size_t w = s * 64 + static_cast<size_t>(std::countr_zero(words));
+                for (uint64_t bits = live[w]; bits; bits &= bits - 1)
+                    f(*bodies[w * 64 + static_cast<size_t>(std::countr_zero(bits))]);
+            }
     }
     void Register(Collider2D& c);
     void Unregister(Collider2D& c);

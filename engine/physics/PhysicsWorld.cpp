@@ -98,13 +98,15 @@ PhysicsImpl::PhysicsImpl() {
     events.reserve(256);
     leaves.reserve(64);
     begun.reserve(64);
-    live.reserve(16);
+    live.reserve(64);
+    liveWords.reserve(1);
 }
 
 void PhysicsImpl::Register(Rigidbody2D& rb) {
     rb.registry_ = bodies.size();
     bodies.push_back(&rb);
     if (live.size() * 64 < bodies.size()) live.push_back(0);
+    if (liveWords.size() * 64 < live.size()) liveWords.push_back(0);
 }
 
 void PhysicsImpl::Unregister(Rigidbody2D& rb) {
@@ -121,8 +123,12 @@ void PhysicsImpl::Unregister(Rigidbody2D& rb) {
 
 void PhysicsImpl::SetLive(Rigidbody2D& rb, bool on) {
     uint64_t bit = uint64_t{1} << (rb.registry_ % 64);
-    uint64_t& word = live[rb.registry_ / 64];
+    size_t w = rb.registry_ / 64;
+    uint64_t& word = live[w];
     word = on ? word | bit : word & ~bit;
+    uint64_t wordBit = uint64_t{1} << (w % 64);
+    uint64_t& words = liveWords[w / 64];
+    words = word ? words | wordBit : words & ~wordBit;
 }
 
 void PhysicsImpl::Register(Collider2D& c) {
@@ -151,6 +157,8 @@ void PhysicsImpl::Step(float dt) {
         if (c->isActiveAndEnabled()) c->SyncStatic();
     world.Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     leavesStale = true;
+    queriesLastStep = queriesThisStep;
+    queriesThisStep = 0;
     ForEachLive([this, dt](Rigidbody2D& rb) {
         if (rb.type_ == BodyType::Static) return;
         rb.AfterStep(dt);
@@ -204,6 +212,34 @@ class LeafList {
     const b2BroadPhase& broadPhase_;
     std::vector<TreeLeaf>& out_;
 };
+
+// Collects the fixtures overlapping one query collider at its new place. It walks Box2D's
+// broadphase tree itself, as b2World::QueryAABB does (the same fixtures in the same order),
+// but with the visit compiled in here instead of a virtual call per fixture.
+class TriggerQuery {
+  public:
+    TriggerQuery(PhysicsImpl& w, Collider2D& c, const b2Shape& s, const b2Transform& xf)
+        : world_(w),
+          broadPhase_(w.world.GetContactManager().m_broadPhase),
+          self_(c),
+          shape_(s),
+          xf_(xf) {}
+
+    void Run(const b2AABB& box) { broadPhase_.Query(this, box); }
+    // Box2D's broadphase calls it for every proxy whose box overlaps the query's.
+    bool QueryCallback(int32 proxyId) {
+        const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase_.GetUserData(proxyId));
+        world_.QueryHit(self_, shape_, xf_, *proxy->fixture);
+        return true;
+    }
+
+  private:
+    PhysicsImpl& world_;
+    const b2BroadPhase& broadPhase_;
+    Collider2D& self_;
+    const b2Shape& shape_;
+    const b2Transform& xf_;
+};
 }  // namespace
 
 void PhysicsImpl::TakeLeaves() {
@@ -253,11 +289,18 @@ void PhysicsImpl::QueryCollider(Collider2D& c, const b2Transform& xf) {
     const b2Shape& shape = buf.shape();
     b2AABB box;
     shape.ComputeAABB(&box, xf, 0);
-    // The game's trees hold a few dozen leaves: testing each fat box in the tree's own order
-    // finds what a walk of the tree finds, in the same order, for less than the walk costs.
-    if (leavesStale) TakeLeaves();
-    for (const TreeLeaf& leaf : leaves)
-        if (b2TestOverlap(leaf.box, box)) QueryHit(c, shape, xf, *leaf.fixture);
+    ++queriesThisStep;
+    if (queriesLastStep <= 1) {
+        // A query alone in its step (the car's, in the menu) walks the tree: listing it costs
+        // more than one walk.
+        TriggerQuery(*this, c, shape, xf).Run(box);
+    } else {
+        // The game's trees hold a few dozen leaves at most: testing each fat box in the tree's own
+        // order finds what a walk of the tree finds, in the same order, for less than a walk.
+        if (leavesStale) TakeLeaves();
+        for (const TreeLeaf& leaf : leaves)
+            if (b2TestOverlap(leaf.box, box)) QueryHit(c, shape, xf, *leaf.fixture);
+    }
     // Pairs not seen at this place have ended; the next overlap is a new enter.
     std::swap(c.overlaps_, c.overlapsNext_);
     c.overlapsNext_.clear();

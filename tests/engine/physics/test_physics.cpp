@@ -226,8 +226,11 @@ TEST_F(Physics, TriggerQueryEntersComeInTheTreesOrderAfterAProxyMovedInTheStep) 
     // Stepped before the probe's query: sent 9.7 m at once, more than Box2D lets a body travel in
     // one step, so the binding places it after the step and its proxy moves in the tree.
     auto& jumper = Ball({10, 0}, 0.2f, BodyType::Kinematic);
-    auto& probe = Ball({0, 0}, 1.2f, BodyType::Kinematic, true, 0);
+    auto& probe = Ball({-20, 0}, 1.2f, BodyType::Kinematic, true, 0);
     ASSERT_TRUE(Rb(probe).usesTriggerQuery());
+    Frames(1);  // two queries in a step: the next step lists the tree's leaves for its queries
+    ASSERT_TRUE(H(probe).triggers.empty());
+    probe.transform().SetPosition({0, 0, 0});
     Rb(jumper).MovePosition({0.3f, 0});
     Frames(1);
     ASSERT_NEAR(Rb(jumper).position().x, 0.3f, 1e-5);
@@ -235,6 +238,8 @@ TEST_F(Physics, TriggerQueryEntersComeInTheTreesOrderAfterAProxyMovedInTheStep) 
     struct Walk : b2QueryCallback {
         std::vector<Collider2D*> met;
         bool ReportFixture(b2Fixture* f) override {
+            // Box2D keeps user data as an integer; the binding puts a Collider2D* there.
+            // NOLINTNEXTLINE(performance-no-int-to-ptr)
             met.push_back(reinterpret_cast<Collider2D*>(f->GetUserData().pointer));
             return true;
         }

@@ -77,6 +77,17 @@ void BM_HeaviestFieldFrame(benchmark::State& state) {
 // same frames (and the same field: see the balls and bullets counters).
 BENCHMARK(BM_HeaviestFieldFrame)->Iterations(3600)->Unit(benchmark::kMicrosecond);
 
+// The same minute with Box2D's continuous collision off: what leaving out the time-of-impact
+// work would save. The balls never meet each other, only the walls, the ground and the car;
+// the game keeps it on (it changes where a fast ball ends up after an impact).
+void BM_HeaviestFieldFrameDiscrete(benchmark::State& state) {
+    engine::LogCapture quiet;
+    HeavyField f;
+    engine::PhysicsWorld::Current().native().SetContinuousPhysics(false);
+    FieldFrames(state, f);
+}
+BENCHMARK(BM_HeaviestFieldFrameDiscrete)->Iterations(3600)->Unit(benchmark::kMicrosecond);
+
 // A typical field: level 40 with about the upgrades the autopilot has bought by then (fire rate
 // 16, damage 240; see tools/balance).
 void BM_TypicalFieldFrame(benchmark::State& state) {

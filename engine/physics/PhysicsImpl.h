@@ -2,6 +2,7 @@
 // Internal to engine/physics: the Box2D side of the binding.
 #include <box2d/box2d.h>
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,12 @@ struct ContactEvent {
     b2Vec2 velocityB;
 };
 
+/// One leaf of Box2D's broadphase tree as the trigger queries see it: its fat box and fixture.
+struct TreeLeaf {
+    b2AABB box;
+    b2Fixture* fixture;
+};
+
 class ContactRecorder : public b2ContactListener {
   public:
     explicit ContactRecorder(PhysicsImpl& w) : world_(w) {}
@@ -67,12 +74,21 @@ struct PhysicsImpl {
     LayerFilter filter{*this};
     uint32_t layerMask[32];  // bit j of layerMask[i]: layers i and j meet
     std::vector<Rigidbody2D*> bodies;
-    // The live ones (enabled, object active), in the order of `bodies`: the step walks only
+    // The live ones (enabled, object active), one bit per place in `bodies`: the step walks only
     // these, in the same order as a walk over all of them would, while the pools keep many more.
-    std::vector<Rigidbody2D*> live;
+    std::vector<uint64_t> live;
+    // One bit per word of `live` that has any bit set: a walk skips the retired stretches.
+    std::vector<uint64_t> liveWords;
     std::vector<Collider2D*> statics;
     std::vector<ContactEvent> events;
     std::vector<const b2Contact*> begun;  // solid contacts that began in this step
+    // The broadphase tree's leaves in the order its walk visits them, taken once per step for
+    // the trigger queries when the last step had more than one (else each walks the tree);
+    // `leavesStale` until taken, and again after the tree moved a proxy.
+    std::vector<TreeLeaf> leaves;
+    bool leavesStale = true;
+    int queriesThisStep = 0;
+    int queriesLastStep = 0;
     uint64_t nextSerial = 1;
     float stepSeconds = 1.0f / 60.0f;
     bool deliverToRetired = false;
@@ -91,8 +107,18 @@ struct PhysicsImpl {
 
     void Register(Rigidbody2D& rb);
     void Unregister(Rigidbody2D& rb);
-    /// Puts `rb` in the live list or takes it out.
+    /// Puts `rb` in the live set or takes it out.
     void SetLive(Rigidbody2D& rb, bool on);
+    /// Calls `f` on every live body, in the order of `bodies`; `f` must not change the set.
+    template <class F>
+    void ForEachLive(F&& f) {
+        for (size_t s = 0; s < liveWords.size(); ++s)
+            for (uint64_t words = liveWords[s]; words; words &= words - 1) {
+                size_t w = s * 64 + static_cast<size_t>(std::countr_zero(words));
+                for (uint64_t bits = live[w]; bits; bits &= bits - 1)
+                    f(*bodies[w * 64 + static_cast<size_t>(std::countr_zero(bits))]);
+            }
+    }
     void Register(Collider2D& c);
     void Unregister(Collider2D& c);
     void RefilterAll();
@@ -102,6 +128,7 @@ struct PhysicsImpl {
     void QueryTriggers(Rigidbody2D& rb);
     void QueryCollider(Collider2D& c, const b2Transform& xf);
     void QueryHit(Collider2D& self, const b2Shape& shape, const b2Transform& xf, b2Fixture& f);
+    void TakeLeaves();
     void Dispatch();
     void Deliver(const ContactEvent& e);
     bool Live(const Collider2D* c, uint64_t serial) const;

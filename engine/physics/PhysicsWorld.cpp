@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/Assert.h"
 #include "engine/physics/Collision2D.h"
@@ -95,19 +96,23 @@ PhysicsImpl::PhysicsImpl() {
     // bodies never rest for long anyway.
     world.SetAllowSleeping(false);
     events.reserve(256);
+    leaves.reserve(64);
     begun.reserve(64);
     live.reserve(64);
+    liveWords.reserve(1);
 }
 
 void PhysicsImpl::Register(Rigidbody2D& rb) {
     rb.registry_ = bodies.size();
     bodies.push_back(&rb);
+    if (live.size() * 64 < bodies.size()) live.push_back(0);
+    if (liveWords.size() * 64 < live.size()) liveWords.push_back(0);
 }
 
 void PhysicsImpl::Unregister(Rigidbody2D& rb) {
     SetLive(rb, false);
     Rigidbody2D* last = bodies.back();
-    // The last body takes the freed place: its place in the live list moves with it.
+    // The last body takes the freed place: its live bit moves with it.
     bool moveLive = last != &rb && last->live_;
     if (moveLive) SetLive(*last, false);
     bodies[rb.registry_] = last;
@@ -117,14 +122,13 @@ void PhysicsImpl::Unregister(Rigidbody2D& rb) {
 }
 
 void PhysicsImpl::SetLive(Rigidbody2D& rb, bool on) {
-    auto at = std::lower_bound(
-        live.begin(), live.end(), &rb,
-        [](const Rigidbody2D* a, const Rigidbody2D* b) { return a->registry_ < b->registry_; });
-    bool listed = at != live.end() && *at == &rb;
-    if (on && !listed)
-        live.insert(at, &rb);
-    else if (!on && listed)
-        live.erase(at);
+    uint64_t bit = uint64_t{1} << (rb.registry_ % 64);
+    size_t w = rb.registry_ / 64;
+    uint64_t& word = live[w];
+    word = on ? word | bit : word & ~bit;
+    uint64_t wordBit = uint64_t{1} << (w % 64);
+    uint64_t& words = liveWords[w / 64];
+    words = word ? words | wordBit : words & ~wordBit;
 }
 
 void PhysicsImpl::Register(Collider2D& c) {
@@ -148,15 +152,18 @@ void PhysicsImpl::Step(float dt) {
     stepSeconds = dt;
     events.clear();
     begun.clear();
-    for (Rigidbody2D* rb : live) rb->BeforeStep(dt);
+    ForEachLive([dt](Rigidbody2D& rb) { rb.BeforeStep(dt); });
     for (Collider2D* c : statics)
         if (c->isActiveAndEnabled()) c->SyncStatic();
     world.Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
-    for (Rigidbody2D* rb : live) {
-        if (rb->type_ == BodyType::Static) continue;
-        rb->AfterStep(dt);
-        if (rb->query_) QueryTriggers(*rb);
-    }
+    leavesStale = true;
+    queriesLastStep = queriesThisStep;
+    queriesThisStep = 0;
+    ForEachLive([this, dt](Rigidbody2D& rb) {
+        if (rb.type_ == BodyType::Static) return;
+        rb.AfterStep(dt);
+        if (rb.query_) QueryTriggers(rb);
+    });
     // Nothing above adds or removes Box2D contacts, so the begun pointers are still good.
     std::sort(begun.begin(), begun.end());
     CollectStays();
@@ -179,6 +186,33 @@ void PhysicsImpl::CollectStays() {
 }
 
 namespace {
+// Lists every leaf of Box2D's broadphase tree, walking it the way b2World::QueryAABB does with a
+// box that holds everything. A query's walk skips whole subtrees but never reorders what is
+// left, so the leaves a smaller box meets come in this list's order too.
+class LeafList {
+  public:
+    LeafList(const b2BroadPhase& bp, std::vector<TreeLeaf>& out) : broadPhase_(bp), out_(out) {}
+
+    void Run() {
+        constexpr float FAR = std::numeric_limits<float>::max();
+        b2AABB all;
+        all.lowerBound = {-FAR, -FAR};
+        all.upperBound = {FAR, FAR};
+        out_.clear();
+        broadPhase_.Query(this, all);
+    }
+    // Box2D's broadphase calls it for every proxy in the tree.
+    bool QueryCallback(int32 proxyId) {
+        const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase_.GetUserData(proxyId));
+        out_.push_back({broadPhase_.GetFatAABB(proxyId), proxy->fixture});
+        return true;
+    }
+
+  private:
+    const b2BroadPhase& broadPhase_;
+    std::vector<TreeLeaf>& out_;
+};
+
 // Collects the fixtures overlapping one query collider at its new place. It walks Box2D's
 // broadphase tree itself, as b2World::QueryAABB does (the same fixtures in the same order),
 // but with the visit compiled in here instead of a virtual call per fixture.
@@ -207,6 +241,11 @@ class TriggerQuery {
     const b2Transform& xf_;
 };
 }  // namespace
+
+void PhysicsImpl::TakeLeaves() {
+    LeafList(world.GetContactManager().m_broadPhase, leaves).Run();
+    leavesStale = false;
+}
 
 bool PhysicsImpl::ShapesOverlap(const b2Shape& a, const b2Transform& xfa, const b2Fixture& f) {
     const b2Shape* s = f.GetShape();
@@ -250,8 +289,18 @@ void PhysicsImpl::QueryCollider(Collider2D& c, const b2Transform& xf) {
     const b2Shape& shape = buf.shape();
     b2AABB box;
     shape.ComputeAABB(&box, xf, 0);
-    TriggerQuery query(*this, c, shape, xf);
-    query.Run(box);
+    ++queriesThisStep;
+    if (queriesLastStep <= 1) {
+        // A query alone in its step (the car's, in the menu) walks the tree: listing it costs
+        // more than one walk.
+        TriggerQuery(*this, c, shape, xf).Run(box);
+    } else {
+        // The game's trees hold a few dozen leaves at most: testing each fat box in the tree's own
+        // order finds what a walk of the tree finds, in the same order, for less than a walk.
+        if (leavesStale) TakeLeaves();
+        for (const TreeLeaf& leaf : leaves)
+            if (b2TestOverlap(leaf.box, box)) QueryHit(c, shape, xf, *leaf.fixture);
+    }
     // Pairs not seen at this place have ended; the next overlap is a new enter.
     std::swap(c.overlaps_, c.overlapsNext_);
     c.overlapsNext_.clear();

@@ -356,8 +356,10 @@ void Rigidbody2D::AfterStep(float dt) {
         body_->SetLinearVelocity(ToB2(savedVelocity_));
         restoreVelocity_ = false;
         // Box2D caps a step's travel (b2_maxTranslation) and rounds: land exactly on the target.
-        if (FromB2(body_->GetPosition()) != moveTarget_)
+        if (FromB2(body_->GetPosition()) != moveTarget_) {
             body_->SetTransform(ToB2(moveTarget_), body_->GetAngle());
+            world_->leavesStale = true;  // its proxies may have moved in the tree
+        }
     }
     WriteBack(FromB2(body_->GetPosition()), body_->GetAngle() * kRad2Deg);
 }

@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -206,6 +207,53 @@ TEST_F(Physics, LiveBodiesStepInBodyListOrderThroughRetireTakeAndDestroy) {
     shots[2]->SetActive(true);
     Frames(1);
     EXPECT_NEAR(shots[2]->transform().Position().y, -1.75f, 1e-4);
+}
+
+// A trigger query meets what a walk of Box2D's tree would meet, in the tree's order, even when
+// a body earlier in the step's walk moved its proxy after the world step.
+TEST_F(Physics, TriggerQueryEntersComeInTheTreesOrderAfterAProxyMovedInTheStep) {
+    std::vector<GameObject*> targets = {
+        &Ball({0.5f, 0.5f}, 0.3f, BodyType::Dynamic, false, 0),
+        &Ball({-0.5f, 0.5f}, 0.3f, BodyType::Static),
+        &Box({0, -0.7f}, {1, 0.2f}),
+        &Ball({-0.5f, -0.3f}, 0.2f, BodyType::Dynamic, true, 0),
+        &Ball({0.6f, -0.4f}, 0.2f, BodyType::Kinematic),
+        &Box({0, 0.9f}, {0.4f, 0.2f}, true),
+        &Ball({5, 5}, 0.3f, BodyType::Static),  // out of reach
+    };
+    // Walked first: its query looks at the tree before the jumper's move.
+    Ball({-5, -5}, 0.1f, BodyType::Kinematic, true, 0);
+    // Stepped before the probe's query: sent 9.7 m at once, more than Box2D lets a body travel in
+    // one step, so the binding places it after the step and its proxy moves in the tree.
+    auto& jumper = Ball({10, 0}, 0.2f, BodyType::Kinematic);
+    auto& probe = Ball({-20, 0}, 1.2f, BodyType::Kinematic, true, 0);
+    ASSERT_TRUE(Rb(probe).usesTriggerQuery());
+    Frames(1);  // two queries in a step: the next step lists the tree's leaves for its queries
+    ASSERT_TRUE(H(probe).triggers.empty());
+    probe.transform().SetPosition({0, 0, 0});
+    Rb(jumper).MovePosition({0.3f, 0});
+    Frames(1);
+    ASSERT_NEAR(Rb(jumper).position().x, 0.3f, 1e-5);
+
+    struct Walk : b2QueryCallback {
+        std::vector<Collider2D*> met;
+        bool ReportFixture(b2Fixture* f) override {
+            // Box2D keeps user data as an integer; the binding puts a Collider2D* there.
+            // NOLINTNEXTLINE(performance-no-int-to-ptr)
+            met.push_back(reinterpret_cast<Collider2D*>(f->GetUserData().pointer));
+            return true;
+        }
+    } walk;
+    b2AABB box;
+    box.lowerBound = {-1.2f, -1.2f};
+    box.upperBound = {1.2f, 1.2f};
+    engine.physics().native().QueryAABB(&walk, box);
+    std::vector<Collider2D*> expected;
+    for (Collider2D* c : walk.met)
+        if (&c->gameObject() != targets.back()) expected.push_back(c);
+    EXPECT_EQ(expected.size(), 7u);  // six targets within reach and the jumper
+    EXPECT_EQ(H(probe).triggers, expected);
+    EXPECT_NE(std::find(expected.begin(), expected.end(), &Col(jumper)), expected.end());
 }
 
 TEST_F(Physics, TemplateCopiesGetTheirBodyAtTheCopysPlaceWithTheirSettings) {

@@ -11,6 +11,8 @@
 #include "game/core/GameState.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Singleton.h"
+#include "game/field/CarPrefab.h"
+#include "game/field/Walls.h"
 
 namespace engine {
 class Text;
@@ -23,12 +25,6 @@ class ImageCar;
 /// upgrade has been opened once, or a purchase the balance does not cover.
 enum class Refusal { Menu, UpgradeSpeed, UpgradeDamage, Car };
 
-/// A car template with the price its PlayerController carries, so the session can read the
-/// price without making a copy.
-struct CarPrefab : engine::Template {
-    float coinBuy = 0;
-};
-
 /// The game session of the play scene: the state of play, the score, the coin balance and the
 /// best score; it places the side walls and creates the selected car when the scene opens,
 /// starts a game from the menu, counts hits and coins, shows the level-clear panel and starts
@@ -36,7 +32,7 @@ struct CarPrefab : engine::Template {
 class GameManager : public Singleton<GameManager> {
   public:
     /// How far outside the background's left and right edges the side walls stand.
-    static constexpr float WALL_MARGIN = 1.2f;
+    static constexpr float WALL_MARGIN = FieldWalls::MARGIN;
     /// The rate prompt's message.
     static constexpr std::string_view RATE_MESSAGE =
         "If you like this game, please rate us on Google Play!";
@@ -49,36 +45,55 @@ class GameManager : public Singleton<GameManager> {
     /// The car templates (shop order), where the car stands at the start, the key of the chosen
     /// car, the state, the menu panel and the level-progress bar.
     ///@{
+    /// The cars, in shop order; index 0 is the first car.
     std::vector<CarPrefab> carPrefabs;
+    /// Where a car is placed when it is created.
     engine::Ref<engine::GameObject> pointCarStart;
+    /// Key of the stored index of the chosen car.
     std::string strImageSelecter{PrefKeys::ImageSelecter.name};
     /// Current state; change it through SetGameState so automation hears of it.
     GameState gameState = GameState::Start;
+    /// The main menu.
     engine::Ref<engine::GameObject> panelGameMenu;
+    /// The level-progress bar, shown while playing (the level controller drives it).
     engine::Ref<engine::GameObject> sliderGameLevel;
     ///@}
 
     /// @name Score and best score (stored under strBestScore)
     ///@{
+    /// Bullet hits in the current game.
     int score = 0;
+    /// Shows `score` while playing.
     engine::Ref<engine::Text> textScore;
+    /// The best score ever (game over raises it).
     int bestScore = 0;
+    /// Key of the stored best score.
     std::string strBestScore{PrefKeys::BestScore.name};
+    /// The menu's "Best Score: " line.
     engine::Ref<engine::Text> textBestScoreMenu;
     ///@}
 
     /// @name The coin balance (stored under strCoin), its counter and the menu's controls
     ///@{
+    /// The coin balance.
     int coin = 0;
+    /// The coin counter: shows ShownCoin().
     engine::Ref<engine::Text> textCoin;
+    /// Key of the stored coin balance.
     std::string strCoin{PrefKeys::Coin.name};
+    /// The coin counter's icon, where flying coin icons head.
     engine::Ref<engine::GameObject> imageCoin;
+    /// The shop button; its first child is the shop notice's dot.
     engine::Ref<engine::GameObject> buttonShop;
     /// The coin-tripling video of the game-over panel was used in this game.
     bool checkVideoReward_DonateCoin_Over = false;
+    /// The group of menu buttons.
     engine::Ref<engine::GameObject> imageButtonMenu;
+    /// The car shop.
     engine::Ref<engine::GameObject> panelShop;
+    /// The shop's play-with-this-car control, shown for an owned car.
     engine::Ref<engine::GameObject> buttonPlay;
+    /// The shop's buy-with-coins control, shown with the price for a car not owned.
     engine::Ref<engine::GameObject> buttonBuyCoin;
     /// Interstitial pacing: an interstitial at every even count (not stored).
     int indexShowAds = 0;
@@ -86,17 +101,25 @@ class GameManager : public Singleton<GameManager> {
 
     /// @name The level-clear panel
     ///@{
+    /// The level-clear panel.
     engine::Ref<engine::GameObject> panelComplete;
+    /// The score on the level-clear panel.
     engine::Ref<engine::Text> textScoreComplete;
+    /// The cleared level ("Level N Clear") on the level-clear panel.
     engine::Ref<engine::Text> textLevelComplete;
     ///@}
 
     /// @name The continue offer and its countdown (seconds)
     ///@{
+    /// The continue offer.
     engine::Ref<engine::GameObject> panelGameOver2;
+    /// The offer's countdown, in whole seconds.
     engine::Ref<engine::Text> textDelayGameOver2;
+    /// Seconds left on the offer's countdown.
     float timeDelayGameOver = 0;
+    /// The countdown's length in seconds.
     float timeDelayGameOverDefault = 5;
+    /// The countdown ring, drawn by its fill amount.
     engine::Ref<engine::Image> imageDelayGameOver2;
     /// The coin balance when the current game started.
     int numberCoinLevel = 0;
@@ -106,76 +129,118 @@ class GameManager : public Singleton<GameManager> {
 
     /// @name The game-over panel and the new-best panel
     ///@{
+    /// The game-over panel.
     engine::Ref<engine::GameObject> panelGameOver;
+    /// The level progress at game over, a whole percentage.
     engine::Ref<engine::Text> textPercentScoreOver;
+    /// The score at game over.
     engine::Ref<engine::Text> textScoreOver;
+    /// The "BestScore: " line at game over.
     engine::Ref<engine::Text> textBestScoreOver;
     /// Game overs since launch (the rate prompt comes on the fourth).
     int numberGameOver = 0;
+    /// The new-best panel.
     engine::Ref<engine::GameObject> panelBestScore;
+    /// The new best score on that panel.
     engine::Ref<engine::Text> textBestScore_BestScore;
     ///@}
 
     /// @name The upgrade bar: its two cards, details, values and prices (each stored)
     ///@{
+    /// The upgrade bar with its two cards.
     engine::Ref<engine::GameObject> Upgrade;
+    /// The fire-rate card's detail, opened and closed by a tap on the card.
     engine::Ref<engine::GameObject> imageUpgradeSpeed;
+    /// The fire-rate detail is open.
     bool isClickUpgradeSpeed = false;
+    /// The damage card's detail, opened and closed by a tap on the card.
     engine::Ref<engine::GameObject> imageUpgradeDamage;
+    /// The damage detail is open.
     bool isClickUpgradeDamage = false;
     /// Fire rate in bullets per second.
     int paramSpeed = 2;
+    /// Key of the stored fire rate.
     std::string strParamSpeed{PrefKeys::ParamSpeed.name};
     /// Bullet damage in hundredths of a point of a ball's number.
     int paramDamage = 100;
+    /// Key of the stored damage.
     std::string strParamDamage{PrefKeys::ParamDamage.name};
+    /// The current fire rate, in bullets per second.
     engine::Ref<engine::Text> textParamUpgradeSpeed;
+    /// The current damage, in percent.
     engine::Ref<engine::Text> textParamUpgradeDamage;
+    /// Key of the stored price of the next fire-rate step.
     std::string strCoinUpgradeSpeed{PrefKeys::CoinUpgradeSpeed.name};
+    /// Key of the stored price of the next damage step.
     std::string strCoinUpgradeDamage{PrefKeys::CoinUpgradeDamage.name};
+    /// Price in coins of the next fire-rate step.
     int coinUpgraeSpeed = 2;
+    /// Price in coins of the next damage step.
     int coinUpgradeDamage = 2;
+    /// Shows `coinUpgraeSpeed`.
     engine::Ref<engine::Text> textCoinUpgradeSpeed;
+    /// Shows `coinUpgradeDamage`.
     engine::Ref<engine::Text> textCoinUpgradeDamage;
     ///@}
 
     /// @name The other-games row of the game-over panel
     ///@{
+    /// The template of one other game's button.
     engine::Template ButtonOtherApp;
+    /// The row the other games' buttons are made in.
     engine::Ref<engine::GameObject> GeneratorOtherApp;
+    /// The row's scrolling frame, shown once the row has a game.
     engine::Ref<engine::GameObject> ScrowviewOtherApp;
+    /// The row was made in this run (it is made once).
     bool isDisplayOtherApp = false;
-    /// When the timed gift is next available, in ticks.
     ///@}
 
     /// @name The timed gift and the menu's coin video (flying coin icons)
     ///@{
+    /// When the timed gift is next available, in ticks.
     int64_t mTimeStart = 0;
+    /// Where the timed gift's flying coin icons start.
     engine::Ref<engine::GameObject> positionGeneratorCoinHopQua;
+    /// How many flying coin icons the timed gift releases.
     int numberCoinHopQua = 0;
+    /// The timed gift's countdown while it waits.
     engine::Ref<engine::Text> textTimeReward;
+    /// The timed gift is waiting (taken, not yet due again).
     bool isReward = false;
+    /// The gift button, shown while the gift is available.
     engine::Ref<engine::GameObject> buttonReward;
+    /// Shown in the gift button's place while the gift waits; it holds the countdown.
     engine::Ref<engine::GameObject> imageRewardHide;
+    /// Where the menu coin video's flying coin icons start.
     engine::Ref<engine::GameObject> positionGeneratorCoinBaseVideo;
+    /// How many flying coin icons the menu's coin video releases.
     int numberCoinBaseVideo = 0;
     ///@}
 
     /// @name The rate prompt (keys of the day it was last offered and of a done rating)
     ///@{
+    /// The rate prompt.
     engine::Ref<engine::GameObject> panelRate;
+    /// Key of the day the rate prompt was last offered.
     std::string DateRate{PrefKeys::DATERATE.name};
+    /// Key set once the player has rated.
     std::string Rated{PrefKeys::RATED.name};
+    /// The rate prompt's message.
     engine::Ref<engine::Text> textRate;
     ///@}
 
     /// @name Flying coin icons, the first-upgrade hand hint (stored under strHand) and the walls
     /// The flying-icon template, the hand hint, and the left and right side walls.
     ///@{
+    /// The flying coin icon's template.
     engine::Template objectCoin;
+    /// The pointing hand of the first-upgrade hint.
     engine::Ref<engine::GameObject> panelHand;
+    /// Key stored once the first-upgrade hint is done.
     std::string strHand{PrefKeys::Hand.name};
+    /// The left side wall.
     engine::Ref<engine::GameObject> quad1;
+    /// The right side wall.
     engine::Ref<engine::GameObject> quad2;
     ///@}
 

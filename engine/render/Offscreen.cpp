@@ -4,9 +4,9 @@
 #include <SDL_image.h>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/UI.h"
 
 namespace engine {

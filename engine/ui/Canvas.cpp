@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/Platform.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/DragStrip.h"
 #include "engine/ui/RectTransform.h"

@@ -41,6 +41,7 @@ BAD = [
      "game/session/GameManager.h"),
     ("the session into the scenes", "game/session/A.cpp", "game/scenes/Scrollview.h"),
     ("render into the platform", "engine/render/Camera.cpp", "engine/platform/Platform.h"),
+    ("render into the interface", "engine/render/RenderSystem.cpp", "engine/ui/UI.h"),
     ("a room no row names", "game/newroom/A.cpp", "game/core/Singleton.h"),
 ]
 

@@ -15,9 +15,9 @@
 #include "app/autopilot/Autopilot.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
-#include "game/core/GameManager.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/scenes/Scenes.h"
+#include "game/session/GameManager.h"
 
 #include "bench/support/Callgrind.h"
 #include "bench/support/HeavyField.h"

@@ -18,7 +18,6 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "game/core/GameManager.h"
 #include "game/field/Bullet.h"
 #include "game/field/Gun.h"
 #include "game/field/ItemController.h"
@@ -27,6 +26,7 @@
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
 #include "game/field/Templates.h"
+#include "game/session/GameManager.h"
 
 #include "bench/support/BareField.h"
 #include "bench/support/Callgrind.h"

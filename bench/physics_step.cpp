@@ -21,11 +21,11 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
-#include "game/core/GameManager.h"
 #include "game/field/Bullet.h"
 #include "game/field/ItemController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
+#include "game/session/GameManager.h"
 
 #include "bench/support/BareField.h"
 #include "bench/support/Callgrind.h"

@@ -2,7 +2,7 @@
 
 #include "engine/automation/AdAutomation.h"
 #include "engine/automation/Events.h"
-#include "game/core/Scrollview.h"
+#include "game/session/Scrollview.h"
 
 namespace app::autopilot {
 namespace {

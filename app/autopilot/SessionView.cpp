@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/prefs/Prefs.h"
-#include "game/core/GameManager.h"
 #include "game/core/PrefKeys.h"
+#include "game/session/GameManager.h"
 
 namespace app::autopilot {
 namespace {

@@ -18,11 +18,11 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "game/ads/AdsManager.h"
-#include "game/core/GameManager.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/Templates.h"
 #include "game/scenes/Scenes.h"
+#include "game/session/GameManager.h"
 
 namespace benchfield {
 

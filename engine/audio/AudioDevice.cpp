@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/audio/AlsaErrors.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/automation/Events.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
-#include "engine/platform/sdl2/AlsaErrors.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 

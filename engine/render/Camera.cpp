@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/platform/Platform.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {

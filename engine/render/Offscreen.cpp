@@ -4,14 +4,13 @@
 #include <SDL_image.h>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/ui/UI.h"
+#include "engine/render/Screen.h"
 
 namespace engine {
 namespace {
-// The screen is the target's size while drawing; the UI is laid out back afterwards.
+// The screen is the target's size while drawing; the interface is laid out back afterwards.
 class ScreenSizeScope {
   public:
     ScreenSizeScope(int w, int h) : w_(Screen::Width()), h_(Screen::Height()) {
@@ -21,7 +20,7 @@ class ScreenSizeScope {
     ~ScreenSizeScope() {
         if (!changed_) return;
         Screen::SetSize(w_, h_);
-        UI::LayoutAll();
+        RenderSystem::LayoutOverlay();
     }
 
   private:
@@ -73,7 +72,7 @@ RenderContext& OffscreenTarget::context() {
 
 void OffscreenTarget::Draw(World& world) {
     ScreenSizeScope scope(width(), height());
-    UI::LayoutAll();
+    RenderSystem::LayoutOverlay();
     SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
     SDL_RenderClear(impl_->renderer);
     impl_->system.DrawFrame(*impl_->context, world);

@@ -7,9 +7,19 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/UI.h"
 
 namespace engine {
+namespace {
+RenderSystem::Overlay overlay;
+}  // namespace
+
+void RenderSystem::SetOverlay(Overlay o) {
+    overlay = o;
+}
+
+void RenderSystem::LayoutOverlay() {
+    if (overlay.layout) overlay.layout();
+}
 
 Vec2 RenderSystem::OffsetOf(const GameObject& object, float physicsAlpha) const {
     if (!interpolation_ || physicsAlpha >= 1) return {};
@@ -41,7 +51,7 @@ void RenderSystem::DrawFrame(RenderContext& context, World&, float physicsAlpha)
         }
         lastDrawCount_ = order_.size();
     }
-    UI::Draw(context);
+    if (overlay.draw) overlay.draw(context);
     // Textures of pictures nobody holds any more go now and then, not every frame.
     if (++framesSinceTrim_ >= 600) {
         framesSinceTrim_ = 0;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/platform/Platform.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/DragStrip.h"
 #include "engine/ui/RectTransform.h"
@@ -53,6 +54,7 @@ void ApplyBleed(GameObject& o, const Bleed& bleed) {
 
 Canvas::Canvas() : serial_(nextSerial++) {
     if (Registry().empty()) UI::Reset();  // a new engine: touch state of an earlier one is stale
+    RenderSystem::SetOverlay({&UI::LayoutAll, &UI::Draw});  // canvases are drawn over the world
     Registry().push_back(this);
 }
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/input/Input.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/RenderContext.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"

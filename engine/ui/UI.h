@@ -81,7 +81,7 @@ class UI {
     /// For RectTransform: queue `rt` for the next layout, or forget it (it goes away).
     static void AddPending(RectTransform& rt);
     static void ForgetPending(RectTransform& rt);
-    /// Draws every canvas over what is drawn (backend side).
+    /// Draws every canvas over what is drawn: the render system's overlay, which canvases install.
     static void Draw(RenderContext& context);
     /// Forgets touch state (a new engine).
     static void Reset();

@@ -9,8 +9,6 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
-#include "game/audio/AudioManager.h"
-
 void ShowScreen(const engine::Ref<engine::GameObject>& screen, bool shown) {
     engine::GameObject* obj = screen.Get();
     if (!obj) return;
@@ -47,12 +45,4 @@ float SliderValue(const engine::Ref<engine::Slider>& slider) {
 }
 void SetFillAmount(const engine::Ref<engine::Image>& image, float amount) {
     if (auto* i = image.Get()) i->fillAmount = amount;
-}
-
-void PlaySound(std::string_view name) {
-    if (auto* a = AudioManager::Instance()) a->Play(name);
-}
-void PlaySound(const engine::Ref<engine::AudioSource>& source, std::string_view name) {
-    auto* a = AudioManager::Instance();
-    if (a && source) a->Play(source.Get(), name);
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <string>
-#include <string_view>
 
 #include "engine/scene/GameObject.h"
 
@@ -8,7 +7,6 @@ namespace engine {
 class Text;
 class Slider;
 class Image;
-class AudioSource;
 }  // namespace engine
 
 /// Shows or hides a screen object (a panel, a bar, a label's object) and reports it to
@@ -33,8 +31,3 @@ void SetSliderValue(const engine::Ref<engine::Slider>& slider, float value);
 float SliderValue(const engine::Ref<engine::Slider>& slider);
 /// Sets an image's fill amount (0 to 1); an unset image is ignored.
 void SetFillAmount(const engine::Ref<engine::Image>& image, float amount);
-
-/// Plays clip `name` on the audio manager's shared source; nothing without an audio manager.
-void PlaySound(std::string_view name);
-/// Plays clip `name` on `source`; nothing without a source or an audio manager.
-void PlaySound(const engine::Ref<engine::AudioSource>& source, std::string_view name);

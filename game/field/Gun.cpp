@@ -6,11 +6,11 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Fields.h"
 #include "engine/time/Time.h"
-#include "game/core/GameManager.h"
 #include "game/core/PrefKeys.h"
 #include "game/field/Bullet.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
+#include "game/session/GameManager.h"
 
 namespace {
 constexpr int VOLLEY_RATE = 20;  // above this fire rate, bullets come in volleys

@@ -15,8 +15,8 @@
 #include "engine/render/TextMesh.h"
 #include "engine/scene/Fields.h"
 #include "engine/time/Time.h"
+#include "game/audio/Sounds.h"
 #include "game/core/EventFramework.h"
-#include "game/core/GameManager.h"
 #include "game/core/Screens.h"
 #include "game/field/BallLook.h"
 #include "game/field/Bullet.h"
@@ -25,6 +25,7 @@
 #include "game/field/EffectMotion.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
+#include "game/session/GameManager.h"
 
 namespace {
 

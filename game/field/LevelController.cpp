@@ -12,13 +12,14 @@
 #include "engine/files/Files.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Fields.h"
+#include "game/audio/Sounds.h"
 #include "game/core/EventFramework.h"
-#include "game/core/GameManager.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Screens.h"
 #include "game/field/ItemController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/PlayerController.h"
+#include "game/session/GameManager.h"
 
 namespace {
 

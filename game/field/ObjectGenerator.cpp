@@ -11,10 +11,10 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Fields.h"
 #include "engine/time/Time.h"
-#include "game/core/GameManager.h"
 #include "game/field/ItemController.h"
 #include "game/field/LevelController.h"
 #include "game/field/ObjectPools.h"
+#include "game/session/GameManager.h"
 
 namespace {
 constexpr float DEPTH_STEP = 0.05f;

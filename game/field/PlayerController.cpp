@@ -15,8 +15,8 @@
 #include "engine/scene/Fields.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UI.h"
+#include "game/audio/Sounds.h"
 #include "game/core/EventFramework.h"
-#include "game/core/GameManager.h"
 #include "game/core/Screens.h"
 #include "game/field/BackGroundFit.h"
 #include "game/field/CameraController.h"
@@ -24,6 +24,7 @@
 #include "game/field/Gun.h"
 #include "game/field/LevelController.h"
 #include "game/field/ObjectPools.h"
+#include "game/session/GameManager.h"
 #include "sdk/skeleton/SkeletonAnimation.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "game/field/Gun.h"
 #include "game/field/PlayerController.h"
 #include "game/field/TimeDeactivate.h"
+#include "game/field/Walls.h"
 #include "sdk/skeleton/SkeletonAnimation.h"
 
 using engine::GameObject;
@@ -233,7 +234,7 @@ GameObject& MakeWall(engine::World& world, const FieldSettings& s, const char* n
     w.SetLayer(FieldLayers::FIELD);
     w.transform().SetPosition({x, 0, 0});
     // The wall's inner face stands on the background's edge once the session has placed it.
-    w.AddComponent<engine::BoxCollider2D>(engine::Vec2{2 * GameManager::WALL_MARGIN, s.wallHeight})
+    w.AddComponent<engine::BoxCollider2D>(engine::Vec2{2 * FieldWalls::MARGIN, s.wallHeight})
         .SetFriction(0);
     return w;
 }

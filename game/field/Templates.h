@@ -7,7 +7,7 @@
 #include "engine/render/Color.h"
 #include "engine/scene/Math.h"
 #include "engine/scene/World.h"
-#include "game/core/GameManager.h"
+#include "game/field/CarPrefab.h"
 #include "game/field/ItemController.h"
 #include "game/field/ObjectPools.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
-#include "game/core/GameManager.h"
 #include "game/field/ObjectPools.h"
+#include "game/session/GameManager.h"
 
 namespace {
 bool InPlay() {

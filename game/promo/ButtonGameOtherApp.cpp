@@ -8,6 +8,7 @@
 #include "engine/scene/Fields.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
+#include "game/audio/Sounds.h"
 #include "game/core/Screens.h"
 #include "game/device/GameHelper.h"
 #include "game/promo/ImageLoader.h"

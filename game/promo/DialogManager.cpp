@@ -19,7 +19,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
-#include "game/core/GameManager.h"
 #include "game/core/Screens.h"
 #include "game/device/Config.h"
 #include "game/device/GameHelper.h"
@@ -40,13 +39,6 @@ std::string CheckUrl() {
 
 bool Showing(const engine::Ref<engine::GameObject>& o) {
     return o && o->activeSelf();
-}
-
-// A dialog over a round in play (or over its continue offer, whose countdown runs on) would
-// take the player's touches from the field.
-bool RoundInPlay() {
-    GameManager* gm = GameManager::Instance();
-    return gm && (gm->gameState == GameState::Play || Showing(gm->panelGameOver2));
 }
 
 }  // namespace
@@ -179,7 +171,9 @@ void DialogManager::Update() {
 }
 
 void DialogManager::ShowNext() {
-    if (queue_.empty() || Showing(dialogAds) || Showing(dialogPBM) || RoundInPlay()) return;
+    if (queue_.empty() || Showing(dialogAds) || Showing(dialogPBM) ||
+        (roundInPlay && roundInPlay()))
+        return;
     engine::Ref<engine::GameObject> next = queue_.front();
     queue_.pop_front();
     ShowScreen(next, true);

@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/scene/GameObject.h"
@@ -43,6 +44,9 @@ class DialogManager : public Singleton<DialogManager> {
     /// Preference keys (strings) of the stored promotion's file name and link.
     std::string FILENAME_IMG_ADS{PrefKeys::FILENAME_IMG_ADS_101.name};
     std::string LINK_ADS{PrefKeys::LINK_ADS_101.name};
+    /// Whether a round is in play or its continue offer is up: while it says so, no dialog
+    /// opens. The scene that builds the dialogs sets it; unset, nothing holds them back.
+    std::function<bool()> roundInPlay;
 
     /// Starts the request task, then shows the stored promotion (ReadImage).
     void CallAfterSecond();

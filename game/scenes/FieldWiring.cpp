@@ -3,12 +3,12 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/World.h"
 #include "game/ads/AdsManager.h"
-#include "game/core/GameManager.h"
 #include "game/field/CameraController.h"
 #include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/scenes/PromoScreens.h"
+#include "game/session/GameManager.h"
 
 using engine::GameObject;
 

@@ -18,13 +18,13 @@
 #include "engine/ui/Text.h"
 #include "game/ads/FirebaseManager.h"
 #include "game/audio/AudioManager.h"
-#include "game/core/GameStart.h"
 #include "game/field/BackGround.h"
 #include "game/promo/ImageLoader.h"
 #include "game/scenes/GameContent.h"
 #include "game/scenes/SceneSettings.h"
 #include "game/scenes/Scenes.h"
 #include "game/scenes/UiKit.h"
+#include "game/session/GameStart.h"
 
 using engine::GameObject;
 

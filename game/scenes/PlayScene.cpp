@@ -12,9 +12,6 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/World.h"
 #include "game/audio/AudioManager.h"
-#include "game/core/GameManager.h"
-#include "game/core/ScreenNavigator.h"
-#include "game/core/SettingsPanel.h"
 #include "game/field/BackGround.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/Templates.h"
@@ -26,6 +23,9 @@
 #include "game/scenes/SceneSettings.h"
 #include "game/scenes/Scenes.h"
 #include "game/scenes/UiKit.h"
+#include "game/session/GameManager.h"
+#include "game/session/ScreenNavigator.h"
+#include "game/session/SettingsPanel.h"
 
 using engine::GameObject;
 

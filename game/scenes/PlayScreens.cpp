@@ -12,12 +12,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
-#include "game/core/GameManager.h"
-#include "game/core/ImageCar.h"
-#include "game/core/ImageCoin.h"
 #include "game/core/PrefKeys.h"
-#include "game/core/Scrollview.h"
-#include "game/core/SettingsPanel.h"
 #include "game/promo/DialogManager.h"
 #include "game/scenes/GameContent.h"
 #include "game/scenes/PromoScreens.h"
@@ -25,6 +20,11 @@
 #include "game/scenes/ScreenFile.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/UiMotion.h"
+#include "game/session/GameManager.h"
+#include "game/session/ImageCar.h"
+#include "game/session/ImageCoin.h"
+#include "game/session/Scrollview.h"
+#include "game/session/SettingsPanel.h"
 
 using engine::GameObject;
 using engine::Placement;

@@ -16,6 +16,7 @@
 #include "game/scenes/ScreenFile.h"
 #include "game/scenes/ScreenOperations.h"
 #include "game/scenes/UiKit.h"
+#include "game/session/GameManager.h"
 
 using engine::GameObject;
 using UiKit::TextStyle;
@@ -177,5 +178,13 @@ DialogManager& BuildServerDialogs(GameObject& canvas, float canvasWidth) {
     dm.dialogAds = &ads.gameObject();
     dm.dialogPBM = &update.gameObject();
     dm.textDialogPBM = message;
+    // A dialog over a round in play (or over its continue offer, whose countdown runs on) would
+    // take the player's touches from the field.
+    dm.roundInPlay = [] {
+        GameManager* gm = GameManager::Instance();
+        if (!gm) return false;
+        GameObject* offer = gm->panelGameOver2.Get();
+        return gm->gameState == GameState::Play || (offer && offer->activeSelf());
+    };
     return dm;
 }

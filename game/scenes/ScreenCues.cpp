@@ -15,15 +15,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
-#include "game/core/GameManager.h"
-#include "game/core/ImageCar.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Screens.h"
-#include "game/core/Scrollview.h"
 #include "game/field/ItemController.h"
 #include "game/field/PlayerController.h"
 #include "game/scenes/GameContent.h"
 #include "game/scenes/UiMotion.h"
+#include "game/session/GameManager.h"
+#include "game/session/ImageCar.h"
+#include "game/session/Scrollview.h"
 
 namespace {
 constexpr float PI = 3.14159265f;

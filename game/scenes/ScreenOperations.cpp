@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "game/core/GameManager.h"
-#include "game/core/SettingsPanel.h"
 #include "game/promo/DialogManager.h"
+#include "game/session/GameManager.h"
+#include "game/session/SettingsPanel.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "app/App.h"
 #include "app/autopilot/Autopilot.h"
 #include "engine/physics/Collider2D.h"
-#include "game/core/GameManager.h"
 #include "game/field/Bullet.h"
 #include "game/field/Gun.h"
 #include "game/field/ItemController.h"
 #include "game/field/LevelController.h"
 #include "game/field/PlayerController.h"
 #include "game/scenes/Scenes.h"
+#include "game/session/GameManager.h"
 #include "tests/game/scenes/SceneFixture.h"
 
 namespace {

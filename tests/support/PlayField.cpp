@@ -28,12 +28,8 @@
 #include "engine/ui/UI.h"
 #include "game/ads/AdsManager.h"
 #include "game/audio/AudioManager.h"
-#include "game/core/GameManager.h"
-#include "game/core/ImageCar.h"
-#include "game/core/ImageCoin.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Screens.h"
-#include "game/core/Scrollview.h"
 #include "game/device/GameHelper.h"
 #include "game/field/Bullet.h"
 #include "game/field/CameraController.h"
@@ -44,6 +40,10 @@
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
 #include "game/scenes/FieldWiring.h"
+#include "game/session/GameManager.h"
+#include "game/session/ImageCar.h"
+#include "game/session/ImageCoin.h"
+#include "game/session/Scrollview.h"
 
 using engine::GameObject;
 

@@ -4,11 +4,11 @@
 
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/GameObject.h"
-#include "game/core/GameManager.h"
 #include "game/field/ItemController.h"
 #include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/PlayerController.h"
+#include "game/session/GameManager.h"
 #include "tests/support/PlayField.h"
 
 /// Steps of a game on the headless field that several session tests share.

@@ -16,8 +16,8 @@
 
 #include "engine/prefs/Prefs.h"
 #include "game/ads/AdsManager.h"
-#include "game/core/GameManager.h"
-#include "game/core/Scrollview.h"
+#include "game/session/GameManager.h"
+#include "game/session/Scrollview.h"
 #include "tests/support/PlayField.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "engine/prefs/Prefs.h"
 #include "game/ads/AdsManager.h"
-#include "game/core/GameManager.h"
 #include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/PlayerController.h"
+#include "game/session/GameManager.h"
 #include "tests/support/PlayField.h"
 #include "tests/support/SessionSteps.h"
 

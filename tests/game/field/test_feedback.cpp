@@ -9,7 +9,6 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
-#include "game/core/GameManager.h"
 #include "game/field/BallLook.h"
 #include "game/field/CameraController.h"
 #include "game/field/EffectMotion.h"
@@ -17,6 +16,7 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
+#include "game/session/GameManager.h"
 #include "tests/support/PlayField.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Slider.h"
 #include "game/ads/AdsManager.h"
-#include "game/core/GameManager.h"
 #include "game/field/ItemController.h"
 #include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
+#include "game/session/GameManager.h"
 #include "tests/support/FieldProbe.h"
 #include "tests/support/PlayField.h"
 

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "engine/physics/PhysicsWorld.h"
-#include "game/core/GameManager.h"
 #include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
 #include "game/field/PoolNeeds.h"
 #include "game/field/Templates.h"
+#include "game/session/GameManager.h"
 #include "tests/support/PlayField.h"
 
 namespace {

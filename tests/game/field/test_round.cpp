@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs/Prefs.h"
-#include "game/core/GameManager.h"
 #include "game/field/Gun.h"
 #include "game/field/ItemController.h"
 #include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/PlayerController.h"
+#include "game/session/GameManager.h"
 #include "tests/support/PlayField.h"
 #include "tests/support/SessionSteps.h"
 

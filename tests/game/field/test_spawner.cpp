@@ -6,11 +6,11 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/TextMesh.h"
-#include "game/core/GameManager.h"
 #include "game/field/ItemController.h"
 #include "game/field/LevelController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
+#include "game/session/GameManager.h"
 #include "tests/support/PlayField.h"
 #include "tests/support/SessionSteps.h"
 

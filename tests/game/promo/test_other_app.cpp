@@ -4,11 +4,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
-#include "game/core/GameManager.h"
 #include "game/promo/ButtonGameOtherApp.h"
 #include "game/promo/ImageLoader.h"
 #include "game/promo/OtherApp.h"
 #include "game/scenes/Scenes.h"
+#include "game/session/GameManager.h"
 #include "tests/game/promo/PromoFixture.h"
 
 namespace {

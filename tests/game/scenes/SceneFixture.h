@@ -28,11 +28,11 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/time/Time.h"
 #include "game/ads/AdsManager.h"
-#include "game/core/GameManager.h"
 #include "game/field/ItemController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/scenes/Scenes.h"
+#include "game/session/GameManager.h"
 
 /// A shipped scene settings file (assets/scene/<name>.json), parsed.
 inline nlohmann::json SceneFile(const char* name) {

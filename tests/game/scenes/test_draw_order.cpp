@@ -12,12 +12,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
-#include "game/core/GameManager.h"
 #include "game/field/Bullet.h"
 #include "game/field/ItemController.h"
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
+#include "game/session/GameManager.h"
 #include "tests/game/scenes/SceneFixture.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "engine/input/Input.h"
 #include "engine/render/Offscreen.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/GameManager.h"
 #include "game/field/Gun.h"
 #include "game/field/PlayerController.h"
 #include "game/scenes/Scenes.h"
+#include "game/session/GameManager.h"
 #include "tests/game/scenes/SceneFixture.h"
 
 namespace {

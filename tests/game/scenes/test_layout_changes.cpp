@@ -7,8 +7,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UI.h"
-#include "game/core/GameManager.h"
 #include "game/field/Templates.h"
+#include "game/session/GameManager.h"
 #include "tests/game/scenes/SceneFixture.h"
 
 namespace {

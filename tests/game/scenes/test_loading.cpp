@@ -4,9 +4,9 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Slider.h"
 #include "game/audio/AudioManager.h"
-#include "game/core/GameManager.h"
-#include "game/core/GameStart.h"
 #include "game/field/BackGround.h"
+#include "game/session/GameManager.h"
+#include "game/session/GameStart.h"
 #include "tests/game/scenes/SceneFixture.h"
 
 namespace {

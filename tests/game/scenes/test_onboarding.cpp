@@ -12,7 +12,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
-#include "game/core/GameManager.h"
 #include "game/core/Screens.h"
 #include "game/field/ItemController.h"
 #include "game/field/ObjectGenerator.h"
@@ -21,6 +20,7 @@
 #include "game/scenes/ScreenCues.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/UiMotion.h"
+#include "game/session/GameManager.h"
 #include "tests/game/scenes/SceneFixture.h"
 
 namespace {

@@ -11,10 +11,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
-#include "game/core/GameManager.h"
-#include "game/core/ScreenNavigator.h"
 #include "game/core/Screens.h"
-#include "game/core/SettingsPanel.h"
 #include "game/field/BackGround.h"
 #include "game/field/CameraController.h"
 #include "game/field/Coin.h"
@@ -24,6 +21,9 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/ObjectPools.h"
 #include "game/field/PlayerController.h"
+#include "game/session/GameManager.h"
+#include "game/session/ScreenNavigator.h"
+#include "game/session/SettingsPanel.h"
 #include "tests/game/scenes/SceneFixture.h"
 
 namespace {

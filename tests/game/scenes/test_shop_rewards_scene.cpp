@@ -11,13 +11,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
-#include "game/core/GameManager.h"
-#include "game/core/ImageCar.h"
-#include "game/core/ScreenNavigator.h"
 #include "game/core/Screens.h"
-#include "game/core/Scrollview.h"
 #include "game/device/GameHelper.h"
 #include "game/field/PlayerController.h"
+#include "game/session/GameManager.h"
+#include "game/session/ImageCar.h"
+#include "game/session/ScreenNavigator.h"
+#include "game/session/Scrollview.h"
 #include "tests/game/scenes/SceneFixture.h"
 
 namespace {

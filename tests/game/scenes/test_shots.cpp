@@ -16,7 +16,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Offscreen.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/core/GameManager.h"
 #include "game/field/BallLook.h"
 #include "game/field/Bullet.h"
 #include "game/field/ItemController.h"
@@ -27,6 +26,7 @@
 #include "game/promo/DialogManager.h"
 #include "game/promo/ImageLoader.h"
 #include "game/promo/OtherApp.h"
+#include "game/session/GameManager.h"
 #include "tests/game/scenes/SceneFixture.h"
 #include "tests/support/DevServer.h"
 

@@ -1,4 +1,4 @@
-#include "game/core/GameStart.h"
+#include "game/session/GameStart.h"
 
 #include <nlohmann/json.hpp>
 

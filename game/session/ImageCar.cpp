@@ -1,4 +1,4 @@
-#include "game/core/ImageCar.h"
+#include "game/session/ImageCar.h"
 
 #include "engine/prefs/Prefs.h"
 #include "game/core/PrefKeys.h"

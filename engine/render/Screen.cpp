@@ -1,4 +1,4 @@
-#include "engine/platform/Platform.h"
+#include "engine/render/Screen.h"
 
 namespace engine {
 namespace {
@@ -34,18 +34,6 @@ void Screen::SetSafe(SafeInsets insets) {
 }
 unsigned Screen::Generation() {
     return generation;
-}
-
-namespace {
-Platform* currentPlatform = nullptr;
-}
-
-Platform* Platform::Current() {
-    return currentPlatform;
-}
-
-void Platform::SetCurrent(Platform* platform) {
-    currentPlatform = platform;
 }
 
 }  // namespace engine

@@ -1,11 +1,12 @@
-#include "game/core/ImageCoin.h"
+#include "game/session/ImageCoin.h"
 
 #include <algorithm>
 
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
-#include "game/core/GameManager.h"
+#include "game/audio/Sounds.h"
 #include "game/core/Screens.h"
+#include "game/session/GameManager.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
-#include "game/core/SettingsPanel.h"
+#include "game/session/SettingsPanel.h"
 
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Fields.h"
 #include "engine/ui/Slider.h"
 #include "game/audio/AudioManager.h"
+#include "game/audio/Sounds.h"
 #include "game/core/Screens.h"
 
 void SettingsPanel::Start() {

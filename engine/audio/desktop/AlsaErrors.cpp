@@ -1,8 +1,6 @@
-#include "engine/platform/sdl2/AlsaErrors.h"
+#include "engine/audio/AlsaErrors.h"
 
-#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
-#endif
 
 namespace engine {
 namespace {
@@ -15,7 +13,6 @@ void IgnoreAlsaError(const char* /*file*/, int /*line*/, const char* /*function*
 }  // namespace
 
 void SilenceAlsaErrors() {
-#ifndef __EMSCRIPTEN__
     static bool done = false;
     if (done) return;
     done = true;
@@ -25,7 +22,6 @@ void SilenceAlsaErrors() {
     if (!alsa) return;
     auto set = reinterpret_cast<SetAlsaHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
     if (set) set(&IgnoreAlsaError);
-#endif
 }
 
 }  // namespace engine

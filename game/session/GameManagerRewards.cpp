@@ -1,6 +1,6 @@
 // GameManager: the timed gift, coin videos, flying coins and the rate, share and leaderboard
 // prompts.
-#include "game/core/GameManager.h"
+#include "game/session/GameManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,12 +12,13 @@
 #include "engine/time/Time.h"
 #include "engine/ui/UI.h"
 #include "game/ads/AdsManager.h"
-#include "game/core/ImageCoin.h"
+#include "game/audio/Sounds.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Screens.h"
 #include "game/core/StoredTicks.h"
 #include "game/device/Config.h"
 #include "game/device/GameHelper.h"
+#include "game/session/ImageCoin.h"
 
 namespace {
 

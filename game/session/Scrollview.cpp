@@ -1,4 +1,4 @@
-#include "game/core/Scrollview.h"
+#include "game/session/Scrollview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include "engine/ui/DragStrip.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
-#include "game/core/ImageCar.h"
 #include "game/core/PrefKeys.h"
+#include "game/session/ImageCar.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // GameManager: game over, the continue offer and the rewarded videos they ask for.
-#include "game/core/GameManager.h"
+#include "game/session/GameManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "game/ads/AdsManager.h"
+#include "game/audio/Sounds.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Screens.h"
 #include "game/device/Config.h"

@@ -1,8 +1,8 @@
-#include "game/core/ScreenNavigator.h"
+#include "game/session/ScreenNavigator.h"
 
 #include "engine/platform/AppEvents.h"
-#include "game/core/GameManager.h"
 #include "game/core/Screens.h"
+#include "game/session/GameManager.h"
 
 namespace {
 bool Shown(const engine::Ref<engine::GameObject>& o) {

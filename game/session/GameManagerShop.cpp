@@ -1,5 +1,5 @@
 // GameManager: the two upgrades and the car shop.
-#include "game/core/GameManager.h"
+#include "game/session/GameManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +9,13 @@
 #include "engine/core/Saturate.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
-#include "game/core/ImageCar.h"
+#include "game/audio/Sounds.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Screens.h"
-#include "game/core/Scrollview.h"
 #include "game/field/Gun.h"
 #include "game/field/PlayerController.h"
+#include "game/session/ImageCar.h"
+#include "game/session/Scrollview.h"
 
 namespace {
 

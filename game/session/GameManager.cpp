@@ -1,4 +1,4 @@
-#include "game/core/GameManager.h"
+#include "game/session/GameManager.h"
 
 #include <algorithm>
 #include <functional>
@@ -15,8 +15,8 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
+#include "game/audio/Sounds.h"
 #include "game/core/EventFramework.h"
-#include "game/core/ImageCoin.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Screens.h"
 #include "game/core/StoredTicks.h"
@@ -28,6 +28,7 @@
 #include "game/field/PlayerController.h"
 #include "game/field/PoolNeeds.h"
 #include "game/field/TimeDeactivate.h"
+#include "game/session/ImageCoin.h"
 
 namespace {
 

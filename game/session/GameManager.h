@@ -11,6 +11,8 @@
 #include "game/core/GameState.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Singleton.h"
+#include "game/field/CarPrefab.h"
+#include "game/field/Walls.h"
 
 namespace engine {
 class Text;
@@ -23,12 +25,6 @@ class ImageCar;
 /// upgrade has been opened once, or a purchase the balance does not cover.
 enum class Refusal { Menu, UpgradeSpeed, UpgradeDamage, Car };
 
-/// A car template with the price its PlayerController carries, so the session can read the
-/// price without making a copy.
-struct CarPrefab : engine::Template {
-    float coinBuy = 0;
-};
-
 /// The game session of the play scene: the state of play, the score, the coin balance and the
 /// best score; it places the side walls and creates the selected car when the scene opens,
 /// starts a game from the menu, counts hits and coins, shows the level-clear panel and starts
@@ -36,7 +32,7 @@ struct CarPrefab : engine::Template {
 class GameManager : public Singleton<GameManager> {
   public:
     /// How far outside the background's left and right edges the side walls stand.
-    static constexpr float WALL_MARGIN = 1.2f;
+    static constexpr float WALL_MARGIN = FieldWalls::MARGIN;
     /// The rate prompt's message.
     static constexpr std::string_view RATE_MESSAGE =
         "If you like this game, please rate us on Google Play!";
@@ -49,55 +45,55 @@ class GameManager : public Singleton<GameManager> {
     /// The car templates (shop order), where the car stands at the start, the key of the chosen
     /// car, the state, the menu panel and the level-progress bar.
     ///@{
-    /// The car templates, in shop order; the selected one is created at the start.
+    /// The cars, in shop order; index 0 is the first car.
     std::vector<CarPrefab> carPrefabs;
-    /// Where the car stands when the scene opens and after a change of car.
+    /// Where a car is placed when it is created.
     engine::Ref<engine::GameObject> pointCarStart;
-    /// Preference key of the selected car's index.
+    /// Key of the stored index of the chosen car.
     std::string strImageSelecter{PrefKeys::ImageSelecter.name};
     /// Current state; change it through SetGameState so automation hears of it.
     GameState gameState = GameState::Start;
-    /// The menu: title, best score, play button and the small buttons.
+    /// The main menu.
     engine::Ref<engine::GameObject> panelGameMenu;
-    /// The level-progress bar at the top of the screen.
+    /// The level-progress bar, shown while playing (the level controller drives it).
     engine::Ref<engine::GameObject> sliderGameLevel;
     ///@}
 
     /// @name Score and best score (stored under strBestScore)
     ///@{
-    /// Score of the current game.
+    /// Bullet hits in the current game.
     int score = 0;
-    /// The score shown during play.
+    /// Shows `score` while playing.
     engine::Ref<engine::Text> textScore;
-    /// The best score so far.
+    /// The best score ever (game over raises it).
     int bestScore = 0;
-    /// Preference key of the best score.
+    /// Key of the stored best score.
     std::string strBestScore{PrefKeys::BestScore.name};
-    /// The best score shown on the menu.
+    /// The menu's "Best Score: " line.
     engine::Ref<engine::Text> textBestScoreMenu;
     ///@}
 
     /// @name The coin balance (stored under strCoin), its counter and the menu's controls
     ///@{
-    /// The coin balance (stored at every change).
+    /// The coin balance.
     int coin = 0;
-    /// The coin counter's number.
+    /// The coin counter: shows ShownCoin().
     engine::Ref<engine::Text> textCoin;
-    /// Preference key of the coin balance.
+    /// Key of the stored coin balance.
     std::string strCoin{PrefKeys::Coin.name};
-    /// The coin counter's icon, where flying coin icons land.
+    /// The coin counter's icon, where flying coin icons head.
     engine::Ref<engine::GameObject> imageCoin;
-    /// The menu's shop button; its first child, a badge, shows while the balance buys a new car.
+    /// The shop button; its first child is the shop notice's dot.
     engine::Ref<engine::GameObject> buttonShop;
     /// The coin-tripling video of the game-over panel was used in this game.
     bool checkVideoReward_DonateCoin_Over = false;
-    /// The menu's settings and shop buttons.
+    /// The group of menu buttons.
     engine::Ref<engine::GameObject> imageButtonMenu;
-    /// The shop window with its car carousel.
+    /// The car shop.
     engine::Ref<engine::GameObject> panelShop;
-    /// The shop's play button, shown while the selected car is owned.
+    /// The shop's play-with-this-car control, shown for an owned car.
     engine::Ref<engine::GameObject> buttonPlay;
-    /// The shop's buy button, labelled with the selected car's price.
+    /// The shop's buy-with-coins control, shown with the price for a car not owned.
     engine::Ref<engine::GameObject> buttonBuyCoin;
     /// Interstitial pacing: an interstitial at every even count (not stored).
     int indexShowAds = 0;
@@ -107,23 +103,23 @@ class GameManager : public Singleton<GameManager> {
     ///@{
     /// The level-clear panel.
     engine::Ref<engine::GameObject> panelComplete;
-    /// The score shown on the level-clear panel.
+    /// The score on the level-clear panel.
     engine::Ref<engine::Text> textScoreComplete;
-    /// The level-clear panel's title ("Level N Clear").
+    /// The cleared level ("Level N Clear") on the level-clear panel.
     engine::Ref<engine::Text> textLevelComplete;
     ///@}
 
     /// @name The continue offer and its countdown (seconds)
     ///@{
-    /// The continue offer, shown when a ball lands on the car.
+    /// The continue offer.
     engine::Ref<engine::GameObject> panelGameOver2;
-    /// The countdown's whole seconds left.
+    /// The offer's countdown, in whole seconds.
     engine::Ref<engine::Text> textDelayGameOver2;
-    /// Seconds left of the countdown.
+    /// Seconds left on the offer's countdown.
     float timeDelayGameOver = 0;
-    /// Length of the countdown (from the scene settings).
+    /// The countdown's length in seconds.
     float timeDelayGameOverDefault = 5;
-    /// The ring around the countdown, emptying with it.
+    /// The countdown ring, drawn by its fill amount.
     engine::Ref<engine::Image> imageDelayGameOver2;
     /// The coin balance when the current game started.
     int numberCoinLevel = 0;
@@ -135,67 +131,67 @@ class GameManager : public Singleton<GameManager> {
     ///@{
     /// The game-over panel.
     engine::Ref<engine::GameObject> panelGameOver;
-    /// How much of the level's quota the game burst, in percent.
+    /// The level progress at game over, a whole percentage.
     engine::Ref<engine::Text> textPercentScoreOver;
-    /// The score shown on the game-over panel.
+    /// The score at game over.
     engine::Ref<engine::Text> textScoreOver;
-    /// The best score shown on the game-over panel.
+    /// The "BestScore: " line at game over.
     engine::Ref<engine::Text> textBestScoreOver;
     /// Game overs since launch (the rate prompt comes on the fourth).
     int numberGameOver = 0;
-    /// The new-best panel, shown over the game-over panel.
+    /// The new-best panel.
     engine::Ref<engine::GameObject> panelBestScore;
-    /// The new best score shown on the new-best panel.
+    /// The new best score on that panel.
     engine::Ref<engine::Text> textBestScore_BestScore;
     ///@}
 
     /// @name The upgrade bar: its two cards, details, values and prices (each stored)
     ///@{
-    /// The upgrade bar, shown on the menu and after a game.
+    /// The upgrade bar with its two cards.
     engine::Ref<engine::GameObject> Upgrade;
-    /// The fire-rate upgrade's details, opened by its card.
+    /// The fire-rate card's detail, opened and closed by a tap on the card.
     engine::Ref<engine::GameObject> imageUpgradeSpeed;
-    /// The fire-rate details are open.
+    /// The fire-rate detail is open.
     bool isClickUpgradeSpeed = false;
-    /// The damage upgrade's details, opened by its card.
+    /// The damage card's detail, opened and closed by a tap on the card.
     engine::Ref<engine::GameObject> imageUpgradeDamage;
-    /// The damage details are open.
+    /// The damage detail is open.
     bool isClickUpgradeDamage = false;
     /// Fire rate in bullets per second.
     int paramSpeed = 2;
-    /// Preference key of the fire rate.
+    /// Key of the stored fire rate.
     std::string strParamSpeed{PrefKeys::ParamSpeed.name};
     /// Bullet damage in hundredths of a point of a ball's number.
     int paramDamage = 100;
-    /// Preference key of the damage.
+    /// Key of the stored damage.
     std::string strParamDamage{PrefKeys::ParamDamage.name};
-    /// The fire rate shown on its card.
+    /// The current fire rate, in bullets per second.
     engine::Ref<engine::Text> textParamUpgradeSpeed;
-    /// The damage shown on its card.
+    /// The current damage, in percent.
     engine::Ref<engine::Text> textParamUpgradeDamage;
-    /// Preference key of the next fire-rate upgrade's price.
+    /// Key of the stored price of the next fire-rate step.
     std::string strCoinUpgradeSpeed{PrefKeys::CoinUpgradeSpeed.name};
-    /// Preference key of the next damage upgrade's price.
+    /// Key of the stored price of the next damage step.
     std::string strCoinUpgradeDamage{PrefKeys::CoinUpgradeDamage.name};
-    /// Price in coins of the next fire-rate upgrade.
+    /// Price in coins of the next fire-rate step.
     int coinUpgraeSpeed = 2;
-    /// Price in coins of the next damage upgrade.
+    /// Price in coins of the next damage step.
     int coinUpgradeDamage = 2;
-    /// The fire-rate upgrade's price shown on its card.
+    /// Shows `coinUpgraeSpeed`.
     engine::Ref<engine::Text> textCoinUpgradeSpeed;
-    /// The damage upgrade's price shown on its card.
+    /// Shows `coinUpgradeDamage`.
     engine::Ref<engine::Text> textCoinUpgradeDamage;
     ///@}
 
     /// @name The other-games row of the game-over panel
     ///@{
-    /// Template of one game's button in the row.
+    /// The template of one other game's button.
     engine::Template ButtonOtherApp;
-    /// The row's content, which holds the games' buttons.
+    /// The row the other games' buttons are made in.
     engine::Ref<engine::GameObject> GeneratorOtherApp;
-    /// The row's scroll view.
+    /// The row's scrolling frame, shown once the row has a game.
     engine::Ref<engine::GameObject> ScrowviewOtherApp;
-    /// The row was filled (it is filled once per launch).
+    /// The row was made in this run (it is made once).
     bool isDisplayOtherApp = false;
     ///@}
 
@@ -203,21 +199,21 @@ class GameManager : public Singleton<GameManager> {
     ///@{
     /// When the timed gift is next available, in ticks.
     int64_t mTimeStart = 0;
-    /// Where the gift's coin icons start.
+    /// Where the timed gift's flying coin icons start.
     engine::Ref<engine::GameObject> positionGeneratorCoinHopQua;
-    /// Coin icons of the gift, 10 coins each (from the scene settings).
+    /// How many flying coin icons the timed gift releases.
     int numberCoinHopQua = 0;
-    /// The time left until the gift, shown while it waits.
+    /// The timed gift's countdown while it waits.
     engine::Ref<engine::Text> textTimeReward;
-    /// The gift is ready to take.
+    /// The timed gift is waiting (taken, not yet due again).
     bool isReward = false;
-    /// The gift's button, shown while the gift is ready.
+    /// The gift button, shown while the gift is available.
     engine::Ref<engine::GameObject> buttonReward;
-    /// Shown in the gift's place while it waits, with the time left.
+    /// Shown in the gift button's place while the gift waits; it holds the countdown.
     engine::Ref<engine::GameObject> imageRewardHide;
-    /// Where the menu video's coin icons start.
+    /// Where the menu coin video's flying coin icons start.
     engine::Ref<engine::GameObject> positionGeneratorCoinBaseVideo;
-    /// Coin icons of the menu video, 10 coins each (from the scene settings).
+    /// How many flying coin icons the menu's coin video releases.
     int numberCoinBaseVideo = 0;
     ///@}
 
@@ -225,22 +221,22 @@ class GameManager : public Singleton<GameManager> {
     ///@{
     /// The rate prompt.
     engine::Ref<engine::GameObject> panelRate;
-    /// Preference key of the day the prompt was last offered.
+    /// Key of the day the rate prompt was last offered.
     std::string DateRate{PrefKeys::DATERATE.name};
-    /// Preference key set once the player rated.
+    /// Key set once the player has rated.
     std::string Rated{PrefKeys::RATED.name};
-    /// The prompt's message.
+    /// The rate prompt's message.
     engine::Ref<engine::Text> textRate;
     ///@}
 
     /// @name Flying coin icons, the first-upgrade hand hint (stored under strHand) and the walls
     /// The flying-icon template, the hand hint, and the left and right side walls.
     ///@{
-    /// Template of a flying coin icon.
+    /// The flying coin icon's template.
     engine::Template objectCoin;
-    /// The hand pointing at the fire-rate card until it is first opened.
+    /// The pointing hand of the first-upgrade hint.
     engine::Ref<engine::GameObject> panelHand;
-    /// Preference key set once the hand hint was followed.
+    /// Key stored once the first-upgrade hint is done.
     std::string strHand{PrefKeys::Hand.name};
     /// The left side wall.
     engine::Ref<engine::GameObject> quad1;

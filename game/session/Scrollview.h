@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/scene/GameObject.h"
-#include "game/core/GameManager.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Singleton.h"
+#include "game/session/GameManager.h"
 
 namespace engine {
 class Button;

@@ -1,0 +1,8 @@
+#include "engine/audio/AlsaErrors.h"
+
+namespace engine {
+
+// The browser's sound has no ALSA under it.
+void SilenceAlsaErrors() {}
+
+}  // namespace engine

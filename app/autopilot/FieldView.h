@@ -19,6 +19,9 @@ namespace app::autopilot {
 /// Time between two predicted places of a ball, seconds (a physics step).
 inline constexpr double STEP = 1.0 / 60.0;
 
+/// A ball this close above the car's roof is about to matter, world units.
+inline constexpr float LOW_ABOVE_CAR = 1.5f;
+
 /// A step of a ball's path that can matter to the car: how far ahead it is and where the ball is.
 struct WatchedStep {
     double time;
@@ -38,6 +41,9 @@ struct BallView {
     int scale = 0;
     /// Predicted centre at each STEP from now (in FieldView::paths).
     std::span<const engine::Vec2> path;
+    /// The first step of `path` at which the ball comes within LOW_ABOVE_CAR of the car's roof,
+    /// or -1.
+    int low = -1;
     /// The steps of `path` that can matter to the car (see Predict).
     std::span<const WatchedStep> watch;
     float watchLo = 0, watchHi = 0;  ///< the least and greatest x of the watched steps
@@ -62,7 +68,9 @@ struct FieldView {
     // (`paths` only grows: its end past the balls' paths is left as it is).
     std::vector<engine::Vec2> paths;
     std::vector<WatchedStep> watched;
-    std::vector<size_t> spans;  ///< per ball: where its watched steps begin
+    std::vector<size_t> spans;   ///< per ball: where its watched steps begin
+    std::vector<int> slow;       ///< per ball, end to end: the steps to mark (PredictAll)
+    std::vector<int> slowCount;  ///< per ball: how many of them
     // The ground and a bullet, found by a scan of the whole world once rather than every look.
     engine::Ref<engine::BoxCollider2D> ground;
     engine::Ref<Bullet> bullet;

@@ -1,9 +1,19 @@
 #include "app/autopilot/Predict.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <span>
 
 #include "game/field/ItemController.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace app::autopilot {
 namespace {
@@ -47,6 +57,15 @@ struct Bounces {
     }
 };
 
+// The band of heights near the car's: outside it no step of a ball of radius r can matter.
+struct Band {
+    float lo, hi;
+};
+
+Band BandFor(const FieldView& f, float r, float air) {
+    return {f.boxLo - r - air - SLACK, f.boxHi + r + air + SLACK};
+}
+
 // Writes a ball's predicted steps and marks those that can matter to the car.
 struct Marks {
     BallView& b;
@@ -59,6 +78,10 @@ struct Marks {
 
     void Keep(int i, Vec2 p) const {
         path[i] = p;
+        Mark(i, p);
+    }
+
+    void Mark(int i, Vec2 p) const {
         if (p.y < bandLo || p.y > bandHi) return;
         double time = static_cast<double>(i + 1) * STEP;
         double least = BoxDistance(f, p.x, p) - r;
@@ -71,6 +94,36 @@ struct Marks {
     }
 };
 
+// Air around the car's height band that a step can matter within.
+float AirOf(const WatchRule& rule) {
+    return static_cast<float>(std::max(rule.margin, rule.wanted));
+}
+
+Marks MarksFor(BallView& b, const FieldView& f, const WatchRule& rule, Vec2* path,
+               std::vector<WatchedStep>& watched) {
+    const Band band = BandFor(f, b.r, AirOf(rule));
+    b.reach = f.halfW + b.r + static_cast<float>(rule.wanted) + 2e-3f;
+    return {b, f, rule, path, watched, b.r, band.lo, band.hi, watched.size()};
+}
+
+// A solid ball's flight between two bounce checks: clear of the ground and the walls by more
+// than rounding can blur, no bounce can happen, and above both the ground's reach and the band
+// a step is only written.
+struct Clear {
+    float y, l, r, high;
+};
+
+Clear ClearFor(const Bounces& bounces, const FieldView& f, const WatchRule& rule) {
+    const float r = bounces.r;
+    const float clearY = bounces.ground + r + SLACK, clearL = bounces.wallL + r + SLACK,
+                clearR = bounces.wallR - r - SLACK;
+    return {clearY, clearL, clearR, std::max(clearY, BandFor(f, r, AirOf(rule)).hi)};
+}
+
+Bounces BouncesFor(const BallView& b, const FieldView& f) {
+    return {b.r, f.groundY, f.wallL, f.wallR, b.speedBound, b.mag};
+}
+
 }  // namespace
 
 void Predict(BallView& b, const FieldView& f, int steps, const WatchRule& rule, Vec2* path,
@@ -78,23 +131,9 @@ void Predict(BallView& b, const FieldView& f, int steps, const WatchRule& rule, 
     Vec2 p = b.p, v = b.v;
     const auto step = static_cast<float>(STEP);
     const float fall = b.gravity * step;
-    const float r = b.r;
-    const Bounces bounces{r, f.groundY, f.wallL, f.wallR, b.speedBound, b.mag};
-    // Clear of the ground and the walls by more than rounding can blur, no bounce can happen;
-    // the band of heights is a little wider than what counts.
-    const auto air = static_cast<float>(std::max(rule.margin, rule.wanted));
-    const float clearY = bounces.ground + r + SLACK, clearL = bounces.wallL + r + SLACK,
-                clearR = bounces.wallR - r - SLACK;
-    const Marks marks{b,
-                      f,
-                      rule,
-                      path,
-                      watched,
-                      r,
-                      f.boxLo - r - air - SLACK,
-                      f.boxHi + r + air + SLACK,
-                      watched.size()};
-    b.reach = f.halfW + r + static_cast<float>(rule.wanted) + 2e-3f;
+    const Bounces bounces = BouncesFor(b, f);
+    const Clear clear = ClearFor(bounces, f, rule);
+    const Marks marks = MarksFor(b, f, rule, path, watched);
     int i = 0;
     // A ball entering from the side drifts in without falling until it is near the middle.
     for (bool entering = b.entering; i < steps && entering; ++i) {
@@ -104,17 +143,215 @@ void Predict(BallView& b, const FieldView& f, int steps, const WatchRule& rule, 
         if (!entering) bounces.Apply(p, v);
         marks.Keep(i, p);
     }
-    // Above both the ground's reach and the band, between the walls, a step is only written.
-    const float high = std::max(clearY, marks.bandHi);
     for (; i < steps; ++i) {
         v.y += fall;
         p = p + v * step;
-        if (p.y > high && p.x > clearL && p.x < clearR) {
+        if (p.y > clear.high && p.x > clear.l && p.x < clear.r) {
             path[i] = p;
             continue;
         }
-        if (p.y <= clearY || p.x <= clearL || p.x >= clearR) bounces.Apply(p, v);
+        if (p.y <= clear.y || p.x <= clear.l || p.x >= clear.r) bounces.Apply(p, v);
         marks.Keep(i, p);
+    }
+    b.low = -1;
+    const float lowLine = f.boxHi + LOW_ABOVE_CAR;
+    for (int k = 0; k < steps; ++k)
+        if (path[k].y - b.r < lowLine) {
+            b.low = k;
+            break;
+        }
+}
+
+namespace {
+
+// Four lanes of floats, one ball each (the compiler's vector extension: one instruction for
+// all four where the target has one, four plain ones where it does not; either way the same
+// rounding as the scalar sums, lane by lane).
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int __attribute__((vector_size(16)));
+
+// Bit k set for each lane k of the mask that is set.
+unsigned Bits(LaneMask m) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(m)));
+#else
+    return static_cast<unsigned>((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
+#endif
+}
+
+// Up to four solid balls' flights at once, as Predict's loop after the drift flies each: the
+// sums of all four together, a bounce lane by lane with Predict's own rule where Predict would
+// check for one, and the steps in the band of heights near the car's (the only ones that can
+// matter to it) listed in `slow[k]`, their count in `slowCount[k]`, for marking afterwards.
+// Each ball's first step low over the car goes to `low[k]`. Unused lanes write into `paths`
+// and `slow` as given (storage to spare) and are never low.
+void FlyFour(std::span<const BallView* const> balls, const FieldView& f, int steps,
+             const WatchRule& rule, std::span<Vec2* const> paths, std::span<int* const> slow,
+             std::span<int> slowCount, std::span<int> low) {
+    const auto step = static_cast<float>(STEP);
+    Lanes px{}, py{}, vx{}, vy{}, fall{}, r{}, high{}, clearY{}, clearL{}, clearR{}, bandLo{},
+        bandHi{};
+    std::array<Bounces, 4> bounces{};
+    const float air = AirOf(rule);
+    const float lowLine = f.boxHi + LOW_ABOVE_CAR;
+    unsigned used = 0;
+    for (int k = 0; k < 4; ++k) {
+        const auto lane = static_cast<size_t>(k);
+        low[lane] = -1;
+        if (lane >= balls.size()) {
+            // An unused lane flies level, far above everything and between the walls.
+            py[k] = std::numeric_limits<float>::max();
+            high[k] = bandLo[k] = bandHi[k] = clearY[k] = 0;
+            clearL[k] = -1;
+            clearR[k] = 1;
+            continue;
+        }
+        used |= 1U << lane;
+        const BallView& b = *balls[lane];
+        bounces[lane] = BouncesFor(b, f);
+        const Clear c = ClearFor(bounces[lane], f, rule);
+        const Band band = BandFor(f, b.r, air);
+        px[k] = b.p.x;
+        py[k] = b.p.y;
+        vx[k] = b.v.x;
+        vy[k] = b.v.y;
+        r[k] = b.r;
+        fall[k] = b.gravity * step;
+        high[k] = c.high;
+        clearY[k] = c.y;
+        clearL[k] = c.l;
+        clearR[k] = c.r;
+        bandLo[k] = band.lo;
+        bandHi[k] = band.hi;
+    }
+    const Lanes stepLanes = Lanes{} + step;
+    const Lanes lowLanes = Lanes{} + lowLine;
+    const Lanes groundLanes = Lanes{} + f.groundY, wallLLanes = Lanes{} + f.wallL,
+                wallRLanes = Lanes{} + f.wallR;
+    unsigned notLow = used;  // the lanes not yet low over the car
+    Vec2* const out0 = paths[0];
+    Vec2* const out1 = paths[1];
+    Vec2* const out2 = paths[2];
+    Vec2* const out3 = paths[3];
+    for (int i = 0; i < steps; ++i) {
+        vy += fall;
+        px += vx * stepLanes;
+        py += vy * stepLanes;
+        const unsigned fast = Bits((py > high) & (px > clearL) & (px < clearR));
+        if (fast != 0xF) {
+            // Near the ground or a wall: Predict checks for a bounce there. Its rule changes
+            // nothing unless the ball meets the ground falling or a wall moving toward it.
+            const unsigned check = ~fast & Bits((py <= clearY) | (px <= clearL) | (px >= clearR));
+            const unsigned meets = check & Bits(((py - r <= groundLanes) & (vy < 0)) |
+                                                ((px + r >= wallRLanes) & (vx > 0)) |
+                                                ((px - r <= wallLLanes) & (vx < 0)));
+            if (meets != 0) {
+                // Lane by lane through plain arrays, so the lanes stay in registers elsewhere.
+                std::array<float, 4> ax{}, ay{}, bx{}, by{};
+                std::memcpy(ax.data(), &px, sizeof px);
+                std::memcpy(ay.data(), &py, sizeof py);
+                std::memcpy(bx.data(), &vx, sizeof vx);
+                std::memcpy(by.data(), &vy, sizeof vy);
+                for (unsigned m = meets; m != 0; m &= m - 1) {
+                    const auto lane = static_cast<size_t>(std::countr_zero(m));
+                    Vec2 p{ax[lane], ay[lane]}, v{bx[lane], by[lane]};
+                    bounces[lane].Apply(p, v);
+                    ax[lane] = p.x;
+                    ay[lane] = p.y;
+                    bx[lane] = v.x;
+                    by[lane] = v.y;
+                }
+                std::memcpy(&px, ax.data(), sizeof px);
+                std::memcpy(&py, ay.data(), sizeof py);
+                std::memcpy(&vx, bx.data(), sizeof vx);
+                std::memcpy(&vy, by.data(), sizeof vy);
+            }
+            for (unsigned m = ~fast & Bits((py >= bandLo) & (py <= bandHi)) & 0xF; m != 0;
+                 m &= m - 1) {
+                const auto lane = static_cast<size_t>(std::countr_zero(m));
+                slow[lane][slowCount[lane]++] = i;
+            }
+        }
+        if (notLow != 0) {
+            for (unsigned m = notLow & Bits(py - r < lowLanes); m != 0; m &= m - 1) {
+                const auto lane = static_cast<size_t>(std::countr_zero(m));
+                low[lane] = i;
+                notLow &= ~(1U << lane);
+            }
+        }
+        // Each lane's (x, y) as it lies in a path.
+        const Lanes lo = __builtin_shufflevector(px, py, 0, 4, 1, 5);
+        const Lanes hi = __builtin_shufflevector(px, py, 2, 6, 3, 7);
+        std::memcpy(static_cast<void*>(out0 + i), &lo, sizeof(Vec2));
+        std::memcpy(static_cast<void*>(out1 + i), reinterpret_cast<const char*>(&lo) + sizeof(Vec2),
+                    sizeof(Vec2));
+        std::memcpy(static_cast<void*>(out2 + i), &hi, sizeof(Vec2));
+        std::memcpy(static_cast<void*>(out3 + i), reinterpret_cast<const char*>(&hi) + sizeof(Vec2),
+                    sizeof(Vec2));
+    }
+}
+
+}  // namespace
+
+void PredictAll(FieldView& f, int steps, const WatchRule& rule) {
+    const auto length = static_cast<size_t>(steps);
+    const size_t n = f.balls.size();
+    if (f.paths.size() < (n + 1) * length) f.paths.resize((n + 1) * length);
+    if (f.slow.size() < (n + 1) * length) f.slow.resize((n + 1) * length);
+    f.slowCount.assign(n, 0);
+    f.watched.clear();
+    f.spans.clear();
+    Vec2* sink = f.paths.data() + n * length;
+    int* spare = f.slow.data() + n * length;
+    // The solid balls, four at a time.
+    std::array<const BallView*, 4> group{};
+    std::array<Vec2*, 4> paths{};
+    std::array<int*, 4> slow{};
+    std::array<size_t, 4> which{};
+    std::array<int, 4> counts{};
+    std::array<int, 4> low{};
+    size_t in = 0;
+    auto fly = [&] {
+        for (size_t k = in; k < 4; ++k) {
+            paths[k] = sink;
+            slow[k] = spare;
+        }
+        counts.fill(0);
+        FlyFour({group.data(), in}, f, steps, rule, paths, slow, counts, low);
+        for (size_t k = 0; k < in; ++k) {
+            f.slowCount[which[k]] = counts[k];
+            f.balls[which[k]].low = low[k];
+        }
+        in = 0;
+    };
+    for (size_t k = 0; k < n; ++k) {
+        if (f.balls[k].entering) continue;
+        group[in] = &f.balls[k];
+        paths[in] = f.paths.data() + k * length;
+        slow[in] = f.slow.data() + k * length;
+        which[in] = k;
+        if (++in == 4) fly();
+    }
+    if (in > 0) fly();
+    // The marks, ball by ball in order, as Predict makes them.
+    for (size_t k = 0; k < n; ++k) {
+        BallView& b = f.balls[k];
+        Vec2* path = f.paths.data() + k * length;
+        f.spans.push_back(f.watched.size());
+        if (b.entering) {
+            Predict(b, f, steps, rule, path, f.watched);
+        } else {
+            const Marks marks = MarksFor(b, f, rule, path, f.watched);
+            const int* s = f.slow.data() + k * length;
+            for (int j = 0; j < f.slowCount[k]; ++j) marks.Mark(s[j], path[s[j]]);
+        }
+        b.path = {path, length};
+    }
+    // The watched steps are in place once every ball is marked (the storage may move until
+    // then).
+    for (size_t k = 0; k < n; ++k) {
+        size_t end = k + 1 < n ? f.spans[k + 1] : f.watched.size();
+        f.balls[k].watch = {f.watched.data() + f.spans[k], end - f.spans[k]};
     }
 }
 

@@ -47,6 +47,10 @@ struct BallView {
     /// The steps of `path` that can matter to the car (see Predict).
     std::span<const WatchedStep> watch;
     float watchLo = 0, watchHi = 0;  ///< the least and greatest x of the watched steps
+    /// How many of the watched steps come sooner than `soonNear` seconds (the `near` of the
+    /// rule they were watched by).
+    size_t soon = 0;
+    double soonNear = -1;
     float reach = 0;  ///< further to the side of the car than this, a watched step cannot count
 };
 

@@ -153,6 +153,9 @@ void Predict(BallView& b, const FieldView& f, int steps, const WatchRule& rule, 
         if (p.y <= clear.y || p.x <= clear.l || p.x >= clear.r) bounces.Apply(p, v);
         marks.Keep(i, p);
     }
+    b.soonNear = rule.near;
+    b.soon = 0;
+    for (size_t k = marks.first; k < watched.size() && watched[k].time < rule.near; ++k) ++b.soon;
     b.low = -1;
     const float lowLine = f.boxHi + LOW_ABOVE_CAR;
     for (int k = 0; k < steps; ++k)
@@ -344,6 +347,10 @@ void PredictAll(FieldView& f, int steps, const WatchRule& rule) {
             const Marks marks = MarksFor(b, f, rule, path, f.watched);
             const int* s = f.slow.data() + k * length;
             for (int j = 0; j < f.slowCount[k]; ++j) marks.Mark(s[j], path[s[j]]);
+            b.soonNear = rule.near;
+            b.soon = 0;
+            for (size_t j = marks.first; j < f.watched.size() && f.watched[j].time < rule.near; ++j)
+                ++b.soon;
         }
         b.path = {path, length};
     }
@@ -375,22 +382,49 @@ double EscapeSeconds(const FieldView& f, const AutopilotTuning& t) {
 namespace {
 
 // The first touch and the least air one ball leaves the car on its way to x (into `w`).
+// The watched steps come in time order: first those within `near`, where the air counts up to
+// `wanted` and nothing stops the walk but a touch, then the later ones, where only a touch
+// counts and the walk stops at the first touch found so far.
 void WeighBall(const FieldView& f, const BallView& b, float x, double there, const WeighTuning& t,
                double near, Weighed& w) {
-    for (const WatchedStep& s : b.watch) {
-        double time = s.time;
-        if (time >= w.hitTime && time >= near) break;  // nothing later can count
-        float cx = time > there ? x : CarAt(f.carX, x, time, t.reactSeconds, t.fingerSpeed);
-        Vec2 p = s.p;
-        // Far to the side, the air is more than anything that counts (with room to spare
-        // for rounding), and the square root is not taken.
-        double counts = time < near ? t.wanted : t.margin;
-        if (std::abs(p.x - cx) - f.halfW - b.r > counts + 1e-3) continue;
-        double gap = BoxDistance(f, cx, p) - b.r;
-        if (time < near) w.clearance = std::min(w.clearance, gap);
+    const size_t soon =
+        near == b.soonNear
+            ? b.soon
+            : static_cast<size_t>(
+                  std::partition_point(b.watch.begin(), b.watch.end(),
+                                       [near](const WatchedStep& s) { return s.time < near; }) -
+                  b.watch.begin());
+    // Far to the side, the air is more than anything that counts (with room to spare for
+    // rounding), and the square root is not taken.
+    const double soonFar = t.wanted + 1e-3, lateFar = t.margin + 1e-3;
+    auto carAt = [&](double time) {
+        return time > there ? x : CarAt(f.carX, x, time, t.reactSeconds, t.fingerSpeed);
+    };
+    const WatchedStep* s = b.watch.data();
+    const WatchedStep* const mid = s + soon;
+    const WatchedStep* const end = s + b.watch.size();
+    for (; s != mid; ++s) {
+        const double time = s->time;
+        const float cx = carAt(time);
+        const Vec2 p = s->p;
+        if (std::abs(p.x - cx) - f.halfW - b.r > soonFar) continue;
+        const double gap = BoxDistance(f, cx, p) - b.r;
+        w.clearance = std::min(w.clearance, gap);
         if (gap < t.margin && time < w.hitTime) {
             w.hitTime = time;
-            break;
+            return;
+        }
+    }
+    for (; s != end; ++s) {
+        const double time = s->time;
+        if (time >= w.hitTime) return;  // nothing later can count
+        const float cx = carAt(time);
+        const Vec2 p = s->p;
+        if (std::abs(p.x - cx) - f.halfW - b.r > lateFar) continue;
+        const double gap = BoxDistance(f, cx, p) - b.r;
+        if (gap < t.margin) {
+            w.hitTime = time;
+            return;
         }
     }
 }

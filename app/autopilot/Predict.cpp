@@ -99,10 +99,15 @@ float AirOf(const WatchRule& rule) {
     return static_cast<float>(std::max(rule.margin, rule.wanted));
 }
 
+// Further to the side of the car than this, a watched step of the ball cannot count.
+void SetReach(BallView& b, const FieldView& f, const WatchRule& rule) {
+    b.reach = f.halfW + b.r + static_cast<float>(rule.wanted) + 2e-3f;
+}
+
 Marks MarksFor(BallView& b, const FieldView& f, const WatchRule& rule, Vec2* path,
                std::vector<WatchedStep>& watched) {
     const Band band = BandFor(f, b.r, AirOf(rule));
-    b.reach = f.halfW + b.r + static_cast<float>(rule.wanted) + 2e-3f;
+    SetReach(b, f, rule);
     return {b, f, rule, path, watched, b.r, band.lo, band.hi, watched.size()};
 }
 
@@ -182,10 +187,28 @@ unsigned Bits(LaneMask m) {
 #endif
 }
 
+// Lane by lane, where `yes` is set, `a`, else `b`.
+Lanes Select(LaneMask yes, Lanes a, Lanes b) {
+    LaneMask ai{}, bi{};
+    std::memcpy(&ai, &a, sizeof a);
+    std::memcpy(&bi, &b, sizeof b);
+    const LaneMask out = (yes & ai) | (~yes & bi);
+    Lanes o{};
+    std::memcpy(&o, &out, sizeof o);
+    return o;
+}
+
+// The least float f with f >= m: for every float a, a < m exactly when a < AtLeast(m).
+float AtLeast(double m) {
+    auto c = static_cast<float>(m);
+    if (static_cast<double>(c) < m) c = std::nextafter(c, std::numeric_limits<float>::infinity());
+    return c;
+}
+
 // Up to four solid balls' flights at once, as Predict's loop after the drift flies each: the
 // sums of all four together, a bounce lane by lane with Predict's own rule where Predict would
-// check for one, and the steps in the band of heights near the car's (the only ones that can
-// matter to it) listed in `slow[k]`, their count in `slowCount[k]`, for marking afterwards.
+// check for one, and the steps Predict would watch listed in `slow[k]`, their count in
+// `slowCount[k]`, for appending afterwards in the balls' order.
 // Each ball's first step low over the car goes to `low[k]`. Unused lanes write into `paths`
 // and `slow` as given (storage to spare) and are never low.
 void FlyFour(std::span<const BallView* const> balls, const FieldView& f, int steps,
@@ -228,6 +251,14 @@ void FlyFour(std::span<const BallView* const> balls, const FieldView& f, int ste
         bandHi[k] = band.hi;
     }
     const Lanes stepLanes = Lanes{} + step;
+    const Lanes boxLo = Lanes{} + f.boxLo, boxHi = Lanes{} + f.boxHi;
+    const Lanes normal = Lanes{} + std::numeric_limits<float>::min();
+    const Lanes largest = Lanes{} + std::numeric_limits<float>::max();
+    const Lanes marginLanes = Lanes{} + AtLeast(rule.margin);
+    const Lanes wantedLanes = Lanes{} + AtLeast(rule.wanted);
+    const bool heightOnly = f.halfW >= 0;
+    std::array<float, 4> radius{};
+    for (size_t k = 0; k < balls.size(); ++k) radius[k] = balls[k]->r;
     const Lanes lowLanes = Lanes{} + lowLine;
     const Lanes groundLanes = Lanes{} + f.groundY, wallLLanes = Lanes{} + f.wallL,
                 wallRLanes = Lanes{} + f.wallR;
@@ -269,10 +300,38 @@ void FlyFour(std::span<const BallView* const> balls, const FieldView& f, int ste
                 std::memcpy(&vx, bx.data(), sizeof vx);
                 std::memcpy(&vy, by.data(), sizeof vy);
             }
-            for (unsigned m = ~fast & Bits((py >= bandLo) & (py <= bandHi)) & 0xF; m != 0;
-                 m &= m - 1) {
-                const auto lane = static_cast<size_t>(std::countr_zero(m));
-                slow[lane][slowCount[lane]++] = i;
+            // In the band, a step is watched as Marks::Mark watches it: the car standing under
+            // the ball, only the heights apart count, and the distance sqrt(0 + dy * dy) is dy
+            // itself where dy's square is a normal float (true of every float, checked one by
+            // one); elsewhere the lane is weighed as Mark weighs it.
+            const unsigned band = ~fast & ~Bits((py < bandLo) | (py > bandHi)) & 0xF;
+            if (band != 0) {
+                const double time = static_cast<double>(i + 1) * STEP;
+                const bool soon = time < rule.near;
+                const Lanes dy =
+                    Select(py < boxLo, boxLo - py, Select(py > boxHi, py - boxHi, Lanes{}));
+                const Lanes least = dy - r;
+                const Lanes square = dy * dy;
+                const unsigned plain =
+                    heightOnly ? ~Bits(((square < normal) & (dy != 0)) | (square > largest)) : 0;
+                unsigned watch =
+                    band & plain &
+                    (Bits(least < marginLanes) | (soon ? Bits(least < wantedLanes) : 0));
+                if (const unsigned rest = band & ~plain; rest != 0) {
+                    std::array<float, 4> ax{}, ay{};
+                    std::memcpy(ax.data(), &px, sizeof px);
+                    std::memcpy(ay.data(), &py, sizeof py);
+                    for (unsigned m = rest; m != 0; m &= m - 1) {
+                        const auto lane = static_cast<size_t>(std::countr_zero(m));
+                        const Vec2 p{ax[lane], ay[lane]};
+                        const double gap = BoxDistance(f, p.x, p) - radius[lane];
+                        if (gap < rule.margin || (soon && gap < rule.wanted)) watch |= 1U << lane;
+                    }
+                }
+                for (unsigned m = watch; m != 0; m &= m - 1) {
+                    const auto lane = static_cast<size_t>(std::countr_zero(m));
+                    slow[lane][slowCount[lane]++] = i;
+                }
             }
         }
         if (notLow != 0) {
@@ -344,13 +403,20 @@ void PredictAll(FieldView& f, int steps, const WatchRule& rule) {
         if (b.entering) {
             Predict(b, f, steps, rule, path, f.watched);
         } else {
-            const Marks marks = MarksFor(b, f, rule, path, f.watched);
+            // The steps FlyFour found watched, in order.
+            SetReach(b, f, rule);
             const int* s = f.slow.data() + k * length;
-            for (int j = 0; j < f.slowCount[k]; ++j) marks.Mark(s[j], path[s[j]]);
             b.soonNear = rule.near;
             b.soon = 0;
-            for (size_t j = marks.first; j < f.watched.size() && f.watched[j].time < rule.near; ++j)
-                ++b.soon;
+            for (int j = 0; j < f.slowCount[k]; ++j) {
+                const Vec2 p = path[s[j]];
+                const double time = static_cast<double>(s[j] + 1) * STEP;
+                if (j == 0) b.watchLo = b.watchHi = p.x;
+                b.watchLo = std::min(b.watchLo, p.x);
+                b.watchHi = std::max(b.watchHi, p.x);
+                f.watched.push_back({time, p});
+                if (time < rule.near) ++b.soon;
+            }
         }
         b.path = {path, length};
     }

@@ -2,7 +2,9 @@
 // What the autopilot sees of the field at one look, and the storage kept from look to look so
 // a look allocates nothing. Filled by Observe (Observe.h), extended by the predictions
 // (Predict.h), read by the decisions (Decide.h).
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
@@ -39,6 +41,7 @@ struct BallView {
     int family = 0;
     int index = 0;
     int scale = 0;
+    const void* who = nullptr;  ///< the ball seen (for keeping its flight from look to look)
     /// Predicted centre at each STEP from now (in FieldView::paths).
     std::span<const engine::Vec2> path;
     /// The first step of `path` at which the ball comes within LOW_ABOVE_CAR of the car's roof,
@@ -52,6 +55,30 @@ struct BallView {
     size_t soon = 0;
     double soonNear = -1;
     float reach = 0;  ///< further to the side of the car than this, a watched step cannot count
+};
+
+/// A ball's predicted flight, kept from look to look: when the ball is where the last look
+/// said it would be a step later, moving as it said, and nothing the flight rests on changed,
+/// the flight is the last one a step on, and only its new last step is predicted.
+struct Flight {
+    static constexpr size_t INPUTS = 17;
+    const void* who = nullptr;              ///< the ball it was predicted for (BallView::who)
+    std::ptrdiff_t owner = -1;              ///< the ball it is this look's flight of, or -1
+    std::array<uint32_t, INPUTS> inputs{};  ///< the bits of what it rests on
+    /// Its steps, [begin, end) of the storage: the place, the velocity and whether the ball is
+    /// still drifting in after each.
+    size_t begin = 0, end = 0;
+    std::vector<engine::Vec2> pos, vel;
+    std::vector<unsigned char> drift;
+    /// The steps in the band of heights near the car's, in order from `nearBegin`: whether the
+    /// air to the car is less than the margin, and less than the air wanted.
+    struct Near {
+        size_t at;
+        bool margin, wanted;
+    };
+    std::vector<Near> near;
+    size_t nearBegin = 0;
+    std::ptrdiff_t low = -1;  ///< the first step low over the car (BallView::low), or -1
 };
 
 /// The field at one look.
@@ -72,9 +99,10 @@ struct FieldView {
     // (`paths` only grows: its end past the balls' paths is left as it is).
     std::vector<engine::Vec2> paths;
     std::vector<WatchedStep> watched;
-    std::vector<size_t> spans;   ///< per ball: where its watched steps begin
-    std::vector<int> slow;       ///< per ball, end to end: the steps to mark (PredictAll)
-    std::vector<int> slowCount;  ///< per ball: how many of them
+    std::vector<size_t> spans;  ///< per ball: where its watched steps begin
+    // Each ball's flight, kept from look to look (PredictAll), and which one each ball has.
+    std::vector<Flight> flights;
+    std::vector<std::ptrdiff_t> flightOf;
     // The ground and a bullet, found by a scan of the whole world once rather than every look.
     engine::Ref<engine::BoxCollider2D> ground;
     engine::Ref<Bullet> bullet;

@@ -90,6 +90,7 @@ void SeeBall(const ItemController& it, float gravity, BallView& b) {
     b.family = it.indexItemLevel;
     b.index = it.index;
     b.scale = it.indexScale;
+    b.who = &it;
 }
 
 }  // namespace

@@ -5,15 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
-#include <span>
 
 #include "game/field/ItemController.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace app::autopilot {
 namespace {
@@ -172,253 +166,204 @@ void Predict(BallView& b, const FieldView& f, int steps, const WatchRule& rule, 
 
 namespace {
 
-// Four lanes of floats, one ball each (the compiler's vector extension: one instruction for
-// all four where the target has one, four plain ones where it does not; either way the same
-// rounding as the scalar sums, lane by lane).
-using Lanes = float __attribute__((vector_size(16)));
-using LaneMask = int __attribute__((vector_size(16)));
+// One step of a ball's flight, as Predict's loops take it: the drift of a ball entering from
+// the side, else gravity, and the bounce check.
+struct Flyer {
+    Bounces bounces;
+    Clear clear;
+    float step, fall;
 
-// Bit k set for each lane k of the mask that is set.
-unsigned Bits(LaneMask m) {
-#if defined(__SSE2__)
-    return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(m)));
-#else
-    return static_cast<unsigned>((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
-#endif
-}
-
-// Lane by lane, where `yes` is set, `a`, else `b`.
-Lanes Select(LaneMask yes, Lanes a, Lanes b) {
-    LaneMask ai{}, bi{};
-    std::memcpy(&ai, &a, sizeof a);
-    std::memcpy(&bi, &b, sizeof b);
-    const LaneMask out = (yes & ai) | (~yes & bi);
-    Lanes o{};
-    std::memcpy(&o, &out, sizeof o);
-    return o;
-}
-
-// The least float f with f >= m: for every float a, a < m exactly when a < AtLeast(m).
-float AtLeast(double m) {
-    auto c = static_cast<float>(m);
-    if (static_cast<double>(c) < m) c = std::nextafter(c, std::numeric_limits<float>::infinity());
-    return c;
-}
-
-// Up to four solid balls' flights at once, as Predict's loop after the drift flies each: the
-// sums of all four together, a bounce lane by lane with Predict's own rule where Predict would
-// check for one, and the steps Predict would watch listed in `slow[k]`, their count in
-// `slowCount[k]`, for appending afterwards in the balls' order.
-// Each ball's first step low over the car goes to `low[k]`. Unused lanes write into `paths`
-// and `slow` as given (storage to spare) and are never low.
-void FlyFour(std::span<const BallView* const> balls, const FieldView& f, int steps,
-             const WatchRule& rule, std::span<Vec2* const> paths, std::span<int* const> slow,
-             std::span<int> slowCount, std::span<int> low) {
-    const auto step = static_cast<float>(STEP);
-    Lanes px{}, py{}, vx{}, vy{}, fall{}, r{}, high{}, clearY{}, clearL{}, clearR{}, bandLo{},
-        bandHi{};
-    std::array<Bounces, 4> bounces{};
-    const float air = AirOf(rule);
-    const float lowLine = f.boxHi + LOW_ABOVE_CAR;
-    unsigned used = 0;
-    for (int k = 0; k < 4; ++k) {
-        const auto lane = static_cast<size_t>(k);
-        low[lane] = -1;
-        if (lane >= balls.size()) {
-            // An unused lane flies level, far above everything and between the walls.
-            py[k] = std::numeric_limits<float>::max();
-            high[k] = bandLo[k] = bandHi[k] = clearY[k] = 0;
-            clearL[k] = -1;
-            clearR[k] = 1;
-            continue;
+    void Step(Vec2& p, Vec2& v, bool& entering) const {
+        if (entering) {
+            v.x = p.x < 0 ? ENTRY_SPEED : -ENTRY_SPEED;
+            if (std::abs(p.x) <= ENTRY_EDGE) entering = false;
+            p = p + v * step;
+            if (!entering) bounces.Apply(p, v);
+            return;
         }
-        used |= 1U << lane;
-        const BallView& b = *balls[lane];
-        bounces[lane] = BouncesFor(b, f);
-        const Clear c = ClearFor(bounces[lane], f, rule);
-        const Band band = BandFor(f, b.r, air);
-        px[k] = b.p.x;
-        py[k] = b.p.y;
-        vx[k] = b.v.x;
-        vy[k] = b.v.y;
-        r[k] = b.r;
-        fall[k] = b.gravity * step;
-        high[k] = c.high;
-        clearY[k] = c.y;
-        clearL[k] = c.l;
-        clearR[k] = c.r;
-        bandLo[k] = band.lo;
-        bandHi[k] = band.hi;
+        v.y += fall;
+        p = p + v * step;
+        if (p.y > clear.high && p.x > clear.l && p.x < clear.r) return;
+        if (p.y <= clear.y || p.x <= clear.l || p.x >= clear.r) bounces.Apply(p, v);
     }
-    const Lanes stepLanes = Lanes{} + step;
-    const Lanes boxLo = Lanes{} + f.boxLo, boxHi = Lanes{} + f.boxHi;
-    const Lanes normal = Lanes{} + std::numeric_limits<float>::min();
-    const Lanes largest = Lanes{} + std::numeric_limits<float>::max();
-    const Lanes marginLanes = Lanes{} + AtLeast(rule.margin);
-    const Lanes wantedLanes = Lanes{} + AtLeast(rule.wanted);
-    const bool heightOnly = f.halfW >= 0;
-    std::array<float, 4> radius{};
-    for (size_t k = 0; k < balls.size(); ++k) radius[k] = balls[k]->r;
-    const Lanes lowLanes = Lanes{} + lowLine;
-    const Lanes groundLanes = Lanes{} + f.groundY, wallLLanes = Lanes{} + f.wallL,
-                wallRLanes = Lanes{} + f.wallR;
-    unsigned notLow = used;  // the lanes not yet low over the car
-    Vec2* const out0 = paths[0];
-    Vec2* const out1 = paths[1];
-    Vec2* const out2 = paths[2];
-    Vec2* const out3 = paths[3];
-    for (int i = 0; i < steps; ++i) {
-        vy += fall;
-        px += vx * stepLanes;
-        py += vy * stepLanes;
-        const unsigned fast = Bits((py > high) & (px > clearL) & (px < clearR));
-        if (fast != 0xF) {
-            // Near the ground or a wall: Predict checks for a bounce there. Its rule changes
-            // nothing unless the ball meets the ground falling or a wall moving toward it.
-            const unsigned check = ~fast & Bits((py <= clearY) | (px <= clearL) | (px >= clearR));
-            const unsigned meets = check & Bits(((py - r <= groundLanes) & (vy < 0)) |
-                                                ((px + r >= wallRLanes) & (vx > 0)) |
-                                                ((px - r <= wallLLanes) & (vx < 0)));
-            if (meets != 0) {
-                // Lane by lane through plain arrays, so the lanes stay in registers elsewhere.
-                std::array<float, 4> ax{}, ay{}, bx{}, by{};
-                std::memcpy(ax.data(), &px, sizeof px);
-                std::memcpy(ay.data(), &py, sizeof py);
-                std::memcpy(bx.data(), &vx, sizeof vx);
-                std::memcpy(by.data(), &vy, sizeof vy);
-                for (unsigned m = meets; m != 0; m &= m - 1) {
-                    const auto lane = static_cast<size_t>(std::countr_zero(m));
-                    Vec2 p{ax[lane], ay[lane]}, v{bx[lane], by[lane]};
-                    bounces[lane].Apply(p, v);
-                    ax[lane] = p.x;
-                    ay[lane] = p.y;
-                    bx[lane] = v.x;
-                    by[lane] = v.y;
-                }
-                std::memcpy(&px, ax.data(), sizeof px);
-                std::memcpy(&py, ay.data(), sizeof py);
-                std::memcpy(&vx, bx.data(), sizeof vx);
-                std::memcpy(&vy, by.data(), sizeof vy);
-            }
-            // In the band, a step is watched as Marks::Mark watches it: the car standing under
-            // the ball, only the heights apart count, and the distance sqrt(0 + dy * dy) is dy
-            // itself where dy's square is a normal float (true of every float, checked one by
-            // one); elsewhere the lane is weighed as Mark weighs it.
-            const unsigned band = ~fast & ~Bits((py < bandLo) | (py > bandHi)) & 0xF;
-            if (band != 0) {
-                const double time = static_cast<double>(i + 1) * STEP;
-                const bool soon = time < rule.near;
-                const Lanes dy =
-                    Select(py < boxLo, boxLo - py, Select(py > boxHi, py - boxHi, Lanes{}));
-                const Lanes least = dy - r;
-                const Lanes square = dy * dy;
-                const unsigned plain =
-                    heightOnly ? ~Bits(((square < normal) & (dy != 0)) | (square > largest)) : 0;
-                unsigned watch =
-                    band & plain &
-                    (Bits(least < marginLanes) | (soon ? Bits(least < wantedLanes) : 0));
-                if (const unsigned rest = band & ~plain; rest != 0) {
-                    std::array<float, 4> ax{}, ay{};
-                    std::memcpy(ax.data(), &px, sizeof px);
-                    std::memcpy(ay.data(), &py, sizeof py);
-                    for (unsigned m = rest; m != 0; m &= m - 1) {
-                        const auto lane = static_cast<size_t>(std::countr_zero(m));
-                        const Vec2 p{ax[lane], ay[lane]};
-                        const double gap = BoxDistance(f, p.x, p) - radius[lane];
-                        if (gap < rule.margin || (soon && gap < rule.wanted)) watch |= 1U << lane;
-                    }
-                }
-                for (unsigned m = watch; m != 0; m &= m - 1) {
-                    const auto lane = static_cast<size_t>(std::countr_zero(m));
-                    slow[lane][slowCount[lane]++] = i;
-                }
-            }
-        }
-        if (notLow != 0) {
-            for (unsigned m = notLow & Bits(py - r < lowLanes); m != 0; m &= m - 1) {
-                const auto lane = static_cast<size_t>(std::countr_zero(m));
-                low[lane] = i;
-                notLow &= ~(1U << lane);
-            }
-        }
-        // Each lane's (x, y) as it lies in a path.
-        const Lanes lo = __builtin_shufflevector(px, py, 0, 4, 1, 5);
-        const Lanes hi = __builtin_shufflevector(px, py, 2, 6, 3, 7);
-        std::memcpy(static_cast<void*>(out0 + i), &lo, sizeof(Vec2));
-        std::memcpy(static_cast<void*>(out1 + i), reinterpret_cast<const char*>(&lo) + sizeof(Vec2),
-                    sizeof(Vec2));
-        std::memcpy(static_cast<void*>(out2 + i), &hi, sizeof(Vec2));
-        std::memcpy(static_cast<void*>(out3 + i), reinterpret_cast<const char*>(&hi) + sizeof(Vec2),
-                    sizeof(Vec2));
+};
+
+uint32_t BitsOf(float x) {
+    return std::bit_cast<uint32_t>(x);
+}
+
+bool SameBits(Vec2 a, Vec2 b) {
+    return BitsOf(a.x) == BitsOf(b.x) && BitsOf(a.y) == BitsOf(b.y);
+}
+
+// Everything a flight and its marks rest on besides where the ball is and how it moves, to
+// the bit.
+std::array<uint32_t, Flight::INPUTS> InputsOf(const BallView& b, const FieldView& f,
+                                              const WatchRule& rule, int steps) {
+    std::array<uint32_t, Flight::INPUTS> in{};
+    size_t k = 0;
+    for (float x : {b.r, b.mag, b.speedBound, b.gravity, f.groundY, f.wallL, f.wallR, f.boxLo,
+                    f.boxHi, f.halfW})
+        in[k++] = BitsOf(x);
+    for (double x : {rule.margin, rule.near, rule.wanted}) {
+        const auto bits = std::bit_cast<uint64_t>(x);
+        in[k++] = static_cast<uint32_t>(bits);
+        in[k++] = static_cast<uint32_t>(bits >> 32);
     }
+    in[k] = static_cast<uint32_t>(steps);
+    return in;
+}
+
+// Predicts and marks one step of a flight, the state after `from` (or the ball's own) taken
+// on into `at`.
+struct Stepper {
+    const Flyer flyer;
+    const BallView& b;
+    const FieldView& f;
+    const WatchRule& rule;
+    const Band band;
+    const float lowLine;
+
+    void Into(Flight& fl, size_t at, Vec2 p, Vec2 v, bool entering) const {
+        flyer.Step(p, v, entering);
+        fl.pos[at] = p;
+        fl.vel[at] = v;
+        fl.drift[at] = entering ? 1 : 0;
+        // In the band a step may be watched (Marks::Mark): how near it comes is kept, and
+        // whether that counts is told at each look from the step's time.
+        if (!(p.y < band.lo || p.y > band.hi)) {
+            const double least = BoxDistance(f, p.x, p) - b.r;
+            fl.near.push_back({at, least < rule.margin, least < rule.wanted});
+        }
+        if (fl.low < 0 && p.y - b.r < lowLine) fl.low = static_cast<std::ptrdiff_t>(at);
+    }
+};
+
+// The whole flight predicted afresh.
+void FlyAfresh(Flight& fl, const Stepper& st, int steps) {
+    const auto length = static_cast<size_t>(steps);
+    if (fl.pos.size() != 2 * length) {
+        fl.pos.assign(2 * length, {});
+        fl.vel.assign(2 * length, {});
+        fl.drift.assign(2 * length, 0);
+    }
+    fl.near.clear();
+    fl.nearBegin = 0;
+    fl.low = -1;
+    fl.begin = 0;
+    Vec2 p = st.b.p, v = st.b.v;
+    bool entering = st.b.entering;
+    for (size_t i = 0; i < length; ++i) {
+        st.Into(fl, i, p, v, entering);
+        p = fl.pos[i];
+        v = fl.vel[i];
+        entering = fl.drift[i] != 0;
+    }
+    fl.end = length;
+}
+
+// The flight a step on: its first step gone, one more predicted at its end.
+void FlyOn(Flight& fl, const Stepper& st) {
+    ++fl.begin;
+    while (fl.nearBegin < fl.near.size() && fl.near[fl.nearBegin].at < fl.begin) ++fl.nearBegin;
+    const bool lowGone = fl.low >= 0 && static_cast<size_t>(fl.low) < fl.begin;
+    if (lowGone) fl.low = -1;
+    if (fl.end == fl.pos.size()) {
+        // Back to the start of the storage (once every length of steps).
+        const size_t shift = fl.begin;
+        std::copy(fl.pos.begin() + static_cast<std::ptrdiff_t>(shift),
+                  fl.pos.begin() + static_cast<std::ptrdiff_t>(fl.end), fl.pos.begin());
+        std::copy(fl.vel.begin() + static_cast<std::ptrdiff_t>(shift),
+                  fl.vel.begin() + static_cast<std::ptrdiff_t>(fl.end), fl.vel.begin());
+        std::copy(fl.drift.begin() + static_cast<std::ptrdiff_t>(shift),
+                  fl.drift.begin() + static_cast<std::ptrdiff_t>(fl.end), fl.drift.begin());
+        fl.near.erase(fl.near.begin(), fl.near.begin() + static_cast<std::ptrdiff_t>(fl.nearBegin));
+        fl.nearBegin = 0;
+        for (Flight::Near& n : fl.near) n.at -= shift;
+        if (fl.low >= 0) fl.low -= static_cast<std::ptrdiff_t>(shift);
+        fl.begin = 0;
+        fl.end -= shift;
+    }
+    if (lowGone)
+        for (size_t i = fl.begin; i < fl.end; ++i)
+            if (fl.pos[i].y - st.b.r < st.lowLine) {
+                fl.low = static_cast<std::ptrdiff_t>(i);
+                break;
+            }
+    const size_t last = fl.end - 1;
+    st.Into(fl, fl.end, fl.pos[last], fl.vel[last], fl.drift[last] != 0);
+    ++fl.end;
 }
 
 }  // namespace
 
 void PredictAll(FieldView& f, int steps, const WatchRule& rule) {
-    const auto length = static_cast<size_t>(steps);
     const size_t n = f.balls.size();
-    if (f.paths.size() < (n + 1) * length) f.paths.resize((n + 1) * length);
-    if (f.slow.size() < (n + 1) * length) f.slow.resize((n + 1) * length);
-    f.slowCount.assign(n, 0);
     f.watched.clear();
     f.spans.clear();
-    Vec2* sink = f.paths.data() + n * length;
-    int* spare = f.slow.data() + n * length;
-    // The solid balls, four at a time.
-    std::array<const BallView*, 4> group{};
-    std::array<Vec2*, 4> paths{};
-    std::array<int*, 4> slow{};
-    std::array<size_t, 4> which{};
-    std::array<int, 4> counts{};
-    std::array<int, 4> low{};
-    size_t in = 0;
-    auto fly = [&] {
-        for (size_t k = in; k < 4; ++k) {
-            paths[k] = sink;
-            slow[k] = spare;
-        }
-        counts.fill(0);
-        FlyFour({group.data(), in}, f, steps, rule, paths, slow, counts, low);
-        for (size_t k = 0; k < in; ++k) {
-            f.slowCount[which[k]] = counts[k];
-            f.balls[which[k]].low = low[k];
-        }
-        in = 0;
-    };
-    for (size_t k = 0; k < n; ++k) {
-        if (f.balls[k].entering) continue;
-        group[in] = &f.balls[k];
-        paths[in] = f.paths.data() + k * length;
-        slow[in] = f.slow.data() + k * length;
-        which[in] = k;
-        if (++in == 4) fly();
+    for (Flight& fl : f.flights) fl.owner = -1;
+    f.flightOf.assign(n, -1);
+    // Each ball takes its own flight of the last look, if it had one; the others a spare.
+    for (size_t k = 0; k < n; ++k)
+        for (size_t j = 0; j < f.flights.size(); ++j)
+            if (f.flights[j].owner < 0 && f.flights[j].who == f.balls[k].who) {
+                f.flights[j].owner = static_cast<std::ptrdiff_t>(k);
+                f.flightOf[k] = static_cast<std::ptrdiff_t>(j);
+                break;
+            }
+    for (size_t k = 0, spare = 0; k < n; ++k) {
+        if (f.flightOf[k] >= 0) continue;
+        while (spare < f.flights.size() && f.flights[spare].owner >= 0) ++spare;
+        if (spare == f.flights.size()) f.flights.emplace_back();
+        f.flights[spare].owner = static_cast<std::ptrdiff_t>(k);
+        f.flights[spare].who = f.balls[k].who;
+        f.flights[spare].end = f.flights[spare].begin;  // nothing kept
+        f.flightOf[k] = static_cast<std::ptrdiff_t>(spare);
     }
-    if (in > 0) fly();
-    // The marks, ball by ball in order, as Predict makes them.
+    const auto length = static_cast<size_t>(steps);
+    const float air = AirOf(rule);
     for (size_t k = 0; k < n; ++k) {
         BallView& b = f.balls[k];
-        Vec2* path = f.paths.data() + k * length;
-        f.spans.push_back(f.watched.size());
-        if (b.entering) {
-            Predict(b, f, steps, rule, path, f.watched);
+        Flight& fl = f.flights[static_cast<size_t>(f.flightOf[k])];
+        const Bounces bounces = BouncesFor(b, f);
+        const Stepper st{{bounces, ClearFor(bounces, f, rule), static_cast<float>(STEP),
+                          b.gravity * static_cast<float>(STEP)},
+                         b,
+                         f,
+                         rule,
+                         BandFor(f, b.r, air),
+                         f.boxHi + LOW_ABOVE_CAR};
+        const auto inputs = InputsOf(b, f, rule, steps);
+        // Where the last look said the ball would be a step later, moving as it said, with
+        // nothing else changed: the same flight a step on, to the bit.
+        if (length > 0 && fl.end - fl.begin == length && fl.inputs == inputs &&
+            SameBits(fl.pos[fl.begin], b.p) && SameBits(fl.vel[fl.begin], b.v) &&
+            (fl.drift[fl.begin] != 0) == b.entering) {
+            FlyOn(fl, st);
         } else {
-            // The steps FlyFour found watched, in order.
-            SetReach(b, f, rule);
-            const int* s = f.slow.data() + k * length;
-            b.soonNear = rule.near;
-            b.soon = 0;
-            for (int j = 0; j < f.slowCount[k]; ++j) {
-                const Vec2 p = path[s[j]];
-                const double time = static_cast<double>(s[j] + 1) * STEP;
-                if (j == 0) b.watchLo = b.watchHi = p.x;
-                b.watchLo = std::min(b.watchLo, p.x);
-                b.watchHi = std::max(b.watchHi, p.x);
-                f.watched.push_back({time, p});
-                if (time < rule.near) ++b.soon;
-            }
+            fl.inputs = inputs;
+            FlyAfresh(fl, st, steps);
         }
-        b.path = {path, length};
+        // The marks as Predict makes them.
+        f.spans.push_back(f.watched.size());
+        SetReach(b, f, rule);
+        b.soonNear = rule.near;
+        b.soon = 0;
+        bool any = false;
+        for (size_t j = fl.nearBegin; j < fl.near.size(); ++j) {
+            const Flight::Near& s = fl.near[j];
+            const double time = static_cast<double>(s.at - fl.begin + 1) * STEP;
+            if (!(s.margin || (time < rule.near && s.wanted))) continue;
+            const Vec2 p = fl.pos[s.at];
+            if (!any) b.watchLo = b.watchHi = p.x;
+            any = true;
+            b.watchLo = std::min(b.watchLo, p.x);
+            b.watchHi = std::max(b.watchHi, p.x);
+            f.watched.push_back({time, p});
+            if (time < rule.near) ++b.soon;
+        }
+        b.low = fl.low < 0 ? -1 : static_cast<int>(static_cast<size_t>(fl.low) - fl.begin);
+        b.path = {fl.pos.data() + fl.begin, length};
     }
     // The watched steps are in place once every ball is marked (the storage may move until
     // then).

@@ -103,6 +103,9 @@ struct FieldView {
     // Each ball's flight, kept from look to look (PredictAll), and which one each ball has.
     std::vector<Flight> flights;
     std::vector<std::ptrdiff_t> flightOf;
+    /// How many steps on from its last look a kept flight is looked for (the steps between two
+    /// looks: Observe sets it from the tuning).
+    size_t lookAhead = 1;
     // The ground and a bullet, found by a scan of the whole world once rather than every look.
     engine::Ref<engine::BoxCollider2D> ground;
     engine::Ref<Bullet> bullet;

@@ -115,6 +115,9 @@ void Observe(const SessionView& session, const PlayerController& car, const Auto
         if (!it || !it->gameObject().activeInHierarchy()) continue;
         SeeBall(*it, g, f.balls.emplace_back());
     }
+    // A look every frame finds a ball a step on; a slower one, its look's worth of steps (and
+    // one to spare for a frame's rounding).
+    f.lookAhead = static_cast<size_t>(std::max(1, Steps(t.lookSeconds) + 1));
     PredictAll(f, Steps(t.horizon), {t.margin, f.escape, t.clearanceWanted});
 }
 

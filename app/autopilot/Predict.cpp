@@ -262,14 +262,14 @@ void FlyAfresh(Flight& fl, const Stepper& st, int steps) {
     fl.end = length;
 }
 
-// The flight a step on: its first step gone, one more predicted at its end.
-void FlyOn(Flight& fl, const Stepper& st) {
-    ++fl.begin;
+// The flight `ahead` steps on: its first steps gone, as many more predicted at its end.
+void FlyOn(Flight& fl, const Stepper& st, size_t ahead) {
+    fl.begin += ahead;
     while (fl.nearBegin < fl.near.size() && fl.near[fl.nearBegin].at < fl.begin) ++fl.nearBegin;
     const bool lowGone = fl.low >= 0 && static_cast<size_t>(fl.low) < fl.begin;
     if (lowGone) fl.low = -1;
-    if (fl.end == fl.pos.size()) {
-        // Back to the start of the storage (once every length of steps).
+    if (fl.end + ahead > fl.pos.size()) {
+        // Back to the start of the storage (about once every length of steps).
         const size_t shift = fl.begin;
         std::copy(fl.pos.begin() + static_cast<std::ptrdiff_t>(shift),
                   fl.pos.begin() + static_cast<std::ptrdiff_t>(fl.end), fl.pos.begin());
@@ -290,9 +290,23 @@ void FlyOn(Flight& fl, const Stepper& st) {
                 fl.low = static_cast<std::ptrdiff_t>(i);
                 break;
             }
-    const size_t last = fl.end - 1;
-    st.Into(fl, fl.end, fl.pos[last], fl.vel[last], fl.drift[last] != 0);
-    ++fl.end;
+    for (size_t k = 0; k < ahead; ++k) {
+        const size_t last = fl.end - 1;
+        st.Into(fl, fl.end, fl.pos[last], fl.vel[last], fl.drift[last] != 0);
+        ++fl.end;
+    }
+}
+
+// How many steps on from the flight's first the ball is now (1: at its first step), or 0 if
+// it is nowhere the flight said it would be within `most` steps.
+size_t StepsOn(const Flight& fl, const BallView& b, size_t most) {
+    for (size_t k = 0; k < most && fl.begin + k < fl.end; ++k) {
+        const size_t at = fl.begin + k;
+        if (SameBits(fl.pos[at], b.p) && SameBits(fl.vel[at], b.v) &&
+            (fl.drift[at] != 0) == b.entering)
+            return k + 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -334,12 +348,13 @@ void PredictAll(FieldView& f, int steps, const WatchRule& rule) {
                          BandFor(f, b.r, air),
                          f.boxHi + LOW_ABOVE_CAR};
         const auto inputs = InputsOf(b, f, rule, steps);
-        // Where the last look said the ball would be a step later, moving as it said, with
-        // nothing else changed: the same flight a step on, to the bit.
-        if (length > 0 && fl.end - fl.begin == length && fl.inputs == inputs &&
-            SameBits(fl.pos[fl.begin], b.p) && SameBits(fl.vel[fl.begin], b.v) &&
-            (fl.drift[fl.begin] != 0) == b.entering) {
-            FlyOn(fl, st);
+        // Where the last look said the ball would be some steps later, moving as it said,
+        // with nothing else changed: the same flight those steps on, to the bit.
+        size_t ahead = 0;
+        if (length > 0 && fl.end - fl.begin == length && fl.inputs == inputs)
+            ahead = StepsOn(fl, b, std::min(length, f.lookAhead));
+        if (ahead > 0) {
+            FlyOn(fl, st, ahead);
         } else {
             fl.inputs = inputs;
             FlyAfresh(fl, st, steps);

@@ -116,7 +116,12 @@ void BM_BareBox2DField(benchmark::State& state) {
     state.counters["balls"] = field.Balls();
 }
 // The heaviest field holds 4 balls (its family limit) on average; 8 for a field twice as full.
-BENCHMARK(BM_BareBox2DField)->Arg(4)->Arg(7)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBox2DField)
+    ->Arg(4)
+    ->Arg(7)
+    ->Arg(8)
+    ->Iterations(3600)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -116,6 +116,9 @@ void BM_BareBox2DField(benchmark::State& state) {
     state.counters["balls"] = field.Balls();
 }
 // The heaviest field holds 4 balls (its family limit) on average; 8 for a field twice as full.
+// A fixed minute after a minute's warm-up, as the heaviest field's benchmark: what the field
+// holds over a stretch of it depends on the stretch, so callgrind and a native run measure the
+// same steps.
 BENCHMARK(BM_BareBox2DField)
     ->Arg(4)
     ->Arg(7)

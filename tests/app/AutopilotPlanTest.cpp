@@ -208,6 +208,7 @@ TEST(AutopilotPlan, KeptFlightsAreWhatPredictingAfreshGives) {
         const int steps = app::autopilot::Steps(t.horizon);
         const app::autopilot::WatchRule rule{t.margin, f.escape, t.clearanceWanted};
         std::vector<BallView> world;
+        world.reserve(10);
         for (int k = 0; k < 5; ++k) world.push_back(RandomBall(rng, &ids[nextId++ % ids.size()]));
         int flownOn = 0;
         for (int look = 0; look < 600; ++look) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "game/field/ItemController.h"
@@ -189,7 +189,10 @@ struct Flyer {
 };
 
 uint32_t BitsOf(float x) {
-    return std::bit_cast<uint32_t>(x);
+    // memcpy, not std::bit_cast: the browser build's standard library has none.
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
 }
 
 bool SameBits(Vec2 a, Vec2 b) {
@@ -206,7 +209,8 @@ std::array<uint32_t, Flight::INPUTS> InputsOf(const BallView& b, const FieldView
                     f.boxHi, f.halfW})
         in[k++] = BitsOf(x);
     for (double x : {rule.margin, rule.near, rule.wanted}) {
-        const auto bits = std::bit_cast<uint64_t>(x);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &x, sizeof bits);
         in[k++] = static_cast<uint32_t>(bits);
         in[k++] = static_cast<uint32_t>(bits >> 32);
     }

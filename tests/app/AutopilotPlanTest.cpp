@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -146,14 +146,19 @@ namespace {
 // The bits of a ball's predicted flight and of its marks, to compare to the bit.
 std::vector<uint32_t> FlightBits(const BallView& b) {
     std::vector<uint32_t> bits;
-    auto put = [&](float x) { bits.push_back(std::bit_cast<uint32_t>(x)); };
+    auto put = [&](float x) {
+        uint32_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        bits.push_back(b);
+    };
     for (engine::Vec2 p : b.path) {
         put(p.x);
         put(p.y);
     }
     bits.push_back(0xFFFFFFFFU);
     for (const app::autopilot::WatchedStep& s : b.watch) {
-        auto t = std::bit_cast<uint64_t>(s.time);
+        uint64_t t = 0;
+        std::memcpy(&t, &s.time, sizeof t);
         bits.push_back(static_cast<uint32_t>(t));
         bits.push_back(static_cast<uint32_t>(t >> 32));
         put(s.p.x);

@@ -127,7 +127,15 @@ void BM_BareBox2DField(benchmark::State& state) {
     state.counters["balls"] = field.Balls();
 }
 // The heaviest field holds 4 balls (its family limit) on average; 8 for a field twice as full.
-BENCHMARK(BM_BareBox2DField)->Arg(4)->Arg(7)->Arg(8)->Unit(benchmark::kMicrosecond);
+// A fixed minute after a minute's warm-up, as the heaviest field's benchmark: what the field
+// holds over a stretch of it depends on the stretch, so callgrind and a native run measure the
+// same steps.
+BENCHMARK(BM_BareBox2DField)
+    ->Arg(4)
+    ->Arg(7)
+    ->Arg(8)
+    ->Iterations(3600)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -237,9 +237,10 @@ void Autopilot::Look(const SessionView& session, double now) {
         plan.reason = "dodge";
     plan.targetX = std::clamp(bestX, f.xMin, f.xMax);
     if (plan.reason != lastReason_ || plan.family != lastFamily_) {
-        log_(std::string(plan.reason).c_str(), {{"x", std::round(plan.targetX * 100) / 100},
-                                                {"family", plan.family},
-                                                {"balls", f.balls.size()}});
+        if (engine::Events::Enabled())
+            log_(std::string(plan.reason).c_str(), {{"x", std::round(plan.targetX * 100) / 100},
+                                                    {"family", plan.family},
+                                                    {"balls", f.balls.size()}});
         lastReason_ = plan.reason;
         lastFamily_ = plan.family;
     }

@@ -12,7 +12,6 @@ namespace {
 using engine::Vec2;
 
 constexpr float CANDIDATE_STEP = 0.1f;  // spacing of the car positions weighed, world units
-constexpr float LOW_ABOVE_CAR = 1.5f;   // a ball this close above the car is about to matter
 constexpr double DANGER_COST = 100;     // any predicted touch outweighs every other concern
 
 WeighTuning ForWeighing(const AutopilotTuning& t) {
@@ -20,11 +19,9 @@ WeighTuning ForWeighing(const AutopilotTuning& t) {
 }
 
 // Whether the ball comes down to within LOW_ABOVE_CAR of the car's roof in the next `seconds`.
-bool ComesLow(const FieldView& f, const BallView& b, double seconds) {
+bool ComesLow(const BallView& b, double seconds) {
     size_t steps = std::min(b.path.size(), static_cast<size_t>(seconds / STEP));
-    for (size_t i = 0; i < steps; ++i)
-        if (b.path[i].y - b.r < f.boxHi + LOW_ABOVE_CAR) return true;
-    return false;
+    return b.low >= 0 && static_cast<size_t>(b.low) < steps;
 }
 
 // The part of a place's cost that does not depend on the balls: the way from the aim, and a
@@ -55,12 +52,7 @@ const BallView* Threat(const FieldView& f, double horizon) {
     double bestScore = std::numeric_limits<double>::max();
     for (const BallView& b : f.balls) {
         double low = horizon + (b.p.y - f.boxHi) / 10.0;
-        if (!b.entering)
-            for (size_t i = 0; i < b.path.size(); ++i)
-                if (b.path[i].y - b.r < f.boxHi + LOW_ABOVE_CAR) {
-                    low = static_cast<double>(i) * STEP;
-                    break;
-                }
+        if (!b.entering && b.low >= 0) low = static_cast<double>(b.low) * STEP;
         double score = low - 0.05 * b.scale;
         if (score < bestScore) {
             bestScore = score;
@@ -84,7 +76,7 @@ float AimAt(const FieldView& f, const BallView& b) {
 bool Calm(const FieldView& f, const BallView* threat, const AutopilotTuning& t) {
     if (!threat || threat->path.empty()) return true;
     return std::all_of(f.balls.begin(), f.balls.end(), [&](const BallView& b) {
-        if (t.coinCalmSeconds > 0) return !ComesLow(f, b, t.coinCalmSeconds);
+        if (t.coinCalmSeconds > 0) return !ComesLow(b, t.coinCalmSeconds);
         return b.entering || b.p.y - b.r > f.boxHi + LOW_ABOVE_CAR;
     });
 }

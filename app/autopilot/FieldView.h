@@ -2,7 +2,9 @@
 // What the autopilot sees of the field at one look, and the storage kept from look to look so
 // a look allocates nothing. Filled by Observe (Observe.h), extended by the predictions
 // (Predict.h), read by the decisions (Decide.h).
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
@@ -18,6 +20,9 @@ namespace app::autopilot {
 
 /// Time between two predicted places of a ball, seconds (a physics step).
 inline constexpr double STEP = 1.0 / 60.0;
+
+/// A ball this close above the car's roof is about to matter, world units.
+inline constexpr float LOW_ABOVE_CAR = 1.5f;
 
 /// A step of a ball's path that can matter to the car: how far ahead it is and where the ball is.
 struct WatchedStep {
@@ -36,12 +41,44 @@ struct BallView {
     int family = 0;
     int index = 0;
     int scale = 0;
+    const void* who = nullptr;  ///< the ball seen (for keeping its flight from look to look)
     /// Predicted centre at each STEP from now (in FieldView::paths).
     std::span<const engine::Vec2> path;
+    /// The first step of `path` at which the ball comes within LOW_ABOVE_CAR of the car's roof,
+    /// or -1.
+    int low = -1;
     /// The steps of `path` that can matter to the car (see Predict).
     std::span<const WatchedStep> watch;
     float watchLo = 0, watchHi = 0;  ///< the least and greatest x of the watched steps
+    /// How many of the watched steps come sooner than `soonNear` seconds (the `near` of the
+    /// rule they were watched by).
+    size_t soon = 0;
+    double soonNear = -1;
     float reach = 0;  ///< further to the side of the car than this, a watched step cannot count
+};
+
+/// A ball's predicted flight, kept from look to look: when the ball is where the last look
+/// said it would be a step later, moving as it said, and nothing the flight rests on changed,
+/// the flight is the last one a step on, and only its new last step is predicted.
+struct Flight {
+    static constexpr size_t INPUTS = 17;
+    const void* who = nullptr;              ///< the ball it was predicted for (BallView::who)
+    std::ptrdiff_t owner = -1;              ///< the ball it is this look's flight of, or -1
+    std::array<uint32_t, INPUTS> inputs{};  ///< the bits of what it rests on
+    /// Its steps, [begin, end) of the storage: the place, the velocity and whether the ball is
+    /// still drifting in after each.
+    size_t begin = 0, end = 0;
+    std::vector<engine::Vec2> pos, vel;
+    std::vector<unsigned char> drift;
+    /// The steps in the band of heights near the car's, in order from `nearBegin`: whether the
+    /// air to the car is less than the margin, and less than the air wanted.
+    struct Near {
+        size_t at;
+        bool margin, wanted;
+    };
+    std::vector<Near> near;
+    size_t nearBegin = 0;
+    std::ptrdiff_t low = -1;  ///< the first step low over the car (BallView::low), or -1
 };
 
 /// The field at one look.
@@ -63,6 +100,12 @@ struct FieldView {
     std::vector<engine::Vec2> paths;
     std::vector<WatchedStep> watched;
     std::vector<size_t> spans;  ///< per ball: where its watched steps begin
+    // Each ball's flight, kept from look to look (PredictAll), and which one each ball has.
+    std::vector<Flight> flights;
+    std::vector<std::ptrdiff_t> flightOf;
+    /// How many steps on from its last look a kept flight is looked for (the steps between two
+    /// looks: Observe sets it from the tuning).
+    size_t lookAhead = 1;
     // The ground and a bullet, found by a scan of the whole world once rather than every look.
     engine::Ref<engine::BoxCollider2D> ground;
     engine::Ref<Bullet> bullet;

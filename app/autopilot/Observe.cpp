@@ -90,6 +90,7 @@ void SeeBall(const ItemController& it, float gravity, BallView& b) {
     b.family = it.indexItemLevel;
     b.index = it.index;
     b.scale = it.indexScale;
+    b.who = &it;
 }
 
 }  // namespace
@@ -110,27 +111,14 @@ void Observe(const SessionView& session, const PlayerController& car, const Auto
     f.coins.clear();
     auto* gen = ObjectGenerator::Instance();
     if (!gen) return;
-    const int steps = Steps(t.horizon);
-    const auto length = static_cast<size_t>(steps);
-    const WatchRule rule{t.margin, f.escape, t.clearanceWanted};
-    // Room for every ball's path, so the paths stay where they are written.
-    if (f.paths.size() < gen->listItemDisPlay.size() * length)
-        f.paths.resize(gen->listItemDisPlay.size() * length);
     for (ItemController* it : gen->listItemDisPlay) {
         if (!it || !it->gameObject().activeInHierarchy()) continue;
-        BallView& b = f.balls.emplace_back();
-        SeeBall(*it, g, b);
-        Vec2* path = f.paths.data() + (f.balls.size() - 1) * length;
-        f.spans.push_back(f.watched.size());
-        Predict(b, f, steps, rule, path, f.watched);
-        b.path = {path, length};
+        SeeBall(*it, g, f.balls.emplace_back());
     }
-    // The watched steps are in place once every ball is predicted (the storage may move until
-    // then).
-    for (size_t i = 0; i < f.balls.size(); ++i) {
-        size_t end = i + 1 < f.spans.size() ? f.spans[i + 1] : f.watched.size();
-        f.balls[i].watch = {f.watched.data() + f.spans[i], end - f.spans[i]};
-    }
+    // A look every frame finds a ball a step on; a slower one, its look's worth of steps (and
+    // one to spare for a frame's rounding).
+    f.lookAhead = static_cast<size_t>(std::max(1, Steps(t.lookSeconds) + 1));
+    PredictAll(f, Steps(t.horizon), {t.margin, f.escape, t.clearanceWanted});
 }
 
 void SeeCoins(engine::World& world, FieldView& f) {

@@ -29,6 +29,12 @@ struct WatchRule {
 void Predict(BallView& b, const FieldView& f, int steps, const WatchRule& rule, engine::Vec2* path,
              std::vector<WatchedStep>& watched);
 
+/// Every ball of `f.balls` (as Observe saw them) predicted and marked exactly as Predict does
+/// one by one, into `f.flights`, `f.watched` and `f.spans`, with each ball's `path`, `watch`
+/// and `low` set. A ball where its last flight (by `who`) said it would be is flown on a
+/// step from there (Flight).
+void PredictAll(FieldView& f, int steps, const WatchRule& rule);
+
 /// Distance from a point to the car's box standing at x (0 inside).
 float BoxDistance(const FieldView& f, float x, engine::Vec2 p);
 

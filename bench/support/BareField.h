@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/Collider2D.h"
@@ -22,6 +23,14 @@
 namespace benchfield {
 
 inline constexpr float FIELD_STEP = 1.0f / 60;
+inline constexpr int STEPS_PER_SECOND = 60;
+
+// The size classes of the field's own balls, in turn: the heaviest field's mix (its balls'
+// size class averages 1 and its square 1.5 over the measured minute, every ball entering at a
+// random class and splitting into smaller ones).
+inline constexpr int FIELD_SIZES[] = {0, 1, 2, 1};
+// The sideways speed a ball of the game floats in with and keeps once solid, units per second.
+inline constexpr float ENTRY_DRIFT = 2.0f;
 
 // What the game's field is made of, read from the built play scene: the static fixtures
 // (ground, walls, bullet boundary) as they stand once the session has placed them, the layer
@@ -103,11 +112,14 @@ inline FieldShape ReadField() {
 
 // The field in a bare Box2D world, stepped as the game steps it (1/60 s, 8 velocity and 3
 // position iterations, no sleeping): the ground, walls and bullet boundary as static boxes;
-// the balls as dynamic circles of the four sizes that bounce the way the game's balls do
-// (speedBound off the ground, mirrored off the walls, each scaled by the size's mag); bullets
-// fired in the gun's volleys from a car sweeping as the bench's finger does, each bullet one
-// broadphase query per step at its new place, gone when it meets a ball or the boundary; and
-// the car's trigger box one query per step. Filters follow the game's layers.
+// the balls as dynamic circles that bounce the way the game's balls do (speedBound off the
+// ground, mirrored off the walls, each scaled by the size's mag), in the sizes the game's
+// heaviest field holds (FIELD_SIZES) and moving sideways as the game's come in
+// (ENTRY_DRIFT); bullets fired in the gun's volleys from a car sweeping as the bench's finger
+// does, a volley once more than the gun's delay has passed in whole steps (as the game's clock
+// tells it), each bullet one broadphase query per step at its new place that finds every
+// fixture it overlaps, as the game's trigger query does, gone when one of them is a ball or the
+// boundary; and the car's trigger box one query per step. Filters follow the game's layers.
 class BareField : public b2ContactListener {
   public:
     BareField(const FieldShape& s, int balls) : s_(s), world_(s.gravity) {
@@ -128,7 +140,8 @@ class BareField : public b2ContactListener {
         }
         for (int i = 0; i < balls; ++i)
             AddBall({-2.0f + 1.3f * static_cast<float>(i % 4), 1.0f + 0.6f * static_cast<float>(i)},
-                    i % static_cast<int>(s.sizes.size()));
+                    FIELD_SIZES[i % 4] % static_cast<int>(s.sizes.size()),
+                    {i % 2 == 0 ? ENTRY_DRIFT : -ENTRY_DRIFT, 0});
         shots_.reserve(128);
         bounces_.reserve(16);
         carX_ = s.carX;
@@ -136,8 +149,8 @@ class BareField : public b2ContactListener {
 
     /// The car stands at its start and holds fire; bullets come only from Shoot().
     void HoldFire() { sweeping_ = false; }
-    /// A ball of size class `size` at `at`, at rest.
-    void AddBall(b2Vec2 at, int size) {
+    /// A ball of size class `size` at `at`, moving at `v` (at rest by default).
+    void AddBall(b2Vec2 at, int size, b2Vec2 v = {0, 0}) {
         const ScaleItem& k = s_.sizes[static_cast<size_t>(size)];
         b2BodyDef bd;
         bd.type = b2_dynamicBody;
@@ -157,14 +170,14 @@ class BareField : public b2ContactListener {
         body->GetMassData(&md);
         md.mass = s_.ballMass;
         body->SetMassData(&md);
-        balls_.push_back({body, k.mag, {0, 0}});
+        body->SetLinearVelocity(v);
+        balls_.push_back({body, k.mag, {0, 0}, {0, 0}, 0, false});
     }
     /// A bullet at `at` climbing straight up at the game's bullet speed.
     void Shoot(b2Vec2 at) { shots_.push_back({at, 0, at.x, at.x}); }
 
     void Step() {
         ++step_;
-        time_ += FIELD_STEP;
         if (sweeping_) carX_ = 2.2f * std::sin(static_cast<float>(step_) * 0.02f);
         for (Shot& shot : shots_) {
             if (shot.drift != 0)
@@ -173,11 +186,21 @@ class BareField : public b2ContactListener {
         }
         for (Ball& b : balls_) b.before = b.body->GetLinearVelocity();
         world_.Step(FIELD_STEP, 8, 3);
+        // A ball that met the ground and a wall in one step leaves with the wall's bounce, as
+        // the game's do: the ground's is taken first. (The other way round it would keep
+        // running into the wall, held against it for good.)
+        std::stable_partition(bounces_.begin(), bounces_.end(),
+                              [](const Hit& h) { return h.ground; });
         for (const Hit& h : bounces_) Bounce(h);
         bounces_.clear();
+        for (Ball& b : balls_) Stay(b);
         std::erase_if(shots_, [&](const Shot& shot) { return QueryShot(shot.p); });
         QueryCar();
-        if (sweeping_ && time_ - lastVolley_ > s_.volleyDelay) Volley();
+        // The steps since the last volley as exact time: six steps are exactly the delay of
+        // 0.1 s, not more, so the game's gun fires every seventh frame.
+        if (sweeping_ &&
+            static_cast<double>(step_ - lastVolley_) / STEPS_PER_SECOND > s_.volleyDelay)
+            Volley();
     }
 
     int Bullets() const { return static_cast<int>(shots_.size()); }
@@ -202,6 +225,9 @@ class BareField : public b2ContactListener {
         b2Body* body;
         float mag;
         b2Vec2 before;
+        b2Vec2 kick;  // the last ground bounce's velocity, before its mirroring
+        float stay;   // time lying on the ground since the last kick
+        bool landed;  // met the ground this step
     };
     struct Shot {
         b2Vec2 p;
@@ -232,23 +258,43 @@ class BareField : public b2ContactListener {
             b2Vec2 dir = v;
             if (dir.Normalize() == 0) dir = {0, -1};
             v = s_.speedBound * dir;
+            b.kick = v;
+            b.stay = 0;
+            b.landed = true;
         }
         b.body->SetLinearVelocity(Reflect(v, h.normal, b.mag));
     }
+    // The game's rule for a ball still lying on the ground a step after it met it (a ground and
+    // a wall met in one step leave only the wall's bounce): kicked up again with its last ground
+    // bounce every other step.
+    void Stay(Ball& b) {
+        if (std::exchange(b.landed, false)) return;
+        bool onGround = false;
+        for (b2ContactEdge* e = b.body->GetContactList(); e && !onGround; e = e->next)
+            onGround = e->contact->IsTouching() &&
+                       (e->contact->GetFixtureA()->GetUserData().pointer == GROUND ||
+                        e->contact->GetFixtureB()->GetUserData().pointer == GROUND);
+        if (!onGround) return;
+        b.stay += FIELD_STEP;
+        if (b.stay <= FIELD_STEP) return;
+        b.stay = 0;
+        if (b.kick.x != 0 || b.kick.y != 0)
+            b.body->SetLinearVelocity(Reflect(b.kick, {0, 1}, b.mag));
+    }
 
-    // Fixtures of layer `mask`'s partners that overlap `shape` at `xf`; stops at the first one
-    // for which `stop` says so.
-    template <class Stop>
+    // Every fixture of layer `mask`'s partners that overlaps `shape` at `xf` (the game's trigger
+    // query reports each one); `hit` says whether `meets` held for any of them.
+    template <class Meets>
     class Query : public b2QueryCallback {
       public:
-        Query(const b2Shape& shape, const b2Transform& xf, uint16_t mask, Stop stop)
-            : shape_(shape), xf_(xf), mask_(mask), stop_(stop) {}
+        Query(const b2Shape& shape, const b2Transform& xf, uint16_t mask, Meets meets)
+            : shape_(shape), xf_(xf), mask_(mask), meets_(meets) {}
         bool ReportFixture(b2Fixture* f) override {
             if (!(f->GetFilterData().categoryBits & mask_)) return true;
             if (!b2TestOverlap(&shape_, 0, f->GetShape(), 0, xf_, f->GetBody()->GetTransform()))
                 return true;
-            hit = stop_(f->GetUserData().pointer);
-            return !hit;
+            hit = meets_(f->GetUserData().pointer) || hit;
+            return true;
         }
         bool hit = false;
 
@@ -256,14 +302,14 @@ class BareField : public b2ContactListener {
         const b2Shape& shape_;
         const b2Transform& xf_;
         uint16_t mask_;
-        Stop stop_;
+        Meets meets_;
     };
-    template <class Stop>
-    bool Run(const b2Shape& shape, b2Vec2 at, int layer, Stop stop) {
+    template <class Meets>
+    bool Run(const b2Shape& shape, b2Vec2 at, int layer, Meets meets) {
         b2Transform xf(at, b2Rot(0));
         b2AABB box;
         shape.ComputeAABB(&box, xf, 0);
-        Query<Stop> q(shape, xf, Filter(layer).maskBits, stop);
+        Query<Meets> q(shape, xf, Filter(layer).maskBits, meets);
         world_.QueryAABB(&q, box);
         return q.hit;
     }
@@ -279,7 +325,7 @@ class BareField : public b2ContactListener {
         Run(box, {carX_, s_.carY}, FieldLayers::CAR, [](uintptr_t) { return false; });
     }
     void Volley() {
-        lastVolley_ = time_;
+        lastVolley_ = step_;
         float x = carX_;
         for (float shift : s_.shifts) {
             Shot shot{{x, s_.carY + s_.muzzleY}, 0, x, x};
@@ -297,9 +343,9 @@ class BareField : public b2ContactListener {
     std::vector<Ball> balls_;
     std::vector<Shot> shots_;
     std::vector<Hit> bounces_;
-    int step_ = 0;
+    int step_ = 0, lastVolley_ = 0;
     bool sweeping_ = true;
-    float time_ = 0, lastVolley_ = 0, carX_ = 0;
+    float carX_ = 0;
 };
 
 }  // namespace benchfield

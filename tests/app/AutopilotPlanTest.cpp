@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -137,3 +140,131 @@ TEST(AutopilotPlan, PicksThePlaceAPlainSearchOfEveryPlaceAndStepPicks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bits of a ball's predicted flight and of its marks, to compare to the bit.
+std::vector<uint32_t> FlightBits(const BallView& b) {
+    std::vector<uint32_t> bits;
+    auto put = [&](float x) {
+        uint32_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        bits.push_back(b);
+    };
+    for (engine::Vec2 p : b.path) {
+        put(p.x);
+        put(p.y);
+    }
+    bits.push_back(0xFFFFFFFFU);
+    for (const app::autopilot::WatchedStep& s : b.watch) {
+        uint64_t t = 0;
+        std::memcpy(&t, &s.time, sizeof t);
+        bits.push_back(static_cast<uint32_t>(t));
+        bits.push_back(static_cast<uint32_t>(t >> 32));
+        put(s.p.x);
+        put(s.p.y);
+    }
+    if (!b.watch.empty()) {
+        put(b.watchLo);
+        put(b.watchHi);
+    }
+    put(b.reach);
+    bits.push_back(static_cast<uint32_t>(b.low));
+    bits.push_back(static_cast<uint32_t>(b.soon));
+    return bits;
+}
+
+// A ball anywhere over the car, some entering from the sides.
+BallView RandomBall(std::mt19937& rng, const int* who) {
+    std::uniform_real_distribution<float> u(0, 1);
+    BallView b;
+    b.r = 0.15f + 0.6f * u(rng);
+    b.entering = u(rng) < 0.2f;
+    b.p = {b.entering ? (u(rng) < 0.5f ? -3.5f : 3.5f) : -2.5f + 5 * u(rng), -3 + 7 * u(rng)};
+    b.v = {-3 + 6 * u(rng), -8 + 12 * u(rng)};
+    b.mag = 0.9f + 0.1f * u(rng);
+    b.speedBound = 6 + 4 * u(rng);
+    b.gravity = -9.81f;
+    b.who = who;
+    return b;
+}
+
+}  // namespace
+
+// The flights kept from look to look give, to the bit, what predicting every ball afresh
+// (Predict, one by one) gives: over looks where most balls fly on as predicted (a step on,
+// or a slower look's several), some are nudged off their flight, balls come and go and change
+// places in the list, and the car's box changes now and then.
+TEST(AutopilotPlan, KeptFlightsAreWhatPredictingAfreshGives) {
+    for (AutopilotStyle style : {AutopilotStyle::Demo, AutopilotStyle::Human}) {
+        const AutopilotTuning t = AutopilotTuning::For(style);
+        std::mt19937 rng(static_cast<unsigned>(style) + 17);
+        std::uniform_real_distribution<float> u(0, 1);
+        std::array<int, 64> ids{};
+        size_t nextId = 0;
+        FieldView f;
+        f.carY = -3.4f;
+        f.halfW = 0.55f;
+        f.boxLo = f.carY - 0.35f;
+        f.boxHi = f.carY + 0.35f;
+        f.groundY = -3.75f;
+        f.escape = app::autopilot::EscapeSeconds(f, t);
+        f.lookAhead = 3;
+        const int steps = app::autopilot::Steps(t.horizon);
+        const app::autopilot::WatchRule rule{t.margin, f.escape, t.clearanceWanted};
+        std::vector<BallView> world;
+        world.reserve(10);
+        for (int k = 0; k < 5; ++k) world.push_back(RandomBall(rng, &ids[nextId++ % ids.size()]));
+        int flownOn = 0;
+        for (int look = 0; look < 600; ++look) {
+            SCOPED_TRACE(::testing::Message() << (style == AutopilotStyle::Demo ? "demo" : "human")
+                                              << ", look " << look);
+            f.balls = world;
+            app::autopilot::PredictAll(f, steps, rule);
+            for (size_t k = 0; k < world.size(); ++k)
+                if (f.flights[static_cast<size_t>(f.flightOf[k])].begin != 0) ++flownOn;
+            // Afresh, one by one.
+            FieldView g = f;
+            g.balls = world;
+            g.paths.assign(world.size() * static_cast<size_t>(steps), {});
+            g.watched.clear();
+            g.spans.clear();
+            for (size_t k = 0; k < world.size(); ++k) {
+                g.spans.push_back(g.watched.size());
+                engine::Vec2* path = g.paths.data() + k * static_cast<size_t>(steps);
+                app::autopilot::Predict(g.balls[k], g, steps, rule, path, g.watched);
+                g.balls[k].path = {path, static_cast<size_t>(steps)};
+            }
+            for (size_t k = 0; k < world.size(); ++k) {
+                size_t end = k + 1 < g.spans.size() ? g.spans[k + 1] : g.watched.size();
+                g.balls[k].watch = {g.watched.data() + g.spans[k], end - g.spans[k]};
+                ASSERT_EQ(FlightBits(f.balls[k]), FlightBits(g.balls[k])) << "ball " << k;
+            }
+            // The world moves on: most balls as predicted, one to three steps.
+            const auto ahead = static_cast<size_t>(1 + rng() % 3);
+            for (size_t k = 0; k < world.size(); ++k) {
+                const app::autopilot::Flight& fl = f.flights[static_cast<size_t>(f.flightOf[k])];
+                const size_t at = fl.begin + ahead - 1;
+                world[k].p = fl.pos[at];
+                world[k].v = fl.vel[at];
+                world[k].entering = fl.drift[at] != 0;
+                if (u(rng) < 0.05f)
+                    world[k].v.x += 0.01f;
+                else
+                    ++flownOn;
+            }
+            if (u(rng) < 0.05f && world.size() > 1)
+                world.erase(world.begin() + static_cast<std::ptrdiff_t>(rng() % world.size()));
+            if (u(rng) < 0.05f && world.size() < 9)
+                world.insert(world.begin() + static_cast<std::ptrdiff_t>(rng() % world.size()),
+                             RandomBall(rng, &ids[nextId++ % ids.size()]));
+            if (u(rng) < 0.03f && world.size() > 1) std::swap(world.front(), world.back());
+            if (u(rng) < 0.02f) {
+                f.boxHi = f.carY + 0.3f + 0.1f * u(rng);
+                f.halfW = 0.5f + 0.1f * u(rng);
+            }
+        }
+        // Most looks flew the balls on rather than afresh (else this proves little).
+        EXPECT_GT(flownOn, 1500);
+    }
+}

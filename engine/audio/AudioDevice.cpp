@@ -110,7 +110,14 @@ void Note(const AudioClip& clip, float volume, bool loop, int channel, const Aud
         if (s.plays.capacity() < MAX_RECORDS) s.plays.reserve(MAX_RECORDS);
         if (s.plays.size() >= MAX_RECORDS)
             s.plays.erase(s.plays.begin(), s.plays.begin() + MAX_RECORDS / 2);
-        s.plays.push_back({clip.name(), &source, source.gameObject().id(), volume, loop, channel});
+        // Filled in place: a temporary record would copy the name and then move it.
+        PlayRecord& r = s.plays.emplace_back();
+        r.clip = clip.name();
+        r.source = &source;
+        r.sourceObject = source.gameObject().id();
+        r.volume = volume;
+        r.loop = loop;
+        r.channel = channel;
     }
     if (Events::Enabled()) Events::Emit("sound", {{"clip", clip.name()}});
 }

@@ -55,7 +55,7 @@ struct DeviceState {
     double scanTime = -1;
     int channels = 0;
     std::array<bool, AudioDevice::RESERVED_CHANNELS> claimed{};
-    std::vector<PlayRecord> plays;
+    PlayLog plays;
     std::vector<QuietChannel> quiet;  // the stand-in mixer's channels (headless driver)
 };
 
@@ -71,10 +71,12 @@ bool Quiet() {
 
 // A headless channel sounds until its end in game time; an engine started after the play (its
 // clock behind the start) hears nothing of it.
-bool QuietPlaying(int channel) {
-    const QuietChannel& q = State().quiet[static_cast<size_t>(channel)];
-    double now = Time::UnscaledTime();
+bool QuietPlayingAt(const QuietChannel& q, double now) {
     return q.playing && now >= q.start && (q.loop || now < q.end);
+}
+
+bool QuietPlaying(int channel) {
+    return QuietPlayingAt(State().quiet[static_cast<size_t>(channel)], Time::UnscaledTime());
 }
 
 bool Playing(int channel) {
@@ -107,10 +109,14 @@ bool IsHeadlessDriver() {
 void Note(const AudioClip& clip, float volume, bool loop, int channel, const AudioSource& source) {
     DeviceState& s = State();
     if (s.recording) {
-        if (s.plays.capacity() < MAX_RECORDS) s.plays.reserve(MAX_RECORDS);
-        if (s.plays.size() >= MAX_RECORDS)
-            s.plays.erase(s.plays.begin(), s.plays.begin() + MAX_RECORDS / 2);
-        s.plays.push_back({clip.name(), &source, source.gameObject().id(), volume, loop, channel});
+        // Filled in place: a temporary record would copy the name and then move it.
+        PlayRecord& r = s.plays.Append(MAX_RECORDS);
+        r.clip = clip.name();
+        r.source = &source;
+        r.sourceObject = source.gameObject().id();
+        r.volume = volume;
+        r.loop = loop;
+        r.channel = channel;
     }
     if (Events::Enabled()) Events::Emit("sound", {{"clip", clip.name()}});
 }
@@ -127,7 +133,7 @@ int FreeChannel() {
     int from = AudioDevice::RESERVED_CHANNELS;
     if (quiet && s.scanTime == now) from = std::max(from, s.scanFrom);
     for (int ch = from; ch < s.channels; ++ch)
-        if (!Playing(ch)) {
+        if (quiet ? !QuietPlayingAt(s.quiet[static_cast<size_t>(ch)], now) : !Playing(ch)) {
             // Still looked at first next time: a clip of no length leaves it free.
             if (quiet) {
                 s.scanFrom = ch;
@@ -214,11 +220,28 @@ void AudioDevice::SetRecording(bool on) {
 bool AudioDevice::IsRecording() {
     return State().recording;
 }
-const std::vector<PlayRecord>& AudioDevice::Plays() {
+const PlayLog& AudioDevice::Plays() {
     return State().plays;
 }
 void AudioDevice::ClearPlays() {
-    State().plays.clear();
+    State().plays.Clear();
+}
+
+PlayRecord& PlayLog::Append(size_t capacity) {
+    size_t half = capacity / 2;
+    if (older_.capacity() < half) older_.reserve(half);
+    if (newer_.capacity() < half) newer_.reserve(half);
+    if (older_.size() < half) return older_.emplace_back();
+    if (newer_.size() >= half) {
+        older_.swap(newer_);
+        newer_.clear();
+    }
+    return newer_.emplace_back();
+}
+
+void PlayLog::Clear() {
+    older_.clear();
+    newer_.clear();
 }
 
 bool AudioDevice::IsChannelPlaying(int channel) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,57 @@ struct PlayRecord {
     float volume;               ///< the source's volume at the play
     bool loop;                  ///< a looping play of the source's own clip
     int channel;                ///< the mixer channel, -1 when nothing was heard
+};
+
+/// The plays the device recorded, oldest first. Kept in two halves, the older and the newer:
+/// once both are full the older one is dropped and the newer one takes its place, so a long
+/// run keeps between half and all of the last `capacity` plays and never moves a record.
+class PlayLog {
+  public:
+    class Iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = PlayRecord;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const PlayRecord*;
+        using reference = const PlayRecord&;
+        Iterator() = default;
+        Iterator(const PlayLog* log, size_t at) : log_(log), at_(at) {}
+        reference operator*() const { return (*log_)[at_]; }
+        pointer operator->() const { return &(*log_)[at_]; }
+        Iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator was = *this;
+            ++at_;
+            return was;
+        }
+        bool operator==(const Iterator& o) const { return at_ == o.at_ && log_ == o.log_; }
+
+      private:
+        const PlayLog* log_ = nullptr;
+        size_t at_ = 0;
+    };
+
+    size_t size() const { return older_.size() + newer_.size(); }
+    bool empty() const { return older_.empty(); }
+    const PlayRecord& operator[](size_t i) const {
+        return i < older_.size() ? older_[i] : newer_[i - older_.size()];
+    }
+    const PlayRecord& front() const { return older_.front(); }
+    const PlayRecord& back() const { return newer_.empty() ? older_.back() : newer_.back(); }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+
+    /// The device's side: a new record to fill in, past `capacity` plays dropping the older
+    /// half first. The first call reserves both halves whole.
+    PlayRecord& Append(size_t capacity);
+    void Clear();
+
+  private:
+    std::vector<PlayRecord> older_, newer_;
 };
 
 /// The sound output: SDL2_mixer channels when a device opens, else nothing is heard and the
@@ -50,7 +103,7 @@ class AudioDevice {
     static void SetRecording(bool on);
     static bool IsRecording();
     /// The plays recorded so far, oldest first (the oldest half is dropped past a cap).
-    static const std::vector<PlayRecord>& Plays();
+    static const PlayLog& Plays();
     static void ClearPlays();
 
     /// True while `channel` is sounding (always false without a device).

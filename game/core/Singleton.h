@@ -14,6 +14,9 @@ class Singleton : public engine::Component {
         return instance.Get();
     }
 
+    /// The cached component while its object lives, else nullptr (no search: Instance() finds).
+    static T* Cached() { return instance.Get(); }
+
   protected:
     /// For the managers that outlive scene changes, called from their Awake: the first one
     /// becomes the instance and survives later scene loads; any later one destroys its own

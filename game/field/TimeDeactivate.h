@@ -16,5 +16,6 @@ class TimeDeactivate : public engine::Component {
     void OnDisable() override;
 
   private:
+    [[gnu::noinline]] void Retire();
     bool takenOutsidePlay_ = false;
 };

@@ -85,6 +85,48 @@ TEST_F(AudioTest, ClipsLoadByFileNameAndBadFilesAreReported) {
     EXPECT_EQ(log.Count(), 3) << log.Text();
 }
 
+// A long run keeps the last plays, oldest first: past 4,096 the older half goes at once.
+TEST_F(AudioTest, TheRecordKeepsTheLatestPlaysInOrderPastItsCap) {
+    AudioClipPtr hit = Clip("HitItem", 0.01);
+    AudioSource& ball = Source("ball");
+    // Each play is told apart by its volume: play i at i / 10000.
+    auto volumeOf = [](int i) { return static_cast<float>(i) / 10000.0f; };
+    struct Mark {
+        int plays;      // made so far
+        size_t kept;    // records then
+        int firstKept;  // the oldest record's play
+    };
+    const Mark marks[] = {{1, 1, 0},          {2048, 2048, 0},    {2049, 2049, 0},
+                          {4096, 4096, 0},    {4097, 2049, 2048}, {6144, 4096, 2048},
+                          {6145, 2049, 4096}, {8200, 2056, 6144}};
+    int made = 0;
+    for (const Mark& m : marks) {
+        for (; made < m.plays; ++made) {
+            ball.SetVolume(volumeOf(made));
+            ball.PlayOneShot(*hit);
+        }
+        const PlayLog& log = AudioDevice::Plays();
+        ASSERT_EQ(log.size(), m.kept) << m.plays;
+        EXPECT_FLOAT_EQ(log.front().volume, volumeOf(m.firstKept)) << m.plays;
+        EXPECT_FLOAT_EQ(log.back().volume, volumeOf(m.plays - 1)) << m.plays;
+        int expected = m.firstKept;
+        size_t walked = 0;
+        for (const PlayRecord& r : log) {
+            EXPECT_FLOAT_EQ(r.volume, volumeOf(expected)) << m.plays << " at " << walked;
+            EXPECT_FLOAT_EQ(log[walked].volume, r.volume);
+            if (r.volume != volumeOf(expected)) break;
+            ++expected;
+            ++walked;
+        }
+        EXPECT_EQ(walked, m.kept);
+    }
+    AudioDevice::ClearPlays();
+    EXPECT_TRUE(AudioDevice::Plays().empty());
+    ball.PlayOneShot(*hit);
+    ASSERT_EQ(AudioDevice::Plays().size(), 1u);
+    EXPECT_EQ(AudioDevice::Plays().begin()->clip, "HitItem");
+}
+
 TEST_F(AudioTest, OneShotsLayerOnTheirOwnChannelsAtTheSourceVolume) {
     AudioClipPtr hit = Clip("HitItem", 1.0);
     AudioSource& ball = Source("ball");

@@ -9,8 +9,8 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 set(web_test_excluded
   ${CMAKE_SOURCE_DIR}/tests/engine/platform/test_platform.cpp
-  ${CMAKE_SOURCE_DIR}/tests/engine/prefs/PrefStoreTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/game/core/test_atomic_progress.cpp
+  ${CMAKE_SOURCE_DIR}/tests/engine/prefs/test_pref_store.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/session/test_atomic_progress.cpp
   ${CMAKE_SOURCE_DIR}/tests/engine/audio/test_audio.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/audio/test_audio_manager.cpp
   ${CMAKE_SOURCE_DIR}/tests/engine/net/test_http_client.cpp

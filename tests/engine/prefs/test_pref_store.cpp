@@ -23,6 +23,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/support/CaseNames.h"
 
 extern char** environ;
 
@@ -324,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                     io.seekp(4096 + 100);  // into the second page, past the first header
                     io << std::string(3000, '\xff');
                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::NamedCase());
 
 TEST_F(PrefStoreTest, MovedAsideKeepsItsJournalAndNeverOverwritesAnEarlierOne) {
     const std::string junk(4096, '\x33');

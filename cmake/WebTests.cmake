@@ -2,15 +2,14 @@
 # tests/web/run-wasm-tests). Google Test comes from Debian's sources (/usr/src/googletest).
 # Left out: the window and sound device tests (no display or audio device under node), the
 # store tests that fork a process, and the tests that start the local services as a process
-# and talk to them (HTTP client, promotion runs, the screenshot moments of the dialogs) with their
-# support code.
+# and talk to them (HTTP client, promotion runs) with their support code.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 set(web_test_excluded
   ${CMAKE_SOURCE_DIR}/tests/engine/platform/test_platform.cpp
-  ${CMAKE_SOURCE_DIR}/tests/engine/prefs/PrefStoreTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/game/core/test_atomic_progress.cpp
+  ${CMAKE_SOURCE_DIR}/tests/engine/prefs/test_pref_store.cpp
+  ${CMAKE_SOURCE_DIR}/tests/game/session/test_atomic_progress.cpp
   ${CMAKE_SOURCE_DIR}/tests/engine/audio/test_audio.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/audio/test_audio_manager.cpp
   ${CMAKE_SOURCE_DIR}/tests/engine/net/test_http_client.cpp
@@ -18,8 +17,7 @@ set(web_test_excluded
   ${CMAKE_SOURCE_DIR}/tests/game/promo/test_dialogs.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/promo/test_image_loader.cpp
   ${CMAKE_SOURCE_DIR}/tests/game/promo/test_other_app.cpp
-  ${CMAKE_SOURCE_DIR}/tests/game/promo/test_promo_run.cpp
-  ${CMAKE_SOURCE_DIR}/tests/game/scenes/test_shots.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/game/promo/test_promo_run.cpp)
 
 file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 list(FILTER support_srcs EXCLUDE REGEX "/DevServer[^/]*\\.cpp$")

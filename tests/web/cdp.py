@@ -1,4 +1,5 @@
 """A small client of Chromium's DevTools protocol, for driving the web build in tests."""
+import contextlib
 import json
 import os
 import re
@@ -9,6 +10,8 @@ import time
 import urllib.request
 
 import websocket  # Debian's python3-websocket
+
+VIEW_W, VIEW_H, SCALE = 390, 844, 3  # a phone held upright, CSS pixels
 
 
 class Browser:
@@ -104,9 +107,47 @@ class Browser:
         try:
             self.socket.close()
         finally:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
+            end_process(self.process)
             subprocess.run(["rm", "-rf", self.profile])
+
+
+def end_process(process):
+    """Asks a process of the test's to end, and kills it when it has not within ten seconds."""
+    process.terminate()
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+
+
+@contextlib.contextmanager
+def phone():
+    """The tests' browser: headless Chromium on a phone held upright (VIEW_W x VIEW_H CSS pixels
+    at SCALE device pixels each). On leaving, what its pages wrote to the console is printed and
+    it is closed."""
+    browser = Browser(VIEW_W, VIEW_H, SCALE)
+    try:
+        yield browser
+    finally:
+        for line in browser.console_messages():
+            print("console:", line)
+        browser.close()
+
+
+class Checks:
+    """A run's checks: check(ok, what) prints each as it is made; status() says how many failed
+    and gives the exit status."""
+
+    def __init__(self):
+        self.failures = []
+
+    def __call__(self, ok, what):
+        print(("ok   " if ok else "FAIL ") + what, flush=True)
+        if not ok:
+            self.failures.append(what)
+
+    def status(self):
+        if self.failures:
+            print("%d check(s) failed" % len(self.failures))
+            return 1
+        return 0

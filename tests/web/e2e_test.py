@@ -20,9 +20,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cdp import Browser  # noqa: E402
-
-VIEW_W, VIEW_H, SCALE = 390, 844, 3  # a phone held upright, CSS pixels
+from cdp import SCALE, VIEW_H, VIEW_W, Checks, end_process, phone  # noqa: E402
 
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -95,11 +93,7 @@ class DevServer:
             conn.close()
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+        end_process(self.process)
 
 
 def game_point(fx, fy):
@@ -267,86 +261,77 @@ def main():
     devserver.request("PUT", "/rtdb/.control.json", {"keepAliveSeconds": 0.3})
     # A fixed seed: the same balls come at the same moments of every run.
     url = "%s/?seed=%s" % (origin, os.environ.get("VORMIX_WEB_SEED", "3"))
-    browser = Browser(VIEW_W, VIEW_H, SCALE)
-    failures = []
-
-    def check(ok, what):
-        print(("ok   " if ok else "FAIL ") + what, flush=True)
-        if not ok:
-            failures.append(what)
-
+    check = Checks()
     try:
-        # A phone with a notch and a home bar: the page hands their insets to the game.
-        browser.call("Emulation.setSafeAreaInsetsOverride", insets={"top": 47, "bottom": 34})
-        browser.call("Page.navigate", url=url)
-        first_ms = wait_menu(browser)
-        print("first menu frame %.0f ms after the page started loading (first visit)" % first_ms)
-        canvas = browser.evaluate("[Module.canvas.width, Module.canvas.height, devicePixelRatio]")
-        drawn = min(SCALE, 2)  # the page draws at most two device pixels to a CSS pixel
-        check(canvas == [VIEW_W * drawn, VIEW_H * drawn, SCALE],
-              "the canvas covers the viewport at the device pixel ratio, at most 2: %s" % canvas)
-        safe = browser.evaluate("Module.vormixSafe && Module.vormixSafe.px")
-        check(safe == [0, 47, 0, 34], "the game gets the page's safe-area insets: %s" % safe)
-        browser.screenshot(os.path.join(out, "1-menu.png"))
-        check_cors(devserver, origin, check)
-        follow_database(browser, devserver, check)
+        with phone() as browser:
+            # A phone with a notch and a home bar: the page hands their insets to the game.
+            browser.call("Emulation.setSafeAreaInsetsOverride", insets={"top": 47, "bottom": 34})
+            browser.call("Page.navigate", url=url)
+            first_ms = wait_menu(browser)
+            print("first menu frame %.0f ms after the page started loading (first visit)"
+                  % first_ms)
+            canvas = browser.evaluate(
+                "[Module.canvas.width, Module.canvas.height, devicePixelRatio]")
+            drawn = min(SCALE, 2)  # the page draws at most two device pixels to a CSS pixel
+            check(canvas == [VIEW_W * drawn, VIEW_H * drawn, SCALE],
+                  "the canvas covers the viewport at the device pixel ratio, at most 2: %s"
+                  % canvas)
+            safe = browser.evaluate("Module.vormixSafe && Module.vormixSafe.px")
+            check(safe == [0, 47, 0, 34], "the game gets the page's safe-area insets: %s" % safe)
+            browser.screenshot(os.path.join(out, "1-menu.png"))
+            check_cors(devserver, origin, check)
+            follow_database(browser, devserver, check)
 
-        # The gift on the menu pays coins into the store, which is written to IndexedDB after
-        # each write: a reload finds them.
-        tap(browser, "Reward")
-        coins = settled_coins(browser)
-        check(coins > 0, "the gift pays coins into the store: %d" % coins)
-        browser.screenshot(os.path.join(out, "2-gift.png"))
-        browser.wait_for("Module.vormixPersist && Module.vormixPersist.done > 0 && "
-                         "!Module.vormixPersist.running", 10, "the data folder written out")
-        reload(browser)
-        ms = wait_menu(browser)
-        print("first menu frame %.0f ms after a reload" % ms)
-        after = state(browser)
-        check(after["prefs"].get("Coin") == coins and after["GameManager"]["coin"] == coins,
-              "the coins survive a reload: %s -> %s (shown %s)" %
-              (coins, after["prefs"].get("Coin"), after["GameManager"]["coin"]))
-        browser.screenshot(os.path.join(out, "3-reloaded.png"))
+            # The gift on the menu pays coins into the store, which is written to IndexedDB after
+            # each write: a reload finds them.
+            tap(browser, "Reward")
+            coins = settled_coins(browser)
+            check(coins > 0, "the gift pays coins into the store: %d" % coins)
+            browser.screenshot(os.path.join(out, "2-gift.png"))
+            browser.wait_for("Module.vormixPersist && Module.vormixPersist.done > 0 && "
+                             "!Module.vormixPersist.running", 10, "the data folder written out")
+            reload(browser)
+            ms = wait_menu(browser)
+            print("first menu frame %.0f ms after a reload" % ms)
+            after = state(browser)
+            check(after["prefs"].get("Coin") == coins and after["GameManager"]["coin"] == coins,
+                  "the coins survive a reload: %s -> %s (shown %s)" %
+                  (coins, after["prefs"].get("Coin"), after["GameManager"]["coin"]))
+            browser.screenshot(os.path.join(out, "3-reloaded.png"))
 
-        tap(browser, "StarGame")  # PLAY
-        time.sleep(0.3)
-        s = state(browser)
-        check(s["GameManager"]["gameState"] == "Play",
-              "PLAY starts a round: %s" % s["GameManager"]["gameState"])
-        # One finger drags the car right, then left, before the first ball comes down on it.
-        x0 = s["PlayerController"]["x"]
-        x = game_point(0.5, 0.75)
-        browser.touch("touchStart", [x])
-        x1 = move_finger(browser, (0.5, 0.75), (0.8, 0.75))
-        x2 = move_finger(browser, (0.8, 0.75), (0.3, 0.75))
-        browser.screenshot(os.path.join(out, "4-dragged.png"))
-        browser.touch("touchEnd", [])
-        check(x1 > x0 + 0.5 and x2 < x1 - 0.5,
-              "dragging moves the car right, then left: x %.2f -> %.2f -> %.2f" % (x0, x1, x2))
+            tap(browser, "StarGame")  # PLAY
+            time.sleep(0.3)
+            s = state(browser)
+            check(s["GameManager"]["gameState"] == "Play",
+                  "PLAY starts a round: %s" % s["GameManager"]["gameState"])
+            # One finger drags the car right, then left, before the first ball comes down on it.
+            x0 = s["PlayerController"]["x"]
+            x = game_point(0.5, 0.75)
+            browser.touch("touchStart", [x])
+            x1 = move_finger(browser, (0.5, 0.75), (0.8, 0.75))
+            x2 = move_finger(browser, (0.8, 0.75), (0.3, 0.75))
+            browser.screenshot(os.path.join(out, "4-dragged.png"))
+            browser.touch("touchEnd", [])
+            check(x1 > x0 + 0.5 and x2 < x1 - 0.5,
+                  "dragging moves the car right, then left: x %.2f -> %.2f -> %.2f" % (x0, x1, x2))
 
-        # Offline: the service worker serves the whole build from its cache.
-        browser.wait_for("navigator.serviceWorker.controller !== null", 20,
-                         "the service worker in control")
-        server.stop()
-        server = None
-        reload(browser)
-        ms = wait_menu(browser)
-        browser.screenshot(os.path.join(out, "6-offline.png"))
-        offline = state(browser)
-        check(offline["prefs"].get("Coin", 0) >= coins,
-              "with the server stopped the game starts from the cache (%.0f ms), coins %s" %
-              (ms, offline["prefs"].get("Coin")))
+            # Offline: the service worker serves the whole build from its cache.
+            browser.wait_for("navigator.serviceWorker.controller !== null", 20,
+                             "the service worker in control")
+            server.stop()
+            server = None
+            reload(browser)
+            ms = wait_menu(browser)
+            browser.screenshot(os.path.join(out, "6-offline.png"))
+            offline = state(browser)
+            check(offline["prefs"].get("Coin", 0) >= coins,
+                  "with the server stopped the game starts from the cache (%.0f ms), coins %s" %
+                  (ms, offline["prefs"].get("Coin")))
     finally:
-        for line in browser.console_messages():
-            print("console:", line)
-        browser.close()
         devserver.stop()
         if server:
             server.stop()
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    return 0
+    return check.status()
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cdp import Browser  # noqa: E402
+from cdp import Checks, end_process, phone  # noqa: E402
 import e2e_test  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -122,11 +122,7 @@ http {{
         return os.path.getsize(self.log) if os.path.exists(self.log) else 0
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+        end_process(self.process)
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -255,58 +251,45 @@ def main():
     os.makedirs(site)
     os.chmod(work, 0o755)
     deploy(release, site)
-    failures = []
-
-    def check(ok, what):
-        print(("ok   " if ok else "FAIL ") + what, flush=True)
-        if not ok:
-            failures.append(what)
-
+    check = Checks()
     nginx = Nginx(site)
-    browser = None
     try:
         check_headers(nginx, release, check)
-        browser = Browser(e2e_test.VIEW_W, e2e_test.VIEW_H, e2e_test.SCALE)
-        first_visit(browser, nginx, check)
-        browser.screenshot(os.path.join(out, "release-menu.png"))
+        with phone() as browser:
+            first_visit(browser, nginx, check)
+            browser.screenshot(os.path.join(out, "release-menu.png"))
 
-        deploy(release, site)  # the same build again
-        asked = update(browser, nginx, "the worker after an unchanged redeploy")
-        check(set(asked) <= {"/sw.js"}, "an unchanged redeploy asks for nothing but the worker: %s"
-              % asked)
-        offset = nginx.log_size()
-        e2e_test.reload(browser)
-        e2e_test.wait_menu(browser)
-        hits, _ = nginx.requests_since(offset)
-        check(set(p for p, _, _ in hits) <= {"/sw.js", "/", "/?seed=3"},
-              "a start after it fetches nothing but the page and the worker: %s" % hits)
+            deploy(release, site)  # the same build again
+            asked = update(browser, nginx, "the worker after an unchanged redeploy")
+            check(set(asked) <= {"/sw.js"},
+                  "an unchanged redeploy asks for nothing but the worker: %s" % asked)
+            offset = nginx.log_size()
+            e2e_test.reload(browser)
+            e2e_test.wait_menu(browser)
+            hits, _ = nginx.requests_since(offset)
+            check(set(p for p, _, _ in hits) <= {"/sw.js", "/", "/?seed=3"},
+                  "a start after it fetches nothing but the page and the worker: %s" % hits)
 
-        changed = changed_program(obj, icons, work)
-        deploy(changed, site)
-        asked = update(browser, nginx, "the worker after a changed program")
-        wasm = "/" + named(changed, "vormix", ".wasm")
-        check(wasm in asked and not any(p.endswith(".data") for p in asked),
-              "a changed program downloads the new .wasm and not the .data: %s" % asked)
-        e2e_test.reload(browser)
-        e2e_test.wait_menu(browser)
-        running = browser.evaluate("Module.locateFile('vormix.wasm')")
-        check("/" + running == wasm, "the next start runs the new program: %s" % running)
-        names = browser.evaluate("caches.open('vormix-files').then(function(c) { return c.keys(); })"
-                                 ".then(function(k) { return k.map(function(r) { return r.url; }); })",
-                                 awaited=True)
-        check(not any(named(release, "vormix", ".wasm") in n for n in names),
-              "the old program is dropped from the worker's cache")
+            changed = changed_program(obj, icons, work)
+            deploy(changed, site)
+            asked = update(browser, nginx, "the worker after a changed program")
+            wasm = "/" + named(changed, "vormix", ".wasm")
+            check(wasm in asked and not any(p.endswith(".data") for p in asked),
+                  "a changed program downloads the new .wasm and not the .data: %s" % asked)
+            e2e_test.reload(browser)
+            e2e_test.wait_menu(browser)
+            running = browser.evaluate("Module.locateFile('vormix.wasm')")
+            check("/" + running == wasm, "the next start runs the new program: %s" % running)
+            names = browser.evaluate(
+                "caches.open('vormix-files').then(function(c) { return c.keys(); })"
+                ".then(function(k) { return k.map(function(r) { return r.url; }); })",
+                awaited=True)
+            check(not any(named(release, "vormix", ".wasm") in n for n in names),
+                  "the old program is dropped from the worker's cache")
     finally:
-        if browser:
-            for line in browser.console_messages():
-                print("console:", line)
-            browser.close()
         nginx.stop()
         shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    return 0
+    return check.status()
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/field/BackGround.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -28,9 +29,11 @@ BackGround& MakeBackGround(engine::World& world, std::shared_ptr<engine::Sprite>
 }
 
 struct FitCase {
+    const char* name;
     int width, height;
     float sizeCamera;
     float scaleX, scaleY;
+    friend void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BackGroundFitRule : public ::testing::TestWithParam<FitCase> {};
@@ -57,9 +60,11 @@ TEST_P(BackGroundFitRule, FitsTheCameraAndStretchesTheOtherAxis) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, BackGroundFitRule,
-                         ::testing::Values(FitCase{1080, 1920, 3.0f * 1920 / 1080, 1,
-                                                   (3.0f * 1920 / 1080) / 5},
-                                           FitCase{1080, 1600, 5, (5.0f * 1080 / 1600) / 3, 1}));
+                         ::testing::Values(FitCase{"narrower 1080x1920", 1080, 1920,
+                                                   3.0f * 1920 / 1080, 1, (3.0f * 1920 / 1080) / 5},
+                                           FitCase{"wider 1080x1600", 1080, 1600, 5,
+                                                   (5.0f * 1080 / 1600) / 3, 1}),
+                         testsupport::NamedCase());
 
 TEST(BackGround, TheFirstOneSurvivesSceneLoadsAndALaterOneRemovesItself) {
     engine::Engine eng;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "game/scenes/SceneSettings.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -140,9 +141,10 @@ TEST(SceneSettings, EveryKeyOfTheFilesIsReadAndCheckedByName) {
 }
 
 struct BadCase {
-    const char* what;
+    const char* name;
     json play, cars, balls;
     const char* logged;
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SceneSettingsRefuses : public ::testing::TestWithParam<BadCase> {};
@@ -154,11 +156,11 @@ TEST_P(SceneSettingsRefuses, BadValuesKeepTheDefault) {
     engine::LogCapture log;
     PlaySceneSettings s = Read(c.play, c.cars, c.balls);
     PlaySceneSettings d;
-    EXPECT_TRUE(log.Contains(c.logged)) << c.what << ": " << log.Text();
-    EXPECT_TRUE(s.poolSizes.empty()) << c.what;
-    for (size_t k = 0; k < 4; ++k) EXPECT_GT(s.pools.balls[0].scaleItem[k].mag, 0.7072f) << c.what;
-    for (const auto& car : s.cars) EXPECT_GE(car.car.coinBuy, 0) << c.what;
-    EXPECT_FLOAT_EQ(s.generator.delayGenerator, d.generator.delayGenerator) << c.what;
+    EXPECT_TRUE(log.Contains(c.logged)) << c.name << ": " << log.Text();
+    EXPECT_TRUE(s.poolSizes.empty()) << c.name;
+    for (size_t k = 0; k < 4; ++k) EXPECT_GT(s.pools.balls[0].scaleItem[k].mag, 0.7072f) << c.name;
+    for (const auto& car : s.cars) EXPECT_GE(car.car.coinBuy, 0) << c.name;
+    EXPECT_FLOAT_EQ(s.generator.delayGenerator, d.generator.delayGenerator) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,6 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"generator", {{"delayGenerator", "fast"}}}},
                 {{"cars", {json::object()}}},
                 json::object(),
-                "delayGenerator: expected a number"}));
+                "delayGenerator: expected a number"}),
+    testsupport::NamedCase());
 
 }  // namespace

@@ -1,26 +1,15 @@
 #include "engine/prefs/StoreTables.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include "engine/prefs/PrefStore.h"
+#include "tests/engine/prefs/StoreFolder.h"
 
 namespace engine {
 namespace {
-namespace fs = std::filesystem;
 
-class StoreTablesTest : public ::testing::Test {
+class StoreTablesTest : public StoreFolderTest {
   protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vormix-tables-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        file_ = dir_ / "prefs.sqlite";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Every row of `sql`, each column as text or a number.
     static std::vector<std::vector<StoreValue>> Rows(StoreTables& t, const std::string& sql,
                                                      const std::vector<StoreValue>& params = {}) {
@@ -28,9 +17,6 @@ class StoreTablesTest : public ::testing::Test {
         EXPECT_TRUE(t.Run(sql, params, [&rows](const auto& row) { rows.push_back(row); }));
         return rows;
     }
-
-    fs::path dir_;
-    fs::path file_;
 };
 
 TEST_F(StoreTablesTest, TablesLiveBesideThePreferencesInTheSameFile) {

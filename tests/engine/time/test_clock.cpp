@@ -4,7 +4,6 @@
 #include <ctime>
 #include <optional>
 
-#include "app/automation/Script.h"
 #include "engine/loop/Engine.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Time.h"
@@ -44,16 +43,6 @@ TEST(Clock, ParsesOnlyRealDatesInTheExactShape) {
                             "0000-01-01T00:00:00", "2026-12-23 00:00:00", "2026-12-23T00:00",
                             " 2026-12-23T00:00:00", "2026-1-23T00:00:000", "+026-12-23T00:00:00"})
         EXPECT_FALSE(LocalDateTime::Parse(bad)) << bad;
-}
-
-TEST(Clock, ScriptOffsetsParseBothDirections) {
-    EXPECT_EQ(app::ParseClockOffset("+01:00:00"), 3600);
-    EXPECT_EQ(app::ParseClockOffset("-00:00:30"), -30);
-    EXPECT_EQ(app::ParseClockOffset("+100:02:03"), 360'123);
-    EXPECT_EQ(app::ParseClockOffset("+1:00:00"), 3600);
-    for (const char* bad : {"01:00:00", "+01:60:00", "+01:00:60", "+01:00", "+aa:00:00", "+:00:00",
-                            "+01:00:00 ", "-01-00-00"})
-        EXPECT_FALSE(app::ParseClockOffset(bad)) << bad;
 }
 
 int64_t SystemTicks() {

@@ -18,6 +18,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/session/GameManager.h"
 #include "game/session/Scrollview.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/PlayField.h"
 
 namespace {
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](PlayField& f) { f.gm().OnRewardBasedVideo(COIN_MENU); },
                {{"Coin", 7}},
                {{"Coin", 37}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::NamedCase());
 
 TEST(FlyingCoins, TheCounterCatchesUpWithTheStoredBalance) {
     PlayFieldOptions o;

@@ -11,6 +11,7 @@
 #include "game/field/ObjectGenerator.h"
 #include "game/field/PlayerController.h"
 #include "game/session/GameManager.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/PlayField.h"
 #include "tests/support/SessionSteps.h"
 
@@ -103,6 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
                     f.gm().UpgradeDamage();
                 },
                 {{"Coin", 6}, {"CoinUpgradeSpeed", 4}, {"CoinUpgradeDamage", 4}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::NamedCase());
 
 }  // namespace

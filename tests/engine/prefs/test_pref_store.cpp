@@ -23,6 +23,8 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/engine/prefs/StoreFolder.h"
+#include "tests/support/CaseNames.h"
 
 extern char** environ;
 
@@ -87,16 +89,22 @@ std::string Slurp(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class PrefStoreTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vormix-prefs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        file_ = dir_ / "prefs.sqlite";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+// Another connection holding `file` in a transaction begun with `begin`: IMMEDIATE keeps other
+// writers out, EXCLUSIVE (on a file out of WAL mode) readers too. Release commits and closes.
+sqlite3* HoldWriteLock(const fs::path& file, const char* begin = "BEGIN IMMEDIATE") {
+    sqlite3* holder = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(holder, begin, nullptr, nullptr, nullptr), SQLITE_OK);
+    return holder;
+}
 
+void Release(sqlite3* holder) {
+    EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+}
+
+class PrefStoreTest : public StoreFolderTest {
+  protected:
     void KillWriterRounds(bool flush);
 
     std::unique_ptr<PrefStore> OpenOk() {
@@ -104,9 +112,6 @@ class PrefStoreTest : public ::testing::Test {
         EXPECT_NE(store, nullptr);
         return store;
     }
-
-    fs::path dir_;
-    fs::path file_;
 };
 
 TEST_F(PrefStoreTest, EveryKindSurvivesReopen) {
@@ -324,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                     io.seekp(4096 + 100);  // into the second page, past the first header
                     io << std::string(3000, '\xff');
                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::NamedCase());
 
 TEST_F(PrefStoreTest, MovedAsideKeepsItsJournalAndNeverOverwritesAnEarlierOne) {
     const std::string junk(4096, '\x33');
@@ -448,9 +453,7 @@ TEST_F(PrefStoreTest, KeepsOtherTablesInTheSameFile) {
 TEST_F(PrefStoreTest, AHealthyButLockedDatabaseIsLeftAlone) {
     OpenOk()->SetInt("Coin", 5);
     ExecOn(file_, "PRAGMA journal_mode=DELETE");
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open(file_.c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3* holder = HoldWriteLock(file_, "BEGIN EXCLUSIVE");
     {
         LogCapture log;
         EXPECT_EQ(PrefStore::Open(file_), nullptr);
@@ -464,8 +467,7 @@ TEST_F(PrefStoreTest, AHealthyButLockedDatabaseIsLeftAlone) {
         EXPECT_TRUE(memory->File().empty());
         EXPECT_TRUE(log.Contains("not saved")) << log.Text();
     }
-    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(holder);
+    Release(holder);
     EXPECT_TRUE(MovedAside(dir_).empty());
     EXPECT_EQ(OpenOk()->GetInt("Coin"), 5);
 }
@@ -553,18 +555,6 @@ void PrefStoreTest::KillWriterRounds(bool flush) {
     }
 }
 
-sqlite3* HoldWriteLock(const fs::path& file) {
-    sqlite3* holder = nullptr;
-    EXPECT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    return holder;
-}
-
-void Release(sqlite3* holder) {
-    EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(holder);
-}
-
 // An exit while another program held the file dropped the session's writes after 1.5 s.
 TEST_F(PrefStoreTest, WritesThatCannotBeSavedAtExitWaitInASideFileForTheNextStart) {
     OpenOk()->SetInt("Coin", 5);
@@ -609,9 +599,7 @@ TEST_F(PrefStoreTest, WritesThatCannotBeSavedAtExitWaitInASideFileForTheNextStar
 TEST_F(PrefStoreTest, ALockedStoreOpensAtOnceAndTheRunsChangesAreKeptForLater) {
     OpenOk()->SetInt("Coin", 5);
     ExecOn(file_, "PRAGMA journal_mode=DELETE");
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open(file_.c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3* holder = HoldWriteLock(file_, "BEGIN EXCLUSIVE");
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("locked run " + std::to_string(run));
         LogCapture log;
@@ -627,8 +615,7 @@ TEST_F(PrefStoreTest, ALockedStoreOpensAtOnceAndTheRunsChangesAreKeptForLater) {
         memory->SetInt("Coin", 5 + run);
         memory->SetInt("Run" + std::to_string(run), run);
     }
-    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(holder);
+    Release(holder);
     LogCapture log;
     auto store = OpenOk();
     EXPECT_TRUE(log.Contains("saved the 4 writes")) << log.Text();

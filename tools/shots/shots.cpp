@@ -1,10 +1,11 @@
-// Screenshots of the moments a new player sees, for looking at (not checked by the test):
-//   VORMIX_SHOTS=/tmp/shots build/test/tests/game_tests --gtest_filter='Shots.*'
-// writes <moment>_<width>x<height>.png at 540x960 and 1080x1920 (the ad moments at 768x1024 too);
-// the MORE GAMES and dialog moments start the local services. Without VORMIX_SHOTS the test is
-// skipped.
+// Screenshots of the moments a new player sees, for looking at:
+//   build/test/tools/shots/vormix_shots OUT_DIR
+// writes <moment>_<width>x<height>.png at 540x960 and 1080x1920 (the ad moments at 768x1024 too)
+// into OUT_DIR. Each moment is set up on the game's real scenes, headless, as the scene tests set
+// theirs up (the same fixture); the MORE GAMES and dialog moments start the local services.
+// It says which moment could not be reached and exits 1 then.
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -32,17 +33,17 @@
 
 namespace {
 
+std::filesystem::path& OutDir() {
+    static std::filesystem::path dir;
+    return dir;
+}
+
 class Shots : public SceneTest {
   protected:
     std::filesystem::path dir;
     int w = 540, h = 960;
 
-    void SetUp() override {
-        const char* d = std::getenv("VORMIX_SHOTS");
-        if (!d || !*d) GTEST_SKIP() << "set VORMIX_SHOTS to a folder to write the screenshots";
-        dir = d;
-        std::filesystem::create_directories(dir);
-    }
+    void SetUp() override { dir = OutDir(); }
     void OpenPlay(std::vector<std::pair<std::string, int>> stored) {
         SceneTest::OpenPlay(std::move(stored), w, h);
     }
@@ -328,3 +329,19 @@ TEST_F(Shots, MomentsOfTheFirstMinute) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(argv[1], ec);
+    if (ec) {
+        std::fprintf(stderr, "%s: cannot make %s: %s\n", argv[0], argv[1], ec.message().c_str());
+        return 1;
+    }
+    OutDir() = argv[1];
+    return RUN_ALL_TESTS();
+}

@@ -56,7 +56,7 @@ std::optional<std::string> ReadText(const fs::path& file, std::string& error) {
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = file.string() + ": cannot read the file (" + std::strerror(errno) + ")";
+        error = file.string() + ": cannot read the file (" + engine::ErrnoText(errno) + ")";
         return std::nullopt;
     }
     std::ostringstream text;
@@ -200,13 +200,14 @@ int App::Setup() {
                     return 1;
                 }
             }
+            // A headless run plays no sound: the dummy driver keeps it off the sound card (the
+            // audio layer still records what was played). An explicit choice in the environment
+            // wins. Set before the stores start their writer, the run's first thread.
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): no other thread of the run exists yet.
+            if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
             if (int s = LoadInputs(); s != CONTINUE) return s;
             if (int s = OpenOutputs(); s != CONTINUE) return s;
             if (int s = OpenStores(); s != CONTINUE) return s;
-            // A headless run plays no sound: the dummy driver keeps it off the sound card (the
-            // audio layer still records what was played). An explicit choice in the environment
-            // wins.
-            if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
             return PENDING;
         case 1:
             if (!options_.headless) {
@@ -525,7 +526,7 @@ bool App::WriteStateDump() {
     out.close();
     if (!out) {
         engine::Log("vormix: --dump-state " + options_.dumpState.string() +
-                    ": cannot write the file (" + std::strerror(errno) + ")");
+                    ": cannot write the file (" + engine::ErrnoText(errno) + ")");
         return false;
     }
     return true;

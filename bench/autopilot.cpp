@@ -47,7 +47,7 @@ void BotFrames(benchmark::State& state, const char* style) {
     for (int i = 0; i < WARM_UP_FRAMES; ++i) game.Iterate();
     {
         benchcg::CallgrindScope counted(state);
-        for (auto _ : state) game.Iterate();
+        for ([[maybe_unused]] auto _ : state) game.Iterate();
     }
     game.Quit();
     fs::remove_all(data);
@@ -79,7 +79,7 @@ void FieldBotFrames(benchmark::State& state, app::AutopilotStyle style) {
     int balls = 0;
     {
         benchcg::CallgrindScope counted(state);
-        for (auto _ : state) {
+        for ([[maybe_unused]] auto _ : state) {
             frame();
             balls += static_cast<int>(ObjectGenerator::Instance()->listItemDisPlay.size());
         }

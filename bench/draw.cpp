@@ -141,7 +141,7 @@ void Measure(benchmark::State& state, const RenderContext* context, Step&& step,
     allocations = 0;
     uint64_t batches = context ? context->batches() : 0;
     double cpu = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
         step(frame);  // the game's own work is not the drawing's
         double before = ProcessCpuSeconds();
@@ -175,6 +175,7 @@ void Measure(benchmark::State& state, Scene& scene, const RenderContext* context
 std::unique_ptr<SdlPlatform> AcceleratedPlatform(benchmark::State& state, int w, int h) {
     std::unique_ptr<SdlPlatform> platform;
     for (const char* driver : {static_cast<const char*>(nullptr), "offscreen"}) {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): set while the benchmark's thread runs alone.
         if (driver) setenv("SDL_VIDEODRIVER", driver, 1);
         platform = SdlPlatform::Create({"bench", w, h, false, false});
         if (platform && platform->accelerated()) break;

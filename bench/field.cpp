@@ -45,7 +45,7 @@ void FieldFrames(benchmark::State& state, HeavyField& f, int warmSeconds = 60) {
     int bullets = 0, balls = 0;
     {
         benchcg::CallgrindScope counted(state);
-        for (auto _ : state) {
+        for ([[maybe_unused]] auto _ : state) {
             // Only the frame's own: the benchmark loop may allocate when it ends.
             uint64_t before = benchheap::NewCalls();
             f.Frame();
@@ -117,7 +117,7 @@ void BM_BareBox2DField(benchmark::State& state) {
     int bullets = 0;
     {
         benchcg::CallgrindScope counted(state);
-        for (auto _ : state) {
+        for ([[maybe_unused]] auto _ : state) {
             field.Step();
             benchcg::Uncounted bookkeeping;
             bullets += field.Bullets();

@@ -28,7 +28,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
     for (int i = 0; i < OBJECTS; ++i) engine.world().CreateObject("object").AddComponent<Idle>();
     for (int i = 0; i < 60; ++i) engine.Frame(FRAME);
     uint64_t before = benchheap::NewCalls();
-    for (auto _ : state) engine.Frame(FRAME);
+    for ([[maybe_unused]] auto _ : state) engine.Frame(FRAME);
     state.counters["allocs_per_frame"] = VX_COUNT_HEAP
                                              ? static_cast<double>(benchheap::NewCalls() - before) /
                                                    static_cast<double>(state.iterations())

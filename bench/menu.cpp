@@ -48,7 +48,7 @@ void BM_IdleMenuFrame(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) game.Iterate();  // loaded, on the menu, settled
     {
         benchcg::CallgrindScope counted(state);
-        for (auto _ : state) game.Iterate();
+        for ([[maybe_unused]] auto _ : state) game.Iterate();
     }
     game.Quit();
 }
@@ -86,7 +86,7 @@ void BM_StartToFirstMenuFrame(benchmark::State& state) {
         state.SkipWithError("the program failed");
         return;
     }
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         run();
         state.SetIterationTime(

@@ -310,7 +310,7 @@ void BM_BareBox2DStep(benchmark::State& state) {
     HeapMark heap;
     {
         benchcg::CallgrindScope counted(state);
-        for (auto _ : state) scene.Step();
+        for ([[maybe_unused]] auto _ : state) scene.Step();
     }
     heap.Report(state);
     double n = static_cast<double>(state.iterations());
@@ -341,7 +341,7 @@ void BM_BindingFrame(benchmark::State& state) {
     HeapMark heap;
     {
         benchcg::CallgrindScope counted(state);
-        for (auto _ : state) scene.Frame();
+        for ([[maybe_unused]] auto _ : state) scene.Frame();
     }
     heap.Report(state);
     FieldCounters(state, scene, launched);
@@ -361,7 +361,7 @@ void BM_BindingOverBare(benchmark::State& state) {
     }
     using Clock = std::chrono::steady_clock;
     Clock::duration bareTime{}, bindingTime{};
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         auto t0 = Clock::now();
         bare.Step();
         auto t1 = Clock::now();

@@ -48,7 +48,8 @@ std::vector<uint8_t> ReadAll(const fs::path& f) {
 
 void BM_DecodePng4096(benchmark::State& state) {
     const std::vector<uint8_t> bytes = ReadAll(LargePng());
-    for (auto _ : state) benchmark::DoNotOptimize(engine::DecodePicture(bytes, "bench"));
+    for ([[maybe_unused]] auto _ : state)
+        benchmark::DoNotOptimize(engine::DecodePicture(bytes, "bench"));
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_DecodePng4096)->Unit(benchmark::kMillisecond);
@@ -58,7 +59,7 @@ void BM_MainThreadShareOfABackgroundDecode(benchmark::State& state) {
     LargePng();
     engine::PictureDecoder::ResumeWhenDone(true);
     double mainSeconds = 0, polls = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         engine::PendingPicture pending = engine::PictureDecoder::DecodeFile(LargePng());
         auto handed = std::chrono::steady_clock::now();
@@ -103,7 +104,8 @@ void BM_RefuseInflatingPng(benchmark::State& state) {
     chunk("IDAT", idat);
     chunk("IEND", {});
     engine::SetLogSink([](std::string_view) {});
-    for (auto _ : state) benchmark::DoNotOptimize(engine::DecodePicture(png, "bomb"));
+    for ([[maybe_unused]] auto _ : state)
+        benchmark::DoNotOptimize(engine::DecodePicture(png, "bomb"));
     engine::SetLogSink(nullptr);
     state.counters["bytes"] = static_cast<double>(png.size());
 }

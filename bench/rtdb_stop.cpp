@@ -42,7 +42,7 @@ void BM_StopWithOpenStream(benchmark::State& state) {
     }
     sdk::rtdb::ClientSettings s;
     s.url = "http://127.0.0.1:" + std::to_string(server.port);
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
         auto client = std::make_unique<sdk::rtdb::Client>(s);
         client->Listen("game_config/android", [](const sdk::rtdb::ValueEvent&) {});

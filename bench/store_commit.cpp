@@ -37,7 +37,7 @@ double Percentile(std::vector<double> v, double p) {
 void BM_MainThreadCommitDuringHeavyPlay(benchmark::State& state) {
     engine::LogCapture quiet;
     std::vector<double> micros;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const fs::path data =
             fs::temp_directory_path() / ("vormix_bench_commit_" + std::to_string(getpid()));
         fs::remove_all(data);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +14,7 @@ namespace app {
 std::unique_ptr<EventLog> EventLog::Open(const std::filesystem::path& file, std::string& error) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = file.string() + ": cannot write the events file (" + std::strerror(errno) + ")";
+        error = file.string() + ": cannot write the events file (" + engine::ErrnoText(errno) + ")";
         return nullptr;
     }
     return std::unique_ptr<EventLog>(new EventLog(fd, file));
@@ -46,7 +45,7 @@ bool EventLog::Flush() {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             failed_ = true;
-            engine::Log(file_.string() + ": writing events failed (" + std::strerror(errno) +
+            engine::Log(file_.string() + ": writing events failed (" + engine::ErrnoText(errno) +
                         "); no more events are written");
             return false;
         }

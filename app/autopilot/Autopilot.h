@@ -75,22 +75,22 @@ class Autopilot {
     autopilot::ScreenPolicy screens_;
 
     // The finger.
-    bool down_ = false;
     engine::Vec2 finger_;  // screen pixels, origin bottom left
     double fingerSince_ = 0;
     double handBackAt_ = -1;
+    bool down_ = false;
     bool yielded_ = false;
 
     // Play.
     double nextLook_ = 0;
     std::deque<Plan> pending_;
     Plan plan_;
-    bool hasPlan_ = false;
     std::string lastReason_;
-    int lastFamily_ = -2;
-    bool inRound_ = false;
-    int roundLevel_ = 0;
     double roundStart_ = 0;
+    int lastFamily_ = -2;
+    int roundLevel_ = 0;
+    bool hasPlan_ = false;
+    bool inRound_ = false;
     bool checkedInstall_ = false;
 };
 

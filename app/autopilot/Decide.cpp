@@ -96,7 +96,12 @@ float BestPlace(const FieldView& f, float aim, const AutopilotTuning& t, double 
     if (places.empty() || places.front() != f.xMin || places.back() > end ||
         places.back() + CANDIDATE_STEP <= end) {
         places.clear();
-        for (float x = f.xMin; x <= end; x += CANDIDATE_STEP) places.push_back(x);
+        // A running sum of steps, not xMin + i * step: the places are where the walk lands.
+        float x = f.xMin;
+        while (x <= end) {
+            places.push_back(x);
+            x += CANDIDATE_STEP;
+        }
     }
     // A place's cost is its distance plus what the balls add, never less, and the distance
     // only grows away from the aim on either side. So the places are weighed nearest the aim

@@ -44,7 +44,7 @@ uint32_t Le32(const unsigned char* p) {
 // the end of the stream. Reads headers only. Empty when whole, else what is wrong.
 std::string CutShort(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return std::strerror(errno);
+    if (fd < 0) return ErrnoText(errno);
     struct stat st {};
     std::string why;
     unsigned char head[27 + 255];

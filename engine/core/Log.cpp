@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 
 namespace engine {
 namespace {
@@ -59,6 +60,11 @@ std::string OneLine(std::string_view text) {
     std::string out;
     AppendEscaped(out, text, false);
     return out;
+}
+
+std::string ErrnoText(int error) {
+    // The standard library takes the text through strerror_r, into a buffer of the call's own.
+    return std::generic_category().message(error);
 }
 
 void SetLogSink(std::function<void(std::string_view)> sink) {

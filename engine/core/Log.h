@@ -13,6 +13,9 @@ void Log(std::string_view line);
 std::string Quote(std::string_view text);
 /// `text` with its control characters escaped as Quote does, without quotes: one line.
 std::string OneLine(std::string_view text);
+/// The system's text for an errno value ("No such file or directory"); safe on any thread,
+/// unlike std::strerror, whose buffer a writer thread's failure could overwrite meanwhile.
+std::string ErrnoText(int error);
 
 /// Replaces where log lines go; pass an empty function to restore stderr. Tests use it to
 /// capture or silence the lines they expect.

@@ -175,13 +175,13 @@ fs::path Files::DataPath(std::string_view relative) {
 namespace {
 
 // Opens `path` for reading without blocking (a FIFO would otherwise wait for a writer forever,
-// deaf to SIGTERM) and checks that it is a regular file. -1 with `why` set, or with `why` null
+// deaf to SIGTERM) and checks that it is a regular file. -1 with `why` set, or with `why` empty
 // for a missing file.
-int OpenRegular(const fs::path& path, struct stat& st, const char*& why) {
-    why = nullptr;
+int OpenRegular(const fs::path& path, struct stat& st, std::string& why) {
+    why.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (errno != ENOENT) why = std::strerror(errno);
+        if (errno != ENOENT) why = ErrnoText(errno);
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -204,7 +204,7 @@ std::optional<std::string> Files::ReadFile(const fs::path& path, size_t maxBytes
 std::optional<std::string> Files::ReadFile(const fs::path& path, size_t maxBytes,
                                            std::string& problem) {
     struct stat st {};
-    const char* why = nullptr;
+    std::string why;
     const int fd = OpenRegular(path, st, why);
     std::string bytes;
     if (fd >= 0) {
@@ -213,14 +213,14 @@ std::optional<std::string> Files::ReadFile(const fs::path& path, size_t maxBytes
         } else {
             bytes.reserve(static_cast<size_t>(st.st_size));
             if (!ReadAll(fd, bytes))
-                why = std::strerror(errno);
+                why = ErrnoText(errno);
             else if (bytes.size() > maxBytes)
                 why = "larger than the limit";  // it grew while being read
         }
         ::close(fd);
     }
-    if (fd < 0 || why != nullptr) {
-        problem = why != nullptr ? why : "no such file";
+    if (fd < 0 || !why.empty()) {
+        problem = !why.empty() ? why : "no such file";
         return std::nullopt;
     }
     problem.clear();
@@ -229,20 +229,20 @@ std::optional<std::string> Files::ReadFile(const fs::path& path, size_t maxBytes
 
 std::optional<std::string> Files::ReadHead(const fs::path& path, size_t count) {
     struct stat st {};
-    const char* why = nullptr;
+    std::string why;
     const int fd = OpenRegular(path, st, why);
     std::string bytes(count, '\0');
     size_t got = 0;
     while (fd >= 0 && got < count) {
         const ssize_t n = ::read(fd, bytes.data() + got, count - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) why = std::strerror(errno);
+        if (n < 0) why = ErrnoText(errno);
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
     if (fd >= 0) ::close(fd);
-    if (why != nullptr) Log("cannot read " + Quoted(path) + ": " + why);
-    if (fd < 0 || why != nullptr) return std::nullopt;
+    if (!why.empty()) Log("cannot read " + Quoted(path) + ": " + why);
+    if (fd < 0 || !why.empty()) return std::nullopt;
     bytes.resize(got);
     return bytes;
 }
@@ -259,10 +259,9 @@ void Files::ReportOnce(const fs::path& path, std::string_view line) {
 
 std::string Files::RegularFileProblem(const fs::path& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? "no such file" : std::strerror(errno);
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? "no such file" : ErrnoText(errno);
     if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+    if (::access(path.c_str(), R_OK) != 0) return ErrnoText(errno);
     return {};
 }
 
@@ -281,7 +280,7 @@ bool Files::WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     }
     if (!ok) {
         if (fd >= 0) ::unlink(tmp.c_str());
-        Log("cannot write " + Quoted(path) + ": " + std::strerror(err));
+        Log("cannot write " + Quoted(path) + ": " + ErrnoText(err));
         return false;
     }
     SyncFolder(path.has_parent_path() ? path.parent_path() : fs::path("."));

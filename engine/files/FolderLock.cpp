@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -17,8 +16,7 @@ FolderLock::Result FolderLock::Acquire(const std::filesystem::path& folder,
     const std::filesystem::path file = folder / "vormix.lock";
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        Log("files: cannot make the lock file " + file.string() + " (" + std::strerror(errno) +
-            ")");
+        Log("files: cannot make the lock file " + file.string() + " (" + ErrnoText(errno) + ")");
         return Result::NoLock;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -28,7 +26,7 @@ FolderLock::Result FolderLock::Acquire(const std::filesystem::path& folder,
     const int error = errno;
     ::close(fd);
     if (error == EWOULDBLOCK) return Result::Taken;
-    Log("files: cannot lock " + file.string() + " (" + std::strerror(error) + ")");
+    Log("files: cannot lock " + file.string() + " (" + ErrnoText(error) + ")");
     return Result::NoLock;
 }
 

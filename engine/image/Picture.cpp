@@ -279,7 +279,8 @@ DecodeResult LoadPicture(const std::filesystem::path& file) {
         if (!std::filesystem::exists(file, ec) && !ec) Log("image: cannot read " + file.string());
         return {nullptr, "cannot read"};
     }
-    return DecodePicture(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
+    const std::string& data = *bytes;
+    return DecodePicture(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()),
                          file.string());
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -163,57 +165,85 @@ bool IsFrameHeader(uint8_t marker) {
     return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
 }
 
-// Walks the marker segments and, after each start of scan, the entropy-coded data up to the
-// next marker; counts the scans and reads the frame header's size.
-PictureCheck CheckJpeg(Bytes b) {
-    PictureCheck c{PictureKind::Jpeg, 0, 0, {}};
-    int scans = 0;
-    bool frame = false, end = false;
+enum class JpegStep { Next, Stop, Refused };
+
+// The walk over a JPEG's marker segments and, after each start of scan, the entropy-coded data
+// up to the next marker: where it is, the scans counted and the frame header's size.
+struct JpegWalk {
+    Bytes b;
+    PictureCheck& c;
     size_t at = 2;
-    while (!end) {
+    int scans = 0;
+    bool frame = false;
+    bool end = false;
+
+    JpegStep Refuse(std::string why) {
+        c.refusal = std::move(why);
+        return JpegStep::Refused;
+    }
+
+    // The next marker (fill bytes skipped) and its segment, if it has one.
+    JpegStep Marker() {
         while (at < b.size() && b[at] == 0xff && at + 1 < b.size() && b[at + 1] == 0xff) ++at;
-        if (at + 1 >= b.size()) break;
-        if (b[at] != 0xff) {
-            c.refusal = "JPEG: a marker is missing";
-            return c;
-        }
+        if (at + 1 >= b.size()) return JpegStep::Stop;
+        if (b[at] != 0xff) return Refuse("JPEG: a marker is missing");
         const uint8_t marker = b[at + 1];
         at += 2;
         if (marker == 0xd9) {
             end = true;
-        } else if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
-            continue;  // markers without a segment
-        } else {
-            if (at + 2 > b.size() || Be16(b, at) < 2 || Be16(b, at) > b.size() - at) break;
-            const uint32_t length = Be16(b, at);
-            if (IsFrameHeader(marker)) {
-                // The decoder sizes its pixels by the first; a later one would have been the
-                // one checked. Found by fuzzing: 15475 x 30311 behind a second frame header.
-                if (frame || length < 8) {
-                    c.refusal = frame ? "JPEG: more than one frame header"
-                                      : "JPEG: a frame header cut short";
-                    return c;
-                }
-                frame = true;
-                c.height = Be16(b, at + 3);
-                c.width = Be16(b, at + 5);
-            }
-            at += length;
-            if (marker == 0xda) {
-                if (++scans > MAX_JPEG_SCANS) {
-                    c.refusal = "JPEG: more than " + std::to_string(MAX_JPEG_SCANS) + " scans";
-                    return c;
-                }
-                // Entropy-coded data: 0xff is followed by 0 (a stuffed byte) or a restart.
-                while (at + 1 < b.size() &&
-                       !(b[at] == 0xff && b[at + 1] != 0 && (b[at + 1] < 0xd0 || b[at + 1] > 0xd7)))
-                    ++at;
-            }
+            return JpegStep::Next;
         }
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
+            return JpegStep::Next;  // markers without a segment
+        return Segment(marker);
     }
-    if (!frame) {
+
+    JpegStep Segment(uint8_t marker) {
+        if (at + 2 > b.size() || Be16(b, at) < 2 || Be16(b, at) > b.size() - at)
+            return JpegStep::Stop;
+        const uint32_t length = Be16(b, at);
+        if (IsFrameHeader(marker) && !FrameHeader(length)) return JpegStep::Refused;
+        at += length;
+        if (marker != 0xda) return JpegStep::Next;
+        if (++scans > MAX_JPEG_SCANS)
+            return Refuse("JPEG: more than " + std::to_string(MAX_JPEG_SCANS) + " scans");
+        SkipEntropyCodedData();
+        return JpegStep::Next;
+    }
+
+    // The decoder sizes its pixels by the first; a later one would have been the one checked.
+    // Found by fuzzing: 15475 x 30311 behind a second frame header.
+    bool FrameHeader(uint32_t length) {
+        if (frame || length < 8) {
+            c.refusal =
+                frame ? "JPEG: more than one frame header" : "JPEG: a frame header cut short";
+            return false;
+        }
+        frame = true;
+        c.height = Be16(b, at + 3);
+        c.width = Be16(b, at + 5);
+        return true;
+    }
+
+    // 0xff is followed by 0 (a stuffed byte) or a restart inside the data.
+    void SkipEntropyCodedData() {
+        while (at + 1 < b.size() &&
+               !(b[at] == 0xff && b[at + 1] != 0 && (b[at + 1] < 0xd0 || b[at + 1] > 0xd7)))
+            ++at;
+    }
+};
+
+// Counts the scans and reads the frame header's size (see JpegWalk).
+PictureCheck CheckJpeg(Bytes b) {
+    PictureCheck c{PictureKind::Jpeg, 0, 0, {}};
+    JpegWalk walk{b, c};
+    JpegStep step = JpegStep::Next;
+    while (step == JpegStep::Next && !walk.end) step = walk.Marker();
+    if (step == JpegStep::Refused) return c;
+    if (!walk.frame) {
         c.refusal = "JPEG: no frame header";
-    } else if (c.refusal = SizeRefusal(c.width, c.height); c.ok() && (!end || scans == 0)) {
+    } else if (c.refusal = SizeRefusal(c.width, c.height);
+               c.ok() && (!walk.end || walk.scans == 0)) {
         c.refusal = "JPEG: cut short";
     }
     return c;

@@ -187,7 +187,7 @@ std::string NotRegular(const fs::path& file) {
         const fs::path p = WithSuffix(file, suffix);
         if (!Exists(p)) continue;
         const std::string why = Files::RegularFileProblem(p);
-        if (why == "not a regular file" || why == std::strerror(ELOOP))
+        if (why == "not a regular file" || why == ErrnoText(ELOOP))
             return p.filename().string() + " is " +
                    (why == "not a regular file" ? "not a regular file" : "a symlink loop");
     }

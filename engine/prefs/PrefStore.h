@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -156,6 +157,17 @@ class PrefStore {
     bool CommitHere(const Batch& batch);
     void StartWriter(sqlite3* writeDb, sqlite3* mainDb);
     void WriterLoop();
+    // The writer's steps, each called with `lock` (on mutex_) held and returning with it held.
+    /// With nothing queued: folds the journal into the database unless the main thread will.
+    void CheckpointWhileIdle(std::unique_lock<std::mutex>& lock);
+    /// Commits the queue's front batch with the lock let go; the SQLite result.
+    int CommitFront(std::unique_lock<std::mutex>& lock, std::string& error);
+    /// After the front batch was saved: recycles it and says that saving works again.
+    void FrontSaved();
+    /// After a failed commit: says so once, then waits out the back-off before the retry;
+    /// false when an exit's grace time is over and the writes were kept for the next start.
+    bool WaitToRetry(std::unique_lock<std::mutex>& lock, const std::string& error, int& backoffMs,
+                     std::optional<std::chrono::steady_clock::time_point>& giveUpAt);
     int Checkpoint(int mode);  ///< on the writer thread; the SQLite result
     /// SQLITE_OK, or the failed step's extended result code with `error` set.
     int Commit(sqlite3* db, const Batch& batch, std::string& error);

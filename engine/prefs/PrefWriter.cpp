@@ -152,78 +152,93 @@ int PrefStore::Checkpoint(int mode) {
 }
 
 void PrefStore::WriterLoop() {
-    using Clock = std::chrono::steady_clock;
     std::unique_lock lock(mutex_);
     int backoffMs = RETRY_FIRST_MS;
-    std::optional<Clock::time_point> giveUpAt;
+    std::optional<std::chrono::steady_clock::time_point> giveUpAt;
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || !queue_.empty() || checkpointWanted_; });
-        if (queue_.empty() && !stop_ && journalPages_ >= JOURNAL_MAX_PAGES) {
-            // The next commit on the main thread folds it; a checkpoint now would only get in
-            // that one's way.
-            checkpointWanted_ = false;
-            continue;
-        }
         if (queue_.empty() && !stop_) {
-            // Passive: commits on the main thread go on while the pages are copied.
-            checkpointWanted_ = false;
-            lock.unlock();
-            Checkpoint(SQLITE_CHECKPOINT_PASSIVE);
-            lock.lock();
+            CheckpointWhileIdle(lock);
             continue;
         }
         if (queue_.empty()) break;
-        // Only this thread takes batches off the queue, and splicing more onto its end moves no
-        // element, so the front stays in place while the lock is let go.
-        const Batch& batch = queue_.front();
-        busy_ = true;
-        const bool fold = journalPages_ >= JOURNAL_MAX_PAGES;
-        lock.unlock();
-        // No commit runs beside the writer's while busy_ is set, so the journal can restart.
-        if (fold && Checkpoint(SQLITE_CHECKPOINT_TRUNCATE) == SQLITE_OK) {
-            lock.lock();
-            journalPages_ = 0;
-            lock.unlock();
-        }
         std::string error;
-        int rc = Commit(writeDb_, batch, error);
-        if ((rc & 0xff) == SQLITE_FULL && Checkpoint(SQLITE_CHECKPOINT_TRUNCATE) == SQLITE_OK) {
-            // The journal took the last space: folded into the database and cut to nothing, it
-            // gives it back.
-            rc = Commit(writeDb_, batch, error);
-        }
-        lock.lock();
-        busy_ = false;
-        if (rc == SQLITE_OK) {
-            queue_.front().clear();
-            spare_.splice(spare_.end(), queue_, queue_.begin());
-            if (failing_) {
-                failing_ = false;
-                Log("prefs: saving to " + file_.string() + " works again");
-            }
+        if (CommitFront(lock, error) == SQLITE_OK) {
+            FrontSaved();
             backoffMs = RETRY_FIRST_MS;
-            if (queue_.empty()) drained_.notify_all();
             continue;
         }
-        if (!failing_) {
-            failing_ = true;
-            Log("prefs: cannot save to " + file_.string() + " (" + error +
-                "); keeping the writes and retrying");
-        }
-        if (stop_) {
-            if (!giveUpAt) giveUpAt = Clock::now() + EXIT_GRACE;
-            if (Clock::now() >= *giveUpAt) {
-                KeepQueueForNextStart();
-                drained_.notify_all();
-                break;
-            }
-        }
-        // An exit request cuts the wait short, so quitting is not held up by the back-off.
-        const bool stopping = stop_;
-        wake_.wait_for(lock, std::chrono::milliseconds(backoffMs),
-                       [&] { return stop_ != stopping; });
-        backoffMs = std::min(backoffMs * 2, RETRY_MAX_MS);
+        if (!WaitToRetry(lock, error, backoffMs, giveUpAt)) break;
     }
+}
+
+void PrefStore::CheckpointWhileIdle(std::unique_lock<std::mutex>& lock) {
+    checkpointWanted_ = false;
+    // The next commit on the main thread folds it; a checkpoint now would only get in that
+    // one's way.
+    if (journalPages_ >= JOURNAL_MAX_PAGES) return;
+    // Passive: commits on the main thread go on while the pages are copied.
+    lock.unlock();
+    Checkpoint(SQLITE_CHECKPOINT_PASSIVE);
+    lock.lock();
+}
+
+int PrefStore::CommitFront(std::unique_lock<std::mutex>& lock, std::string& error) {
+    // Only this thread takes batches off the queue, and splicing more onto its end moves no
+    // element, so the front stays in place while the lock is let go.
+    const Batch& batch = queue_.front();
+    busy_ = true;
+    const bool fold = journalPages_ >= JOURNAL_MAX_PAGES;
+    lock.unlock();
+    // No commit runs beside the writer's while busy_ is set, so the journal can restart.
+    if (fold && Checkpoint(SQLITE_CHECKPOINT_TRUNCATE) == SQLITE_OK) {
+        lock.lock();
+        journalPages_ = 0;
+        lock.unlock();
+    }
+    int rc = Commit(writeDb_, batch, error);
+    if ((rc & 0xff) == SQLITE_FULL && Checkpoint(SQLITE_CHECKPOINT_TRUNCATE) == SQLITE_OK) {
+        // The journal took the last space: folded into the database and cut to nothing, it
+        // gives it back.
+        rc = Commit(writeDb_, batch, error);
+    }
+    lock.lock();
+    busy_ = false;
+    return rc;
+}
+
+void PrefStore::FrontSaved() {
+    queue_.front().clear();
+    spare_.splice(spare_.end(), queue_, queue_.begin());
+    if (failing_) {
+        failing_ = false;
+        Log("prefs: saving to " + file_.string() + " works again");
+    }
+    if (queue_.empty()) drained_.notify_all();
+}
+
+bool PrefStore::WaitToRetry(std::unique_lock<std::mutex>& lock, const std::string& error,
+                            int& backoffMs,
+                            std::optional<std::chrono::steady_clock::time_point>& giveUpAt) {
+    using Clock = std::chrono::steady_clock;
+    if (!failing_) {
+        failing_ = true;
+        Log("prefs: cannot save to " + file_.string() + " (" + error +
+            "); keeping the writes and retrying");
+    }
+    if (stop_) {
+        if (!giveUpAt) giveUpAt = Clock::now() + EXIT_GRACE;
+        if (Clock::now() >= *giveUpAt) {
+            KeepQueueForNextStart();
+            drained_.notify_all();
+            return false;
+        }
+    }
+    // An exit request cuts the wait short, so quitting is not held up by the back-off.
+    const bool stopping = stop_;
+    wake_.wait_for(lock, std::chrono::milliseconds(backoffMs), [&] { return stop_ != stopping; });
+    backoffMs = std::min(backoffMs * 2, RETRY_MAX_MS);
+    return true;
 }
 
 void PrefStore::KeepQueueForNextStart() {

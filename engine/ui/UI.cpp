@@ -289,7 +289,7 @@ PointerTarget* UI::PressTargetAt(Vec2 screen) {
 TapResult UI::Tap(std::string_view operation, int index) {
     Button* button = nullptr;
     TapResult found = Locate(operation, index, nullptr, &button);
-    if (!found.clicked) return found;
+    if (!found.clicked || button == nullptr) return found;
     button->Click();
     return {true, ""};
 }

@@ -75,7 +75,8 @@ int OtherApp::ReadStatus(const nlohmann::json& reply) {
     char* end = nullptr;
     double v = std::strtod(s.c_str(), &end);
     // The whole text must be the number (surrounding blanks allowed).
-    while (end && *end == ' ') ++end;
+    // strtod always sets `end`, at worst to the start of the text.
+    while (*end == ' ') ++end;
     if (s.empty() || end == s.c_str() || *end != '\0') return 0;
     return Truncated(v);
 }

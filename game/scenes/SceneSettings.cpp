@@ -250,39 +250,63 @@ PlaySceneSettings ReadPlaySettings(const nlohmann::json& play, const nlohmann::j
     return s;
 }
 
-std::vector<std::vector<std::string>> PlaySpriteGroups(const nlohmann::json& play,
-                                                       const nlohmann::json& cars,
-                                                       const nlohmann::json& balls) {
-    std::vector<std::vector<std::string>> groups;
-    auto str = [](const nlohmann::json& j, const char* key) {
-        auto it = j.find(key);
-        return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
-    if (auto it = balls.find("looks"); it != balls.end() && it->is_array())
-        for (const auto& look : *it) {
-            std::string prefix = look.is_object() ? str(look, "sprites") : "";
-            if (prefix.empty()) continue;
-            std::vector<std::string> g;
-            g.reserve(BALL_BANDS);
-            for (int k = 0; k < BALL_BANDS; ++k) g.push_back(BallSprite(prefix, k));
-            groups.push_back(std::move(g));
-        }
-    if (auto it = cars.find("cars"); it != cars.end() && it->is_array())
-        for (const auto& car : *it) {
-            std::string parts = car.is_object() ? str(car, "parts") : "";
-            if (!parts.empty())
-                groups.push_back({parts + "/body", parts + "/turret", parts + "/wheel",
-                                  parts + "/bullet", parts + "/preview"});
-        }
+namespace {
+
+// The text under `key`, or "" when there is none.
+std::string TextAt(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// One group per ball look: its bands' sprites.
+void BallSpriteGroups(const nlohmann::json& balls, std::vector<std::vector<std::string>>& groups) {
+    auto it = balls.find("looks");
+    if (it == balls.end() || !it->is_array()) return;
+    for (const auto& look : *it) {
+        std::string prefix = look.is_object() ? TextAt(look, "sprites") : "";
+        if (prefix.empty()) continue;
+        std::vector<std::string> g;
+        g.reserve(BALL_BANDS);
+        for (int k = 0; k < BALL_BANDS; ++k) g.push_back(BallSprite(prefix, k));
+        groups.push_back(std::move(g));
+    }
+}
+
+// One group per car: its parts' sprites.
+void CarSpriteGroups(const nlohmann::json& cars, std::vector<std::vector<std::string>>& groups) {
+    auto it = cars.find("cars");
+    if (it == cars.end() || !it->is_array()) return;
+    for (const auto& car : *it) {
+        std::string parts = car.is_object() ? TextAt(car, "parts") : "";
+        if (!parts.empty())
+            groups.push_back({parts + "/body", parts + "/turret", parts + "/wheel",
+                              parts + "/bullet", parts + "/preview"});
+    }
+}
+
+// The rest: the balls' flash, the coin's frames and the effects' sprites.
+std::vector<std::string> OtherSprites(const nlohmann::json& play, const nlohmann::json& balls) {
     std::vector<std::string> misc;
-    if (std::string flash = str(balls, "flash"); !flash.empty()) misc.push_back(flash);
+    if (std::string flash = TextAt(balls, "flash"); !flash.empty()) misc.push_back(flash);
     if (auto c = play.find("coin"); c != play.end() && c->is_object())
         if (auto sc = c->find("spriteCoin"); sc != c->end() && sc->is_array())
             for (const auto& n : *sc)
                 if (n.is_string()) misc.push_back(n.get<std::string>());
     if (auto fx = play.find("effects"); fx != play.end() && fx->is_object())
         for (const auto& [key, e] : fx->items())
-            if (e.is_object() && !str(e, "sprite").empty()) misc.push_back(str(e, "sprite"));
+            if (e.is_object() && !TextAt(e, "sprite").empty()) misc.push_back(TextAt(e, "sprite"));
+    return misc;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> PlaySpriteGroups(const nlohmann::json& play,
+                                                       const nlohmann::json& cars,
+                                                       const nlohmann::json& balls) {
+    std::vector<std::vector<std::string>> groups;
+    BallSpriteGroups(balls, groups);
+    CarSpriteGroups(cars, groups);
+    std::vector<std::string> misc = OtherSprites(play, balls);
     if (!misc.empty()) groups.push_back(std::move(misc));
     return groups;
 }

@@ -26,7 +26,7 @@ struct JniHelper::Call {
     ~Call() {
         if (env && cls) env->DeleteLocalRef(cls);
     }
-    bool ok() const { return method != nullptr; }
+    bool ok() const { return env != nullptr && method != nullptr; }
     jstring Text(const std::string& s) { return env->NewStringUTF(s.c_str()); }
     // An exception from the Java side is said and cleared: it must not cross into the game.
     bool Failed() {

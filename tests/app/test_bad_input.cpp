@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace apptest {
 namespace {
@@ -129,38 +130,13 @@ TEST_F(AppTest, BadInputExitsWithOneLineAndLeavesTheDataFolderAlone) {
     }
 }
 
-// Sets environment variables for one scope and puts back what was there.
-class EnvScope {
-  public:
-    void Set(const char* name, const char* value) {
-        const char* was = std::getenv(name);
-        saved_.push_back({name, was ? std::optional<std::string>(was) : std::nullopt});
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvScope() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-  private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST_F(AppTest, WithoutADisplayTheWindowModeExitsOneWithOneLine) {
     std::vector<std::string> args{"--assets", assets.string(), "--data-dir", data.string()};
     {
         // SDL would pick a driver that shows nothing and the game would run unseen for ever.
-        EnvScope env;
-        env.Set("SDL_VIDEODRIVER", nullptr);
-        env.Set("DISPLAY", nullptr);
-        env.Set("WAYLAND_DISPLAY", "");
+        testsupport::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+        testsupport::ScopedEnv x11("DISPLAY", nullptr);
+        testsupport::ScopedEnv wayland("WAYLAND_DISPLAY", "");
         engine::LogCapture log;
         app::App a(Scene([](engine::World&) {}));
         EXPECT_EQ(a.Init(args), 1);
@@ -171,10 +147,9 @@ TEST_F(AppTest, WithoutADisplayTheWindowModeExitsOneWithOneLine) {
     }
     {
         // Headless needs none.
-        EnvScope env;
-        env.Set("SDL_VIDEODRIVER", nullptr);
-        env.Set("DISPLAY", nullptr);
-        env.Set("WAYLAND_DISPLAY", nullptr);
+        testsupport::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+        testsupport::ScopedEnv x11("DISPLAY", nullptr);
+        testsupport::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
         RunResult r = Run(Scene([](engine::World&) {}), Args({"--frames", "2"}));
         EXPECT_EQ(r.initStatus, app::App::CONTINUE);
         EXPECT_EQ(r.frames, 2);

@@ -13,6 +13,7 @@
 #include "engine/files/FolderLock.h"
 #include "engine/prefs/PrefStore.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 extern char** environ;
 
@@ -122,10 +123,12 @@ TEST_F(AppTest, ASecondProgramOnTheSameDataFolderExitsWithOneLine) {
 TEST_F(AppTest, WithoutASoundCardTheProgramSaysSoInOneLineOfItsOwn) {
     // ALSA itself, asked for here on a machine that may have no card: its library would write
     // eight lines of its own before SDL gave up. With a card the game plays and says nothing.
-    setenv("SDL_AUDIODRIVER", "alsa", 1);
-    Exit e = RunProgram(dir, {"--headless", "--assets", VORMIX_TEST_ASSETS, "--data-dir",
-                              data.string(), "--seconds", "3"});
-    unsetenv("SDL_AUDIODRIVER");
+    Exit e;
+    {
+        testsupport::ScopedEnv alsa("SDL_AUDIODRIVER", "alsa");
+        e = RunProgram(dir, {"--headless", "--assets", VORMIX_TEST_ASSETS, "--data-dir",
+                             data.string(), "--seconds", "3"});
+    }
     EXPECT_EQ(e.status, 0) << e.err;
     EXPECT_EQ(e.err.find("ALSA lib"), std::string::npos) << e.err;
     if (!e.err.empty()) {

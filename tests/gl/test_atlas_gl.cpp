@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"
 #include "tests/engine/render/AtlasScene.h"
+#include "tests/support/ScopedEnv.h"
 
 using namespace engine;
 using namespace atlas_test;
@@ -18,9 +19,7 @@ namespace {
 // around it where a texture of its own clamps. SDL's offscreen (EGL) driver gives a GL renderer
 // without a display where the machine has one.
 TEST_F(AtlasTest, OnOpenGlPackedDrawingPutsTheSamePixels) {
-    const char* was = std::getenv("SDL_VIDEODRIVER");
-    std::string before = was ? was : "";
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::optional<testsupport::ScopedEnv> offscreen(std::in_place, "SDL_VIDEODRIVER", "offscreen");
     LogCapture quiet;
     bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     SDL_Window* window = video ? SDL_CreateWindow("atlas", 0, 0, W, H, SDL_WINDOW_HIDDEN) : nullptr;
@@ -45,10 +44,7 @@ TEST_F(AtlasTest, OnOpenGlPackedDrawingPutsTheSamePixels) {
     }
     if (window) SDL_DestroyWindow(window);
     if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (was)
-        setenv("SDL_VIDEODRIVER", before.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
+    offscreen.reset();
     if (!renderer) GTEST_SKIP() << "no OpenGL renderer here";
     // Texture coordinates scaled to a page round a little differently: a few pixels may be one
     // level off, none more (a bled or shifted sample is far more).

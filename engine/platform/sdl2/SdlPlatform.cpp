@@ -225,9 +225,13 @@ void SetIcon(SDL_Window* window, const std::filesystem::path& file) {
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlSettings& settings) {
     if (!settings.appId.empty()) {
-        // Read by SDL when the window is made; a choice already in the environment stays.
+        // Read by SDL when the window is made, from the environment alone; a choice already
+        // there stays.
+        // NOLINTBEGIN(concurrency-mt-unsafe): the main thread, before the window; no thread of
+        // ours reads the environment.
         setenv("SDL_VIDEO_X11_WMCLASS", settings.appId.c_str(), 0);
         setenv("SDL_VIDEO_WAYLAND_WMCLASS", settings.appId.c_str(), 0);
+        // NOLINTEND(concurrency-mt-unsafe)
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as fingers, not as a mouse too
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

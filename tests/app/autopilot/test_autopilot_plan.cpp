@@ -90,7 +90,8 @@ app::autopilot::Weighed PlainWeigh(const FieldView& f, float x, const AutopilotT
 float PlainBestPlace(const FieldView& f, float aim, const AutopilotTuning& t) {
     double best = std::numeric_limits<double>::max();
     float bestX = f.carX;
-    for (float x = f.xMin; x <= f.xMax + 1e-4f; x += 0.1f) {
+    // The same walk as the bot's: a running sum of steps.
+    for (float x = f.xMin; x <= f.xMax + 1e-4f;) {
         auto w = PlainWeigh(f, x, t);
         double cost = std::abs(x - aim) + 0.05 * std::abs(x - f.carX);
         if (w.hitTime < f.escape)
@@ -103,6 +104,7 @@ float PlainBestPlace(const FieldView& f, float aim, const AutopilotTuning& t) {
             best = cost;
             bestX = x;
         }
+        x += 0.1f;
     }
     return bestX;
 }

@@ -17,6 +17,7 @@
 #include "engine/automation/Events.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/WavFile.h"
 
 using namespace engine;
@@ -32,6 +33,7 @@ struct AudioTest : ::testing::Test {
     fs::path dir;
     Engine engine;
     std::vector<nlohmann::json> events;
+    std::optional<testsupport::ScopedEnv> dummyAudio;
 
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
@@ -39,8 +41,9 @@ struct AudioTest : ::testing::Test {
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        // No sound card needed: SDL's dummy driver plays (silently) in real time.
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // No sound card needed: SDL's dummy driver plays (silently) in real time. A driver
+        // chosen in the environment wins.
+        if (!std::getenv("SDL_AUDIODRIVER")) dummyAudio.emplace("SDL_AUDIODRIVER", "dummy");
         // A fresh device for every case, so no channel is left sounding by an earlier one.
         AudioDevice::Close();
         ASSERT_TRUE(AudioDevice::Open());
@@ -269,10 +272,8 @@ TEST_F(AudioTest, AMusicSourceLoopsFromStartAndFollowsItsVolume) {
 TEST_F(AudioTest, WithoutADeviceThePlaysAreOnlyRecorded) {
     WriteWav(dir / "Coin.wav", 0.2);
     AudioDevice::Close();
-    const char* saved = std::getenv("SDL_AUDIODRIVER");
-    std::string previous = saved ? saved : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     {
+        testsupport::ScopedEnv noDriver("SDL_AUDIODRIVER", "no-such-driver");
         LogCapture log;
         EXPECT_FALSE(AudioDevice::Open());
         EXPECT_EQ(log.Count(), 1);
@@ -291,10 +292,6 @@ TEST_F(AudioTest, WithoutADeviceThePlaysAreOnlyRecorded) {
         engine.Frame(DT);
         EXPECT_EQ(log.Count(), 1);  // no retry, no more lines
     }
-    if (saved)
-        setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
     AudioDevice::Close();
     EXPECT_TRUE(AudioDevice::Open());
 }

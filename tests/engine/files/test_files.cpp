@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
 #include "engine/render/Sprite.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/WavFile.h"
 
 namespace engine {
@@ -33,28 +34,6 @@ class TempFolder {
 
   private:
     fs::path path_;
-};
-
-// Sets (or with nullopt unsets) one environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
 };
 
 std::vector<std::string> Names(const fs::path& dir) {
@@ -82,8 +61,8 @@ TEST(Files, DataFolderRule) {
         {"", "rel", "", std::nullopt},
     };
     for (const Case& c : cases) {
-        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
-        ScopedEnv home("HOME", c.home);
+        testsupport::ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        testsupport::ScopedEnv home("HOME", c.home);
         const FolderResult r = Files::ResolveDataFolder(c.arg);
         SCOPED_TRACE(std::string("arg=") + c.arg + " xdg=" + c.xdg.value_or("<unset>") +
                      " home=" + c.home.value_or("<unset>"));

@@ -21,6 +21,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/prefs/Prefs.h"
 #include "game/audio/AudioManager.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/WavFile.h"
 
 using engine::AudioDevice;
@@ -46,6 +47,7 @@ struct AudioManagerTest : ::testing::Test {
     fs::path dir;
     std::unique_ptr<engine::PrefStore> store;
     std::optional<engine::Engine> engine;
+    std::optional<testsupport::ScopedEnv> dummyAudio;
 
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
@@ -55,8 +57,9 @@ struct AudioManagerTest : ::testing::Test {
         fs::create_directories(dir / "sounds");
         for (const char* name : {"ClickButton", "HitItem", "ItemNo", "Coin", "Music"})
             WriteWav(dir / "sounds" / (std::string(name) + ".wav"), 1.0);
-        // No sound card needed: SDL's dummy driver plays (silently) in real time.
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // No sound card needed: SDL's dummy driver plays (silently) in real time. A driver
+        // chosen in the environment wins.
+        if (!std::getenv("SDL_AUDIODRIVER")) dummyAudio.emplace("SDL_AUDIODRIVER", "dummy");
         if (AudioDevice::IsOpen() && !AudioDevice::IsHeadless()) AudioDevice::Close();
         Restart();
     }

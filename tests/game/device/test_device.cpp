@@ -17,6 +17,7 @@
 #include "sdk/native/Leaderboard.h"
 #include "sdk/native/NativeOverlay.h"
 #include "tests/support/PlayField.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -60,40 +61,19 @@ TEST(Config, SettingOfTheWrongTypeFallsBackWithOneLogLine) {
     EXPECT_TRUE(log.Contains("VERSION"));
 }
 
-class Env {
-  public:
-    Env(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~Env() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(GameHelper, LanguageIsVietnameseOrEnglish) {
-    Env messages("LC_MESSAGES", nullptr);
-    Env lang("LANG", "en_US.UTF-8");
+    testsupport::ScopedEnv messages("LC_MESSAGES", nullptr);
+    testsupport::ScopedEnv lang("LANG", "en_US.UTF-8");
     struct Case {
         const char* all;
         const char* expected;
     };
     for (Case c : {Case{"vi_VN.UTF-8", "VI"}, Case{"vi", "VI"}, Case{"en_GB.UTF-8", "EN"},
                    Case{"fr_FR", "EN"}, Case{"C", "EN"}}) {
-        Env all("LC_ALL", c.all);
+        testsupport::ScopedEnv all("LC_ALL", c.all);
         EXPECT_EQ(GameHelper::GetLanguage(), c.expected) << c.all;
     }
-    Env all("LC_ALL", nullptr);
+    testsupport::ScopedEnv all("LC_ALL", nullptr);
     EXPECT_EQ(GameHelper::GetLanguage(), "EN");
 }
 

@@ -242,14 +242,13 @@ TEST_F(Onboarding, TheLevelClearAndNewBestPanelsPopInAndSettle) {
     engine::GameObject& window = *gm->panelComplete->Find("Window");
     auto* pop = window.GetComponent<UiMotion::PopIn>();
     ASSERT_NE(pop, nullptr);
-    float settled = window.transform().LocalScale().x / 1;
     EXPECT_LT(pop->Progress(), 0.2f);
     auto* title = gm->textLevelComplete.Get();
     EXPECT_LT(title->color.a, 0.9f);  // fading up
     Frames(30);
     EXPECT_EQ(pop->Progress(), 1);
     EXPECT_EQ(title->color.a, 1);
-    settled = window.transform().LocalScale().x;
+    const float settled = window.transform().LocalScale().x;
     EXPECT_GT(settled, 0.5f);
     // Shown again, it pops again from small.
     ASSERT_TRUE(Tap("GameContinue").clicked);

@@ -313,15 +313,11 @@ size_t StepsOn(const Flight& fl, const BallView& b, size_t most) {
     return 0;
 }
 
-}  // namespace
-
-void PredictAll(FieldView& f, int steps, const WatchRule& rule) {
+// Each ball takes its own flight of the last look, if it had one; the others a spare.
+void AssignFlights(FieldView& f) {
     const size_t n = f.balls.size();
-    f.watched.clear();
-    f.spans.clear();
     for (Flight& fl : f.flights) fl.owner = -1;
     f.flightOf.assign(n, -1);
-    // Each ball takes its own flight of the last look, if it had one; the others a spare.
     for (size_t k = 0; k < n; ++k)
         for (size_t j = 0; j < f.flights.size(); ++j)
             if (f.flights[j].owner < 0 && f.flights[j].who == f.balls[k].who) {
@@ -338,51 +334,70 @@ void PredictAll(FieldView& f, int steps, const WatchRule& rule) {
         f.flights[spare].end = f.flights[spare].begin;  // nothing kept
         f.flightOf[k] = static_cast<std::ptrdiff_t>(spare);
     }
+}
+
+// Brings the ball's flight up to date: where the last look said the ball would be some steps
+// later, moving as it said, with nothing else changed, it is the same flight those steps on,
+// to the bit; otherwise it is flown afresh.
+void UpdateFlight(FieldView& f, BallView& b, Flight& fl, int steps, const WatchRule& rule,
+                  float air) {
     const auto length = static_cast<size_t>(steps);
+    const Bounces bounces = BouncesFor(b, f);
+    const Stepper st{{bounces, ClearFor(bounces, f, rule), static_cast<float>(STEP),
+                      b.gravity * static_cast<float>(STEP)},
+                     b,
+                     f,
+                     rule,
+                     BandFor(f, b.r, air),
+                     f.boxHi + LOW_ABOVE_CAR};
+    const auto inputs = InputsOf(b, f, rule, steps);
+    size_t ahead = 0;
+    if (length > 0 && fl.end - fl.begin == length && fl.inputs == inputs)
+        ahead = StepsOn(fl, b, std::min(length, f.lookAhead));
+    if (ahead > 0) {
+        FlyOn(fl, st, ahead);
+    } else {
+        fl.inputs = inputs;
+        FlyAfresh(fl, st, steps);
+    }
+}
+
+// The ball's marks as Predict makes them, its watched steps appended to the field's.
+void MarkBall(FieldView& f, BallView& b, const Flight& fl, size_t length, const WatchRule& rule) {
+    f.spans.push_back(f.watched.size());
+    SetReach(b, f, rule);
+    b.soonNear = rule.near;
+    b.soon = 0;
+    bool any = false;
+    for (size_t j = fl.nearBegin; j < fl.near.size(); ++j) {
+        const Flight::Near& s = fl.near[j];
+        const double time = static_cast<double>(s.at - fl.begin + 1) * STEP;
+        if (!(s.margin || (time < rule.near && s.wanted))) continue;
+        const Vec2 p = fl.pos[s.at];
+        if (!any) b.watchLo = b.watchHi = p.x;
+        any = true;
+        b.watchLo = std::min(b.watchLo, p.x);
+        b.watchHi = std::max(b.watchHi, p.x);
+        f.watched.push_back({time, p});
+        if (time < rule.near) ++b.soon;
+    }
+    b.low = fl.low < 0 ? -1 : static_cast<int>(static_cast<size_t>(fl.low) - fl.begin);
+    b.path = {fl.pos.data() + fl.begin, length};
+}
+
+}  // namespace
+
+void PredictAll(FieldView& f, int steps, const WatchRule& rule) {
+    const size_t n = f.balls.size();
+    f.watched.clear();
+    f.spans.clear();
+    AssignFlights(f);
     const float air = AirOf(rule);
     for (size_t k = 0; k < n; ++k) {
         BallView& b = f.balls[k];
         Flight& fl = f.flights[static_cast<size_t>(f.flightOf[k])];
-        const Bounces bounces = BouncesFor(b, f);
-        const Stepper st{{bounces, ClearFor(bounces, f, rule), static_cast<float>(STEP),
-                          b.gravity * static_cast<float>(STEP)},
-                         b,
-                         f,
-                         rule,
-                         BandFor(f, b.r, air),
-                         f.boxHi + LOW_ABOVE_CAR};
-        const auto inputs = InputsOf(b, f, rule, steps);
-        // Where the last look said the ball would be some steps later, moving as it said,
-        // with nothing else changed: the same flight those steps on, to the bit.
-        size_t ahead = 0;
-        if (length > 0 && fl.end - fl.begin == length && fl.inputs == inputs)
-            ahead = StepsOn(fl, b, std::min(length, f.lookAhead));
-        if (ahead > 0) {
-            FlyOn(fl, st, ahead);
-        } else {
-            fl.inputs = inputs;
-            FlyAfresh(fl, st, steps);
-        }
-        // The marks as Predict makes them.
-        f.spans.push_back(f.watched.size());
-        SetReach(b, f, rule);
-        b.soonNear = rule.near;
-        b.soon = 0;
-        bool any = false;
-        for (size_t j = fl.nearBegin; j < fl.near.size(); ++j) {
-            const Flight::Near& s = fl.near[j];
-            const double time = static_cast<double>(s.at - fl.begin + 1) * STEP;
-            if (!(s.margin || (time < rule.near && s.wanted))) continue;
-            const Vec2 p = fl.pos[s.at];
-            if (!any) b.watchLo = b.watchHi = p.x;
-            any = true;
-            b.watchLo = std::min(b.watchLo, p.x);
-            b.watchHi = std::max(b.watchHi, p.x);
-            f.watched.push_back({time, p});
-            if (time < rule.near) ++b.soon;
-        }
-        b.low = fl.low < 0 ? -1 : static_cast<int>(static_cast<size_t>(fl.low) - fl.begin);
-        b.path = {fl.pos.data() + fl.begin, length};
+        UpdateFlight(f, b, fl, steps, rule, air);
+        MarkBall(f, b, fl, static_cast<size_t>(steps), rule);
     }
     // The watched steps are in place once every ball is marked (the storage may move until
     // then).

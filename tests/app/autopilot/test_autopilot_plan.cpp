@@ -191,6 +191,73 @@ BallView RandomBall(std::mt19937& rng, const int* who) {
     return b;
 }
 
+// The field the kept-flights case predicts on: the car low, three steps looked ahead.
+FieldView KeptFlightsField(const AutopilotTuning& t) {
+    FieldView f;
+    f.carY = -3.4f;
+    f.halfW = 0.55f;
+    f.boxLo = f.carY - 0.35f;
+    f.boxHi = f.carY + 0.35f;
+    f.groundY = -3.75f;
+    f.escape = app::autopilot::EscapeSeconds(f, t);
+    f.lookAhead = 3;
+    return f;
+}
+
+// Checks that predicting `world` afresh, one ball at a time (Predict), gives `f`'s balls to
+// the bit.
+void ExpectSameAsAfresh(const FieldView& f, const std::vector<BallView>& world, int steps,
+                        const app::autopilot::WatchRule& rule) {
+    FieldView g = f;
+    g.balls = world;
+    g.paths.assign(world.size() * static_cast<size_t>(steps), {});
+    g.watched.clear();
+    g.spans.clear();
+    for (size_t k = 0; k < world.size(); ++k) {
+        g.spans.push_back(g.watched.size());
+        engine::Vec2* path = g.paths.data() + k * static_cast<size_t>(steps);
+        app::autopilot::Predict(g.balls[k], g, steps, rule, path, g.watched);
+        g.balls[k].path = {path, static_cast<size_t>(steps)};
+    }
+    for (size_t k = 0; k < world.size(); ++k) {
+        size_t end = k + 1 < g.spans.size() ? g.spans[k + 1] : g.watched.size();
+        g.balls[k].watch = {g.watched.data() + g.spans[k], end - g.spans[k]};
+        ASSERT_EQ(FlightBits(f.balls[k]), FlightBits(g.balls[k])) << "ball " << k;
+    }
+}
+
+// The world moves on: most balls as predicted, one to three steps, a few nudged off; balls
+// come and go and change places, and the car's box changes now and then. Returns how many
+// balls flew on as predicted.
+int MoveWorldOn(FieldView& f, std::vector<BallView>& world, std::mt19937& rng,
+                std::array<int, 64>& ids, size_t& nextId) {
+    std::uniform_real_distribution<float> u(0, 1);
+    int flownOn = 0;
+    const auto ahead = static_cast<size_t>(1 + rng() % 3);
+    for (size_t k = 0; k < world.size(); ++k) {
+        const app::autopilot::Flight& fl = f.flights[static_cast<size_t>(f.flightOf[k])];
+        const size_t at = fl.begin + ahead - 1;
+        world[k].p = fl.pos[at];
+        world[k].v = fl.vel[at];
+        world[k].entering = fl.drift[at] != 0;
+        if (u(rng) < 0.05f)
+            world[k].v.x += 0.01f;
+        else
+            ++flownOn;
+    }
+    if (u(rng) < 0.05f && world.size() > 1)
+        world.erase(world.begin() + static_cast<std::ptrdiff_t>(rng() % world.size()));
+    if (u(rng) < 0.05f && world.size() < 9)
+        world.insert(world.begin() + static_cast<std::ptrdiff_t>(rng() % world.size()),
+                     RandomBall(rng, &ids[nextId++ % ids.size()]));
+    if (u(rng) < 0.03f && world.size() > 1) std::swap(world.front(), world.back());
+    if (u(rng) < 0.02f) {
+        f.boxHi = f.carY + 0.3f + 0.1f * u(rng);
+        f.halfW = 0.5f + 0.1f * u(rng);
+    }
+    return flownOn;
+}
+
 }  // namespace
 
 // The flights kept from look to look give, to the bit, what predicting every ball afresh
@@ -201,17 +268,9 @@ TEST(AutopilotPlan, KeptFlightsAreWhatPredictingAfreshGives) {
     for (AutopilotStyle style : {AutopilotStyle::Demo, AutopilotStyle::Human}) {
         const AutopilotTuning t = AutopilotTuning::For(style);
         std::mt19937 rng(static_cast<unsigned>(style) + 17);
-        std::uniform_real_distribution<float> u(0, 1);
         std::array<int, 64> ids{};
         size_t nextId = 0;
-        FieldView f;
-        f.carY = -3.4f;
-        f.halfW = 0.55f;
-        f.boxLo = f.carY - 0.35f;
-        f.boxHi = f.carY + 0.35f;
-        f.groundY = -3.75f;
-        f.escape = app::autopilot::EscapeSeconds(f, t);
-        f.lookAhead = 3;
+        FieldView f = KeptFlightsField(t);
         const int steps = app::autopilot::Steps(t.horizon);
         const app::autopilot::WatchRule rule{t.margin, f.escape, t.clearanceWanted};
         std::vector<BallView> world;
@@ -225,46 +284,8 @@ TEST(AutopilotPlan, KeptFlightsAreWhatPredictingAfreshGives) {
             app::autopilot::PredictAll(f, steps, rule);
             for (size_t k = 0; k < world.size(); ++k)
                 if (f.flights[static_cast<size_t>(f.flightOf[k])].begin != 0) ++flownOn;
-            // Afresh, one by one.
-            FieldView g = f;
-            g.balls = world;
-            g.paths.assign(world.size() * static_cast<size_t>(steps), {});
-            g.watched.clear();
-            g.spans.clear();
-            for (size_t k = 0; k < world.size(); ++k) {
-                g.spans.push_back(g.watched.size());
-                engine::Vec2* path = g.paths.data() + k * static_cast<size_t>(steps);
-                app::autopilot::Predict(g.balls[k], g, steps, rule, path, g.watched);
-                g.balls[k].path = {path, static_cast<size_t>(steps)};
-            }
-            for (size_t k = 0; k < world.size(); ++k) {
-                size_t end = k + 1 < g.spans.size() ? g.spans[k + 1] : g.watched.size();
-                g.balls[k].watch = {g.watched.data() + g.spans[k], end - g.spans[k]};
-                ASSERT_EQ(FlightBits(f.balls[k]), FlightBits(g.balls[k])) << "ball " << k;
-            }
-            // The world moves on: most balls as predicted, one to three steps.
-            const auto ahead = static_cast<size_t>(1 + rng() % 3);
-            for (size_t k = 0; k < world.size(); ++k) {
-                const app::autopilot::Flight& fl = f.flights[static_cast<size_t>(f.flightOf[k])];
-                const size_t at = fl.begin + ahead - 1;
-                world[k].p = fl.pos[at];
-                world[k].v = fl.vel[at];
-                world[k].entering = fl.drift[at] != 0;
-                if (u(rng) < 0.05f)
-                    world[k].v.x += 0.01f;
-                else
-                    ++flownOn;
-            }
-            if (u(rng) < 0.05f && world.size() > 1)
-                world.erase(world.begin() + static_cast<std::ptrdiff_t>(rng() % world.size()));
-            if (u(rng) < 0.05f && world.size() < 9)
-                world.insert(world.begin() + static_cast<std::ptrdiff_t>(rng() % world.size()),
-                             RandomBall(rng, &ids[nextId++ % ids.size()]));
-            if (u(rng) < 0.03f && world.size() > 1) std::swap(world.front(), world.back());
-            if (u(rng) < 0.02f) {
-                f.boxHi = f.carY + 0.3f + 0.1f * u(rng);
-                f.halfW = 0.5f + 0.1f * u(rng);
-            }
+            ASSERT_NO_FATAL_FAILURE(ExpectSameAsAfresh(f, world, steps, rule));
+            flownOn += MoveWorldOn(f, world, rng, ids, nextId);
         }
         // Most looks flew the balls on rather than afresh (else this proves little).
         EXPECT_GT(flownOn, 1500);

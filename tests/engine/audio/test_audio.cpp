@@ -95,13 +95,13 @@ TEST_F(AudioTest, TheRecordKeepsTheLatestPlaysInOrderPastItsCap) {
     // Each play is told apart by its volume: play i at i / 10000.
     auto volumeOf = [](int i) { return static_cast<float>(i) / 10000.0f; };
     struct Mark {
-        int plays;      // made so far
         size_t kept;    // records then
+        int plays;      // made so far
         int firstKept;  // the oldest record's play
     };
     const Mark marks[] = {{1, 1, 0},          {2048, 2048, 0},    {2049, 2049, 0},
-                          {4096, 4096, 0},    {4097, 2049, 2048}, {6144, 4096, 2048},
-                          {6145, 2049, 4096}, {8200, 2056, 6144}};
+                          {4096, 4096, 0},    {2049, 4097, 2048}, {4096, 6144, 2048},
+                          {2049, 6145, 4096}, {2056, 8200, 6144}};
     int made = 0;
     for (const Mark& m : marks) {
         for (; made < m.plays; ++made) {

@@ -25,6 +25,21 @@ using app::autopilot::BallView;
 using app::autopilot::FieldView;
 using app::autopilot::STEP;
 
+// A ball anywhere over the car, some entering from the sides.
+BallView RandomBall(std::mt19937& rng, const int* who) {
+    std::uniform_real_distribution<float> u(0, 1);
+    BallView b;
+    b.r = 0.15f + 0.6f * u(rng);
+    b.entering = u(rng) < 0.2f;
+    b.p = {b.entering ? (u(rng) < 0.5f ? -3.5f : 3.5f) : -2.5f + 5 * u(rng), -3 + 7 * u(rng)};
+    b.v = {-3 + 6 * u(rng), -8 + 12 * u(rng)};
+    b.mag = 0.9f + 0.1f * u(rng);
+    b.speedBound = 6 + 4 * u(rng);
+    b.gravity = -9.81f;
+    b.who = who;
+    return b;
+}
+
 // A field of `balls` balls anywhere over the car, some entering from the sides, some low.
 void RandomField(std::mt19937& rng, int balls, const AutopilotTuning& t, FieldView& f) {
     std::uniform_real_distribution<float> u(0, 1);
@@ -47,13 +62,7 @@ void RandomField(std::mt19937& rng, int balls, const AutopilotTuning& t, FieldVi
     const app::autopilot::WatchRule rule{t.margin, f.escape, t.clearanceWanted};
     for (int k = 0; k < balls; ++k) {
         BallView& b = f.balls[static_cast<size_t>(k)];
-        b.r = 0.15f + 0.6f * u(rng);
-        b.entering = u(rng) < 0.2f;
-        b.p = {b.entering ? (u(rng) < 0.5f ? -3.5f : 3.5f) : -2.5f + 5 * u(rng), -3 + 7 * u(rng)};
-        b.v = {-3 + 6 * u(rng), -8 + 12 * u(rng)};
-        b.mag = 0.9f + 0.1f * u(rng);
-        b.speedBound = 6 + 4 * u(rng);
-        b.gravity = -9.81f;
+        b = RandomBall(rng, nullptr);
         engine::Vec2* path = f.paths.data() + static_cast<size_t>(k) * static_cast<size_t>(steps);
         f.spans.push_back(f.watched.size());
         app::autopilot::Predict(b, f, steps, rule, path, f.watched);
@@ -174,21 +183,6 @@ std::vector<uint32_t> FlightBits(const BallView& b) {
     bits.push_back(static_cast<uint32_t>(b.low));
     bits.push_back(static_cast<uint32_t>(b.soon));
     return bits;
-}
-
-// A ball anywhere over the car, some entering from the sides.
-BallView RandomBall(std::mt19937& rng, const int* who) {
-    std::uniform_real_distribution<float> u(0, 1);
-    BallView b;
-    b.r = 0.15f + 0.6f * u(rng);
-    b.entering = u(rng) < 0.2f;
-    b.p = {b.entering ? (u(rng) < 0.5f ? -3.5f : 3.5f) : -2.5f + 5 * u(rng), -3 + 7 * u(rng)};
-    b.v = {-3 + 6 * u(rng), -8 + 12 * u(rng)};
-    b.mag = 0.9f + 0.1f * u(rng);
-    b.speedBound = 6 + 4 * u(rng);
-    b.gravity = -9.81f;
-    b.who = who;
-    return b;
 }
 
 // The field the kept-flights case predicts on: the car low, three steps looked ahead.

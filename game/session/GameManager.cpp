@@ -139,6 +139,7 @@ void GameManager::Start() {
         if (auto* gm = self.Get()) gm->OnStartBasedVideo(type);
     };
     ActivateThong_Bao();
+    started_ = true;
 }
 
 void GameManager::ShowScoreLabel(bool shown) {
@@ -146,6 +147,7 @@ void GameManager::ShowScoreLabel(bool shown) {
 }
 
 void GameManager::StarGame() {
+    if (!started_) return;
     PlaySound("ClickButton");
     SetGameState(GameState::Play);
     if (auto* gen = ObjectGenerator::Instance()) gen->indexItemPool = RandomBallPool();

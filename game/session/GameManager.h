@@ -267,7 +267,8 @@ class GameManager : public Singleton<GameManager> {
     /// Sets the state of play and reports it to automation ("state").
     void SetGameState(GameState state);
 
-    /// The menu's play control: starts a game at the current level.
+    /// The menu's play control: starts a game at the current level. Refused until Start has
+    /// run: a tap in the scene's first frame would be undone by it.
     void StarGame();
     /// The level-clear panel's button: starts the next level of the same game.
     void GameContinue();
@@ -426,6 +427,8 @@ class GameManager : public Singleton<GameManager> {
     float timeScaleBeforePause_ = 1;
     // The continue offer is on screen (counting down, or frozen while its video plays).
     bool offerOpen_ = false;
+    /// Start has run (the session's state, listeners and ad slots are set up).
+    bool started_ = false;
     // Coins already in `coin` (and stored) whose icons have not reached the counter yet.
     int coinInFlight_ = 0;
 };

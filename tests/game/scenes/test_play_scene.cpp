@@ -466,3 +466,28 @@ TEST_F(PlayScene, EveryCarsColliderIsTheOutlineOfItsDrawnBodyWheelsAndTurretBase
         world().Destroy(car);
     }
 }
+
+// A tap on the play button in the scene's very first frame, before the session has set itself
+// up (a finger already down as the scene appears), leaves the game where a player can go on:
+// the menu up and no round, or the round in play; never neither.
+TEST_F(PlayScene, APlayTapInTheFirstFrameLeavesTheMenuOrARound) {
+    Open(GameScenes::SCENE_PLAY);
+    engine->onFrameBegin = [this] {
+        engine->onFrameBegin = nullptr;
+        Tap("StarGame");
+    };
+    Frames(1);
+    gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    Frames(10);
+    if (gm->gameState == GameState::Play) {
+        EXPECT_FALSE(Shown(gm->panelGameMenu));
+    } else {
+        EXPECT_EQ(gm->gameState, GameState::Start);
+        EXPECT_TRUE(Shown(gm->panelGameMenu));
+        // And the menu's play button still starts the round.
+        ASSERT_TRUE(Tap("StarGame").clicked);
+        Frames(2);
+        EXPECT_EQ(gm->gameState, GameState::Play);
+    }
+}

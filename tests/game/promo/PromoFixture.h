@@ -111,8 +111,9 @@ class PromoTest : public ::testing::Test {
         for (int i = 0; i < n; ++i) engine->Frame(FRAME);
     }
     /// Runs frames (with a short real pause each, for the sockets) until `done`; false after
-    /// `seconds` of real time.
-    bool RunUntil(const std::function<bool()>& done, double seconds = 5) {
+    /// `seconds` of real time. The limit only ends a run that went wrong: a loaded machine
+    /// running the sanitized build can take several seconds for a few downloads and decodes.
+    bool RunUntil(const std::function<bool()>& done, double seconds = 30) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;

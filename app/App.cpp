@@ -28,10 +28,10 @@
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/Host.h"
-#include "engine/platform/Platform.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Offscreen.h"
+#include "engine/render/Screen.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Time.h"
 

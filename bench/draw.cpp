@@ -29,6 +29,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Offscreen.h"
 #include "engine/render/RenderContext.h"
+#include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Canvas.h"

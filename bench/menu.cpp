@@ -3,8 +3,6 @@
 // menu frame (goal: under 100 ms with a warm cache and an existing data folder).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -17,8 +15,7 @@
 #include "game/scenes/Scenes.h"
 
 #include "bench/support/Callgrind.h"
-
-extern char** environ;
+#include "tests/support/Spawn.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -67,17 +64,9 @@ void BM_StartToFirstMenuFrame(benchmark::State& state) {
                                   data.string(),
                                   "--assets",
                                   VORMIX_BENCH_ASSETS};
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     auto run = [&] {
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) return false;
+        const pid_t pid = testsupport::Spawn(args);
+        if (pid < 0) return false;
         int status = 0;
         waitpid(pid, &status, 0);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -92,7 +81,6 @@ void BM_StartToFirstMenuFrame(benchmark::State& state) {
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    posix_spawn_file_actions_destroy(&files);
 }
 BENCHMARK(BM_StartToFirstMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 

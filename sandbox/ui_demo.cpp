@@ -15,6 +15,7 @@
 #include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Offscreen.h"
+#include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Button.h"

@@ -1,8 +1,6 @@
 #pragma once
 #include <memory>
 
-#include "engine/render/Screen.h"
-
 namespace engine {
 
 class Picture;

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <tuple>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +43,25 @@ void DumpFields(nlohmann::json& out, const T& obj, const List& list, const Show&
     ForEachField(list, [&](const auto& field) {
         out[field.name] = std::invoke(show, std::invoke(field.get, obj));
     });
+}
+
+namespace detail {
+template <class To, class ToList, class From, class FromList, std::size_t... I>
+void CopyFieldsAt(To& to, const ToList& toList, const From& from, const FromList& fromList,
+                  std::index_sequence<I...> /*places*/) {
+    ((std::invoke(std::get<I>(toList).get, to) = std::invoke(std::get<I>(fromList).get, from)),
+     ...);
+}
+}  // namespace detail
+
+/// Sets each field of `to` (listed by `toList`) to the field at the same place of `fromList` in
+/// `from`: for two classes whose members share their names, listed once by a macro over the
+/// class.
+template <class To, class ToList, class From, class FromList>
+void CopyFields(To& to, const ToList& toList, const From& from, const FromList& fromList) {
+    static_assert(std::tuple_size_v<ToList> == std::tuple_size_v<FromList>);
+    detail::CopyFieldsAt(to, toList, from, fromList,
+                         std::make_index_sequence<std::tuple_size_v<ToList>>{});
 }
 
 }  // namespace engine

@@ -10,8 +10,8 @@
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Capture.h"
 #include "engine/platform/Links.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/Offscreen.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/World.h"
 #include "sdk/native/NativeHelper.h"
 

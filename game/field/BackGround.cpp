@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Random.h"
-#include "engine/platform/Platform.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Fields.h"
 

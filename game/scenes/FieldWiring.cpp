@@ -1,6 +1,7 @@
 #include "game/scenes/FieldWiring.h"
 
 #include "engine/render/Camera.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/World.h"
 #include "game/ads/AdsManager.h"
 #include "game/field/CameraController.h"
@@ -78,11 +79,8 @@ GameManager& BuildField(GameObject& root, const FieldParts& p) {
     start.transform().SetPosition({s.field.carStart, 0});
     world.CreateObject("ObjectPools", &root).AddComponent<ObjectPools>().theObjectPrefabs = p.table;
     auto& gen = world.CreateObject("ObjectGenerator", &root).AddComponent<ObjectGenerator>();
-    gen.delayGenerator = s.generator.delayGenerator;
-    gen.pointX1 = s.generator.pointX1;
-    gen.pointX2 = s.generator.pointX2;
-    gen.pointYmin = s.generator.pointYmin;
-    gen.pointYmax = s.generator.pointYmax;
+    engine::CopyFields(gen, VX_GENERATOR_FIELDS(ObjectGenerator), s.generator,
+                       VX_GENERATOR_FIELDS(GeneratorSettings));
     auto& lc = world.CreateObject("LevelController", &root).AddComponent<LevelController>();
     lc.textLevel = p.ui.textLevel;
     lc.textNextLevel = p.ui.textNextLevel;

@@ -8,7 +8,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
-#include "engine/platform/Platform.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/World.h"
 #include "game/audio/AudioManager.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/Platform.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -4,7 +4,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
-#include "game/session/GameManager.h"
+#include "game/field/CarPrefab.h"
 
 namespace engine {
 class Image;

@@ -35,8 +35,7 @@ void ReadField(const Reader& r, FieldSettings& f, FieldPlacement& p) {
 }
 
 void ReadGenerator(const Reader& r, GeneratorSettings& g) {
-    r.ReadFields(
-        g, VX_FIELDS(GeneratorSettings, delayGenerator, pointX1, pointX2, pointYmin, pointYmax));
+    r.ReadFields(g, VX_GENERATOR_FIELDS(GeneratorSettings));
 }
 
 void ReadCoin(const Reader& r, CoinSettings& c) {

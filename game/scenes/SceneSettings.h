@@ -51,6 +51,10 @@ struct GeneratorSettings {
     float pointYmin = -0.7f;
     float pointYmax = 5.3f;
 };
+/// The generator's settings as a field list (engine/scene/Fields.h) of `Class`: the scene file's
+/// keys and the ObjectGenerator members they set have the same names, listed here once.
+#define VX_GENERATOR_FIELDS(Class) \
+    VX_FIELDS(Class, delayGenerator, pointX1, pointX2, pointYmin, pointYmax)
 
 /// One car of the shop list: the template settings and how high its body stands.
 struct CarEntry {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/input/Input.h"
-#include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Graphic.h"

@@ -3,6 +3,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Screens.h"
+#include "game/session/GameManager.h"
 
 void ImageCar::Awake() {
     isBlock = engine::Prefs::GetInt(strImageCar, PrefKeys::IMAGE_CAR_DEFAULT) == 0 &&

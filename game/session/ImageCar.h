@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/scene/Component.h"
-#include "game/session/GameManager.h"
+#include "game/field/CarPrefab.h"
 
 /// One card of the car shop's carousel: the car it stands for and whether that car is owned.
 class ImageCar : public engine::Component {

@@ -6,7 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Singleton.h"
-#include "game/session/GameManager.h"
+#include "game/field/CarPrefab.h"
 
 namespace engine {
 class Button;

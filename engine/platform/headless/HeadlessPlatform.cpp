@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Offscreen.h"
+#include "engine/render/Screen.h"
 #include "engine/time/Time.h"
 
 namespace engine {

@@ -19,6 +19,7 @@
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/web/WebHost.h"
 #endif
+#include "engine/render/Screen.h"
 #include "engine/time/Time.h"
 
 namespace engine {

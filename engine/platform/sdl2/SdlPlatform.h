@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/platform/Platform.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/Math.h"
 
 union SDL_Event;

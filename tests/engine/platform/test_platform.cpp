@@ -11,6 +11,7 @@
 #include "engine/platform/AppEvents.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 

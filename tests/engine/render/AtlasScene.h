@@ -9,10 +9,10 @@
 #include <string>
 
 #include "engine/loop/Engine.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Offscreen.h"
 #include "engine/render/RenderContext.h"
+#include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Canvas.h"

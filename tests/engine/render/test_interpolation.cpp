@@ -6,10 +6,10 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/scene/GameObject.h"

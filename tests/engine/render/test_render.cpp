@@ -9,12 +9,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
-#include "engine/platform/Platform.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Offscreen.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Canvas.h"

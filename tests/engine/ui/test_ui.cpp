@@ -6,7 +6,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
-#include "engine/platform/Platform.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DragStrip.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/loop/Engine.h"
-#include "engine/platform/Platform.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/field/BackGround.h"

@@ -6,10 +6,10 @@
 #include <SDL.h>
 
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/platform/Platform.h"
 #include "engine/platform/sdl2/SdlPlatform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/render/TextMesh.h"
 #include "engine/time/Time.h"
 #include "game/field/Bullet.h"

@@ -24,7 +24,7 @@ struct LoadingSceneSettings {
     float backgroundDepth = 10;
     /// The loading picture.
     std::string loadingImage = "ui/logo";
-    /// The text under the bar.
+    /// The text above the bar.
     std::string loadingText = "Loading...";
 };
 

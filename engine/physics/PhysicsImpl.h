@@ -87,6 +87,15 @@ struct PhysicsImpl {
     // `leavesStale` until taken, and again after the tree moved a proxy.
     std::vector<TreeLeaf> leaves;
     bool leavesStale = true;
+    // Of `leaves`, the ones a query collider of one layer can meet (a collider whose layer
+    // meets it), in the same order: a few layers query in a step (the bullets', the car's), each
+    // sifting the list once. Emptied whenever the leaves are taken again.
+    struct MeetingLeaves {
+        int layer = -1;  // -1: not sifted yet
+        std::vector<TreeLeaf> leaves;
+    };
+    static constexpr int MEETING_LAYERS = 4;
+    MeetingLeaves meeting[MEETING_LAYERS];
     int queriesThisStep = 0;
     int queriesLastStep = 0;
     uint64_t nextSerial = 1;
@@ -129,6 +138,8 @@ struct PhysicsImpl {
     void QueryCollider(Collider2D& c, const b2Transform& xf);
     void QueryHit(Collider2D& self, const b2Shape& shape, const b2Transform& xf, b2Fixture& f);
     void TakeLeaves();
+    /// The listed leaves a collider of `layer` can meet (the leaves taken already).
+    const std::vector<TreeLeaf>& LeavesMeeting(int layer);
     void Dispatch();
     void Deliver(const ContactEvent& e);
     bool Live(const Collider2D* c, uint64_t serial) const;

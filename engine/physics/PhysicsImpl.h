@@ -139,7 +139,12 @@ struct PhysicsImpl {
     void QueryHit(Collider2D& self, const b2Shape& shape, const b2Transform& xf, b2Fixture& f);
     void TakeLeaves();
     /// The listed leaves a collider of `layer` can meet (the leaves taken already).
-    const std::vector<TreeLeaf>& LeavesMeeting(int layer);
+    const std::vector<TreeLeaf>& LeavesMeeting(int layer) {
+        for (const MeetingLeaves& m : meeting)
+            if (m.layer == layer) return m.leaves;
+        return SiftLeaves(layer);
+    }
+    const std::vector<TreeLeaf>& SiftLeaves(int layer);
     void Dispatch();
     void Deliver(const ContactEvent& e);
     bool Live(const Collider2D* c, uint64_t serial) const;

@@ -251,9 +251,7 @@ void PhysicsImpl::TakeLeaves() {
 
 // Nothing changes a collider's layer between the world step and the queries after it (the
 // layers are taken before the step), so a leaf left out here is one QueryHit would pass over.
-const std::vector<TreeLeaf>& PhysicsImpl::LeavesMeeting(int layer) {
-    for (MeetingLeaves& m : meeting)
-        if (m.layer == layer) return m.leaves;
+const std::vector<TreeLeaf>& PhysicsImpl::SiftLeaves(int layer) {
     MeetingLeaves* slot = nullptr;
     for (MeetingLeaves& m : meeting)
         if (m.layer < 0) {

@@ -367,12 +367,9 @@ void Rigidbody2D::AfterStep(float dt) {
 void Rigidbody2D::WriteBack(Vec2 pos, float degrees) {
     stepTo_ = pos;
     Transform& t = transform();
-    Vec3 cur = t.Position();
-    if (cur.x != pos.x || cur.y != pos.y) {
-        t.SetPosition({pos.x, pos.y, cur.z});
-        // Under a parent the local round trip may differ in the last bit: remember what reads back.
-        lastPos_ = gameObject().parent() ? t.Position().xy() : pos;
-    }
+    // Under a parent the local round trip may differ in the last bit: remember what reads back.
+    Vec2 readBack;
+    if (t.MoveXY(pos, readBack)) lastPos_ = readBack;
     if (!freezeRotation_) {
         t.SetRotation(degrees);
         lastRot_ = t.Rotation();

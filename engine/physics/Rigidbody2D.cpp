@@ -292,12 +292,19 @@ void Rigidbody2D::Teleport(Vec2 pos, float degrees) {
 }
 
 void Rigidbody2D::SyncFromTransform() {
-    const Transform& t = transform();
-    int layer = gameObject().layer();
-    if (t.version() == seenVersion_) {  // nothing moved it since: only the layer may differ
-        for (Collider2D* c : colliders_) SyncLayer(*c, layer);
+    if (transform().version() != seenVersion_) {
+        SyncMoved();
         return;
     }
+    // Nothing moved it since: only the layer may differ.
+    int layer = gameObject().layer();
+    for (Collider2D* c : colliders_)
+        if (c->layer_ != layer) SyncLayer(*c, layer);
+}
+
+void Rigidbody2D::SyncMoved() {
+    const Transform& t = transform();
+    int layer = gameObject().layer();
     Vec2 p = t.Position().xy();
     float r = t.Rotation();
     if (p != lastPos_ || r != lastRot_) Teleport(p, r);
@@ -327,7 +334,10 @@ void Rigidbody2D::SyncLayer(Collider2D& c, int layer) {
 void Rigidbody2D::BeforeStep(float dt) {
     SyncFromTransform();
     stepFrom_ = BodyPosition();
-    if (!hasMove_ || query_) return;
+    if (hasMove_ && !query_) StartMove(dt);
+}
+
+void Rigidbody2D::StartMove(float dt) {
     hasMove_ = false;
     if (type_ == BodyType::Kinematic) {
         // Arrive in one step by velocity, so contacts with what it passes are solved.
@@ -352,16 +362,18 @@ void Rigidbody2D::AfterStep(float dt) {
         WriteBack(queryPos_, queryAngle_ * kRad2Deg);
         return;
     }
-    if (restoreVelocity_) {
-        body_->SetLinearVelocity(ToB2(savedVelocity_));
-        restoreVelocity_ = false;
-        // Box2D caps a step's travel (b2_maxTranslation) and rounds: land exactly on the target.
-        if (FromB2(body_->GetPosition()) != moveTarget_) {
-            body_->SetTransform(ToB2(moveTarget_), body_->GetAngle());
-            world_->leavesStale = true;  // its proxies may have moved in the tree
-        }
-    }
+    if (restoreVelocity_) EndMove();
     WriteBack(FromB2(body_->GetPosition()), body_->GetAngle() * kRad2Deg);
+}
+
+void Rigidbody2D::EndMove() {
+    body_->SetLinearVelocity(ToB2(savedVelocity_));
+    restoreVelocity_ = false;
+    // Box2D caps a step's travel (b2_maxTranslation) and rounds: land exactly on the target.
+    if (FromB2(body_->GetPosition()) != moveTarget_) {
+        body_->SetTransform(ToB2(moveTarget_), body_->GetAngle());
+        world_->leavesStale = true;  // its proxies may have moved in the tree
+    }
 }
 
 void Rigidbody2D::WriteBack(Vec2 pos, float degrees) {

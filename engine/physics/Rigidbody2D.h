@@ -96,7 +96,12 @@ class Rigidbody2D : public Component {
     void ApplyMass();
     void Teleport(Vec2 pos, float degrees);
     void SyncFromTransform();
-    static void SyncLayer(Collider2D& c, int layer);
+    // The uncommon parts of the step's hooks, out of line so that the common case (nothing
+    // moved the object, no move asked for) saves and restores no registers for them.
+    [[gnu::noinline]] void SyncMoved();
+    [[gnu::noinline]] static void SyncLayer(Collider2D& c, int layer);
+    [[gnu::noinline]] void StartMove(float dt);
+    [[gnu::noinline]] void EndMove();
     void BeforeStep(float dt);
     void AfterStep(float dt);
     void WriteBack(Vec2 pos, float degrees);

@@ -87,6 +87,8 @@ struct PhysicsImpl {
     // `leavesStale` until taken, and again after the tree moved a proxy.
     std::vector<TreeLeaf> leaves;
     bool leavesStale = true;
+    // The shape of the collider being queried, built into the same storage for every query.
+    ShapeBuffer queryShape;
     // Of `leaves`, the ones a query collider of one layer can meet (a collider whose layer
     // meets it), in the same order: a few layers query in a step (the bullets', the car's), each
     // sifting the list once. Emptied whenever the leaves are taken again.

@@ -305,7 +305,7 @@ void PhysicsImpl::QueryTriggers(Rigidbody2D& rb) {
 }
 
 void PhysicsImpl::QueryCollider(Collider2D& c, const b2Transform& xf) {
-    ShapeBuffer buf;
+    ShapeBuffer& buf = queryShape;  // every kind's BuildShape sets all that its kind reads
     c.BuildShape(buf, c.scale_);
     const b2Shape& shape = buf.shape();
     b2AABB box;

@@ -254,11 +254,6 @@ void Rigidbody2D::AddForce(Vec2 force) {
     body_->ApplyForceToCenter(ToB2(force), true);
 }
 
-void Rigidbody2D::MovePosition(Vec2 target) {
-    hasMove_ = true;
-    moveTarget_ = target;
-}
-
 float Rigidbody2D::mass() const {
     if (type_ != BodyType::Dynamic) return 0;
     return body_ ? body_->GetMass() : keptMass_;

@@ -52,7 +52,10 @@ class Rigidbody2D : public Component {
     /// Moves the body to `target` (world, metres) during the next step. A kinematic body is given
     /// the velocity that brings it there (so it pushes what it meets) and gets its own velocity
     /// back after the step; a dynamic body is placed there before the step.
-    void MovePosition(Vec2 target);
+    void MovePosition(Vec2 target) {
+        hasMove_ = true;
+        moveTarget_ = target;
+    }
 
     /// Mass in kg: the set mass, else density × area of the colliders; 0 when not dynamic.
     float mass() const;

@@ -8,6 +8,7 @@
 
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 
@@ -152,5 +153,42 @@ struct PhysicsImpl {
     bool Live(const Collider2D* c, uint64_t serial) const;
     void PushTriggerEnter(Collider2D& a, Collider2D& b);
 };
+
+// A body's hooks around each step, inline in the step's walk over the live bodies: the common
+// case (nothing moved the object since the last step) costs no call of its own.
+inline Vec2 Rigidbody2D::BodyPosition() const {
+    return body_ ? FromB2(body_->GetPosition()) : queryPos_;
+}
+
+inline void Rigidbody2D::SyncFromTransform() {
+    if (transform().version() != seenVersion_) {
+        SyncMoved();
+        return;
+    }
+    // Nothing moved it since: only the layer may differ.
+    int layer = gameObject().layer();
+    for (Collider2D* c : colliders_)
+        if (c->layer_ != layer) SyncLayer(*c, layer);
+}
+
+inline void Rigidbody2D::BeforeStep(float dt) {
+    SyncFromTransform();
+    stepFrom_ = BodyPosition();
+    if (hasMove_ && !query_) StartMove(dt);
+}
+
+inline void Rigidbody2D::AfterStep(float dt) {
+    if (query_) {
+        if (hasMove_)
+            queryPos_ = moveTarget_;
+        else
+            queryPos_ += queryVelocity_ * dt;
+        hasMove_ = false;
+        WriteBack(queryPos_, queryAngle_ * kRad2Deg);
+        return;
+    }
+    if (restoreVelocity_) EndMove();
+    WriteBack(FromB2(body_->GetPosition()), body_->GetAngle() * kRad2Deg);
+}
 
 }  // namespace engine

@@ -220,10 +220,6 @@ float Rigidbody2D::rotation() const {
     return (body_ ? body_->GetAngle() : queryAngle_) * kRad2Deg;
 }
 
-Vec2 Rigidbody2D::BodyPosition() const {
-    return body_ ? FromB2(body_->GetPosition()) : queryPos_;
-}
-
 Vec2 Rigidbody2D::InterpolationOffset(float alpha) const {
     if (!world_ || !live_ || type_ == BodyType::Static) return {};
     if (transform().Position().xy() != lastPos_) return {};  // placed by game code after the step
@@ -286,17 +282,6 @@ void Rigidbody2D::Teleport(Vec2 pos, float degrees) {
     if (body_) body_->SetTransform(ToB2(pos), queryAngle_);
 }
 
-void Rigidbody2D::SyncFromTransform() {
-    if (transform().version() != seenVersion_) {
-        SyncMoved();
-        return;
-    }
-    // Nothing moved it since: only the layer may differ.
-    int layer = gameObject().layer();
-    for (Collider2D* c : colliders_)
-        if (c->layer_ != layer) SyncLayer(*c, layer);
-}
-
 void Rigidbody2D::SyncMoved() {
     const Transform& t = transform();
     int layer = gameObject().layer();
@@ -326,12 +311,6 @@ void Rigidbody2D::SyncLayer(Collider2D& c, int layer) {
     if (c.fixture_) c.fixture_->Refilter();
 }
 
-void Rigidbody2D::BeforeStep(float dt) {
-    SyncFromTransform();
-    stepFrom_ = BodyPosition();
-    if (hasMove_ && !query_) StartMove(dt);
-}
-
 void Rigidbody2D::StartMove(float dt) {
     hasMove_ = false;
     if (type_ == BodyType::Kinematic) {
@@ -345,20 +324,6 @@ void Rigidbody2D::StartMove(float dt) {
         body_->SetTransform(ToB2(moveTarget_), body_->GetAngle());
         stepFrom_ = moveTarget_;
     }
-}
-
-void Rigidbody2D::AfterStep(float dt) {
-    if (query_) {
-        if (hasMove_)
-            queryPos_ = moveTarget_;
-        else
-            queryPos_ += queryVelocity_ * dt;
-        hasMove_ = false;
-        WriteBack(queryPos_, queryAngle_ * kRad2Deg);
-        return;
-    }
-    if (restoreVelocity_) EndMove();
-    WriteBack(FromB2(body_->GetPosition()), body_->GetAngle() * kRad2Deg);
 }
 
 void Rigidbody2D::EndMove() {

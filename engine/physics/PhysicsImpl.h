@@ -177,6 +177,19 @@ inline void Rigidbody2D::BeforeStep(float dt) {
     if (hasMove_ && !query_) StartMove(dt);
 }
 
+inline void Rigidbody2D::WriteBack(Vec2 pos, float degrees) {
+    stepTo_ = pos;
+    Transform& t = transform();
+    // Under a parent the local round trip may differ in the last bit: remember what reads back.
+    Vec2 readBack;
+    if (t.MoveXY(pos, readBack)) lastPos_ = readBack;
+    if (!freezeRotation_) WriteRotation(degrees);
+    // The body and the transform agree now: the next step need not compare them unless game
+    // code moves, turns or scales the object (a world read first, so later changes count).
+    (void)t.Position();
+    if (seenVersion_ != NO_VERSION) seenVersion_ = t.version();
+}
+
 inline void Rigidbody2D::AfterStep(float dt) {
     if (query_) {
         if (hasMove_)

@@ -336,20 +336,10 @@ void Rigidbody2D::EndMove() {
     }
 }
 
-void Rigidbody2D::WriteBack(Vec2 pos, float degrees) {
-    stepTo_ = pos;
+void Rigidbody2D::WriteRotation(float degrees) {
     Transform& t = transform();
-    // Under a parent the local round trip may differ in the last bit: remember what reads back.
-    Vec2 readBack;
-    if (t.MoveXY(pos, readBack)) lastPos_ = readBack;
-    if (!freezeRotation_) {
-        t.SetRotation(degrees);
-        lastRot_ = t.Rotation();
-    }
-    // The body and the transform agree now: the next step need not compare them unless game
-    // code moves, turns or scales the object (a world read first, so later changes count).
-    (void)t.Position();
-    if (seenVersion_ != NO_VERSION) seenVersion_ = t.version();
+    t.SetRotation(degrees);
+    lastRot_ = t.Rotation();
 }
 
 }  // namespace engine

@@ -108,6 +108,7 @@ class Rigidbody2D : public Component {
     void BeforeStep(float dt);
     void AfterStep(float dt);
     void WriteBack(Vec2 pos, float degrees);
+    [[gnu::noinline]] void WriteRotation(float degrees);
     Vec2 BodyPosition() const;
 
     PhysicsImpl* world_ = nullptr;

@@ -78,6 +78,7 @@ void Collider2D::Release() {
 void Collider2D::AttachStatic() {
     b2BodyDef def;
     def.type = b2_staticBody;
+    syncedVersion_ = NO_VERSION;
     lastPos_ = transform().Position().xy();
     lastRot_ = transform().Rotation();
     def.position = ToB2(lastPos_);
@@ -137,6 +138,15 @@ void Collider2D::ShapeChanged() {
 }
 
 void Collider2D::SyncStatic() {
+    if (transform().version() != syncedVersion_) SyncStaticPlace();
+    int layer = gameObject().layer();
+    if (layer != layer_) {
+        layer_ = layer;
+        if (fixture_) fixture_->Refilter();
+    }
+}
+
+void Collider2D::SyncStaticPlace() {
     const Transform& t = transform();
     Vec2 p = t.Position().xy();
     float r = t.Rotation();
@@ -151,11 +161,7 @@ void Collider2D::SyncStatic() {
         lastRot_ = r;
         staticBody_->SetTransform(ToB2(p), r * kDeg2Rad);
     }
-    int layer = gameObject().layer();
-    if (layer != layer_) {
-        layer_ = layer;
-        if (fixture_) fixture_->Refilter();
-    }
+    syncedVersion_ = t.version();  // after the world reads above, so later changes count
 }
 
 void Collider2D::SetTrigger(bool trigger) {

@@ -66,6 +66,7 @@ class Collider2D : public Component {
     void DestroyFixture();
     void RebuildShapeInPlace(Vec2 scale);
     void SyncStatic();
+    [[gnu::noinline]] void SyncStaticPlace();
 
     PhysicsImpl* world_ = nullptr;
     Rigidbody2D* rb_ = nullptr;
@@ -80,9 +81,12 @@ class Collider2D : public Component {
     float density_ = 1;
     Vec2 offset_;
     Vec2 scale_{1, 1};  // lossy scale the shape was built for
-    // Static body placement as last synced from the transform.
+    // Static body placement as last synced from the transform, and the transform's version
+    // then (equal at the next step: nothing moved, turned or scaled it since).
     Vec2 lastPos_;
     float lastRot_ = 0;
+    static constexpr uint64_t NO_VERSION = ~uint64_t{0};
+    uint64_t syncedVersion_ = NO_VERSION;
     // Trigger-query path: serials of the colliders this one overlapped after the last step.
     std::vector<uint64_t> overlaps_;
     std::vector<uint64_t> overlapsNext_;

@@ -8,6 +8,7 @@
 
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 
@@ -87,6 +88,17 @@ struct PhysicsImpl {
     // `leavesStale` until taken, and again after the tree moved a proxy.
     std::vector<TreeLeaf> leaves;
     bool leavesStale = true;
+    // The shape of the collider being queried, built into the same storage for every query.
+    ShapeBuffer queryShape;
+    // Of `leaves`, the ones a query collider of one layer can meet (a collider whose layer
+    // meets it), in the same order: a few layers query in a step (the bullets', the car's), each
+    // sifting the list once. Emptied whenever the leaves are taken again.
+    struct MeetingLeaves {
+        int layer = -1;  // -1: not sifted yet
+        std::vector<TreeLeaf> leaves;
+    };
+    static constexpr int MEETING_LAYERS = 4;
+    MeetingLeaves meeting[MEETING_LAYERS];
     int queriesThisStep = 0;
     int queriesLastStep = 0;
     uint64_t nextSerial = 1;
@@ -129,10 +141,67 @@ struct PhysicsImpl {
     void QueryCollider(Collider2D& c, const b2Transform& xf);
     void QueryHit(Collider2D& self, const b2Shape& shape, const b2Transform& xf, b2Fixture& f);
     void TakeLeaves();
+    /// The listed leaves a collider of `layer` can meet (the leaves taken already).
+    const std::vector<TreeLeaf>& LeavesMeeting(int layer) {
+        for (const MeetingLeaves& m : meeting)
+            if (m.layer == layer) return m.leaves;
+        return SiftLeaves(layer);
+    }
+    const std::vector<TreeLeaf>& SiftLeaves(int layer);
     void Dispatch();
     void Deliver(const ContactEvent& e);
     bool Live(const Collider2D* c, uint64_t serial) const;
     void PushTriggerEnter(Collider2D& a, Collider2D& b);
 };
+
+// A body's hooks around each step, inline in the step's walk over the live bodies: the common
+// case (nothing moved the object since the last step) costs no call of its own.
+inline Vec2 Rigidbody2D::BodyPosition() const {
+    return body_ ? FromB2(body_->GetPosition()) : queryPos_;
+}
+
+inline void Rigidbody2D::SyncFromTransform() {
+    if (transform().version() != seenVersion_) {
+        SyncMoved();
+        return;
+    }
+    // Nothing moved it since: only the layer may differ.
+    int layer = gameObject().layer();
+    for (Collider2D* c : colliders_)
+        if (c->layer_ != layer) SyncLayer(*c, layer);
+}
+
+inline void Rigidbody2D::BeforeStep(float dt) {
+    SyncFromTransform();
+    stepFrom_ = BodyPosition();
+    if (hasMove_ && !query_) StartMove(dt);
+}
+
+inline void Rigidbody2D::WriteBack(Vec2 pos, float degrees) {
+    stepTo_ = pos;
+    Transform& t = transform();
+    // Under a parent the local round trip may differ in the last bit: remember what reads back.
+    Vec2 readBack;
+    if (t.MoveXY(pos, readBack)) lastPos_ = readBack;
+    if (!freezeRotation_) WriteRotation(degrees);
+    // The body and the transform agree now: the next step need not compare them unless game
+    // code moves, turns or scales the object (a world read first, so later changes count).
+    (void)t.Position();
+    if (seenVersion_ != NO_VERSION) seenVersion_ = t.version();
+}
+
+inline void Rigidbody2D::AfterStep(float dt) {
+    if (query_) {
+        if (hasMove_)
+            queryPos_ = moveTarget_;
+        else
+            queryPos_ += queryVelocity_ * dt;
+        hasMove_ = false;
+        WriteBack(queryPos_, queryAngle_ * kRad2Deg);
+        return;
+    }
+    if (restoreVelocity_) EndMove();
+    WriteBack(FromB2(body_->GetPosition()), body_->GetAngle() * kRad2Deg);
+}
 
 }  // namespace engine

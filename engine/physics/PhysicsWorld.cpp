@@ -97,6 +97,7 @@ PhysicsImpl::PhysicsImpl() {
     world.SetAllowSleeping(false);
     events.reserve(256);
     leaves.reserve(64);
+    for (MeetingLeaves& m : meeting) m.leaves.reserve(64);
     begun.reserve(64);
     live.reserve(64);
     liveWords.reserve(1);
@@ -245,6 +246,26 @@ class TriggerQuery {
 void PhysicsImpl::TakeLeaves() {
     LeafList(world.GetContactManager().m_broadPhase, leaves).Run();
     leavesStale = false;
+    for (MeetingLeaves& m : meeting) m.layer = -1;
+}
+
+// Nothing changes a collider's layer between the world step and the queries after it (the
+// layers are taken before the step), so a leaf left out here is one QueryHit would pass over.
+const std::vector<TreeLeaf>& PhysicsImpl::SiftLeaves(int layer) {
+    MeetingLeaves* slot = nullptr;
+    for (MeetingLeaves& m : meeting)
+        if (m.layer < 0) {
+            slot = &m;
+            break;
+        }
+    if (!slot) return leaves;  // more layers query in this step than are kept: all of them
+    slot->layer = layer;
+    slot->leaves.clear();
+    for (const TreeLeaf& leaf : leaves) {
+        const Collider2D* other = ColliderOf(leaf.fixture);
+        if (other && Meet(layer, other->layer_)) slot->leaves.push_back(leaf);
+    }
+    return slot->leaves;
 }
 
 bool PhysicsImpl::ShapesOverlap(const b2Shape& a, const b2Transform& xfa, const b2Fixture& f) {
@@ -284,11 +305,19 @@ void PhysicsImpl::QueryTriggers(Rigidbody2D& rb) {
 }
 
 void PhysicsImpl::QueryCollider(Collider2D& c, const b2Transform& xf) {
-    ShapeBuffer buf;
+    ShapeBuffer& buf = queryShape;  // every kind's BuildShape sets all that its kind reads
     c.BuildShape(buf, c.scale_);
     const b2Shape& shape = buf.shape();
     b2AABB box;
-    shape.ComputeAABB(&box, xf, 0);
+    if (buf.kind == ShapeBuffer::Kind::Circle) {
+        // What b2CircleShape::ComputeAABB computes, the same operations, without the call.
+        b2Vec2 p = xf.p + b2Mul(xf.q, buf.circle.m_p);
+        float r = buf.circle.m_radius;
+        box.lowerBound.Set(p.x - r, p.y - r);
+        box.upperBound.Set(p.x + r, p.y + r);
+    } else {
+        shape.ComputeAABB(&box, xf, 0);
+    }
     ++queriesThisStep;
     if (queriesLastStep <= 1) {
         // A query alone in its step (the car's, in the menu) walks the tree: listing it costs
@@ -296,9 +325,10 @@ void PhysicsImpl::QueryCollider(Collider2D& c, const b2Transform& xf) {
         TriggerQuery(*this, c, shape, xf).Run(box);
     } else {
         // The game's trees hold a few dozen leaves at most: testing each fat box in the tree's own
-        // order finds what a walk of the tree finds, in the same order, for less than a walk.
+        // order finds what a walk of the tree finds, in the same order, for less than a walk;
+        // the leaves of colliders whose layer cannot meet this one's are left out beforehand.
         if (leavesStale) TakeLeaves();
-        for (const TreeLeaf& leaf : leaves)
+        for (const TreeLeaf& leaf : LeavesMeeting(c.layer_))
             if (b2TestOverlap(leaf.box, box)) QueryHit(c, shape, xf, *leaf.fixture);
     }
     // Pairs not seen at this place have ended; the next overlap is a new enter.

@@ -220,10 +220,6 @@ float Rigidbody2D::rotation() const {
     return (body_ ? body_->GetAngle() : queryAngle_) * kRad2Deg;
 }
 
-Vec2 Rigidbody2D::BodyPosition() const {
-    return body_ ? FromB2(body_->GetPosition()) : queryPos_;
-}
-
 Vec2 Rigidbody2D::InterpolationOffset(float alpha) const {
     if (!world_ || !live_ || type_ == BodyType::Static) return {};
     if (transform().Position().xy() != lastPos_) return {};  // placed by game code after the step
@@ -252,11 +248,6 @@ void Rigidbody2D::AddForce(Vec2 force) {
     if (type_ != BodyType::Dynamic || !body_) return;
     // Box2D accumulates it for the next step and clears it after that step.
     body_->ApplyForceToCenter(ToB2(force), true);
-}
-
-void Rigidbody2D::MovePosition(Vec2 target) {
-    hasMove_ = true;
-    moveTarget_ = target;
 }
 
 float Rigidbody2D::mass() const {
@@ -291,13 +282,9 @@ void Rigidbody2D::Teleport(Vec2 pos, float degrees) {
     if (body_) body_->SetTransform(ToB2(pos), queryAngle_);
 }
 
-void Rigidbody2D::SyncFromTransform() {
+void Rigidbody2D::SyncMoved() {
     const Transform& t = transform();
     int layer = gameObject().layer();
-    if (t.version() == seenVersion_) {  // nothing moved it since: only the layer may differ
-        for (Collider2D* c : colliders_) SyncLayer(*c, layer);
-        return;
-    }
     Vec2 p = t.Position().xy();
     float r = t.Rotation();
     if (p != lastPos_ || r != lastRot_) Teleport(p, r);
@@ -324,10 +311,7 @@ void Rigidbody2D::SyncLayer(Collider2D& c, int layer) {
     if (c.fixture_) c.fixture_->Refilter();
 }
 
-void Rigidbody2D::BeforeStep(float dt) {
-    SyncFromTransform();
-    stepFrom_ = BodyPosition();
-    if (!hasMove_ || query_) return;
+void Rigidbody2D::StartMove(float dt) {
     hasMove_ = false;
     if (type_ == BodyType::Kinematic) {
         // Arrive in one step by velocity, so contacts with what it passes are solved.
@@ -342,45 +326,20 @@ void Rigidbody2D::BeforeStep(float dt) {
     }
 }
 
-void Rigidbody2D::AfterStep(float dt) {
-    if (query_) {
-        if (hasMove_)
-            queryPos_ = moveTarget_;
-        else
-            queryPos_ += queryVelocity_ * dt;
-        hasMove_ = false;
-        WriteBack(queryPos_, queryAngle_ * kRad2Deg);
-        return;
+void Rigidbody2D::EndMove() {
+    body_->SetLinearVelocity(ToB2(savedVelocity_));
+    restoreVelocity_ = false;
+    // Box2D caps a step's travel (b2_maxTranslation) and rounds: land exactly on the target.
+    if (FromB2(body_->GetPosition()) != moveTarget_) {
+        body_->SetTransform(ToB2(moveTarget_), body_->GetAngle());
+        world_->leavesStale = true;  // its proxies may have moved in the tree
     }
-    if (restoreVelocity_) {
-        body_->SetLinearVelocity(ToB2(savedVelocity_));
-        restoreVelocity_ = false;
-        // Box2D caps a step's travel (b2_maxTranslation) and rounds: land exactly on the target.
-        if (FromB2(body_->GetPosition()) != moveTarget_) {
-            body_->SetTransform(ToB2(moveTarget_), body_->GetAngle());
-            world_->leavesStale = true;  // its proxies may have moved in the tree
-        }
-    }
-    WriteBack(FromB2(body_->GetPosition()), body_->GetAngle() * kRad2Deg);
 }
 
-void Rigidbody2D::WriteBack(Vec2 pos, float degrees) {
-    stepTo_ = pos;
+void Rigidbody2D::WriteRotation(float degrees) {
     Transform& t = transform();
-    Vec3 cur = t.Position();
-    if (cur.x != pos.x || cur.y != pos.y) {
-        t.SetPosition({pos.x, pos.y, cur.z});
-        // Under a parent the local round trip may differ in the last bit: remember what reads back.
-        lastPos_ = gameObject().parent() ? t.Position().xy() : pos;
-    }
-    if (!freezeRotation_) {
-        t.SetRotation(degrees);
-        lastRot_ = t.Rotation();
-    }
-    // The body and the transform agree now: the next step need not compare them unless game
-    // code moves, turns or scales the object (a world read first, so later changes count).
-    (void)t.Position();
-    if (seenVersion_ != NO_VERSION) seenVersion_ = t.version();
+    t.SetRotation(degrees);
+    lastRot_ = t.Rotation();
 }
 
 }  // namespace engine

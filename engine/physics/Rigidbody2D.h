@@ -52,7 +52,10 @@ class Rigidbody2D : public Component {
     /// Moves the body to `target` (world, metres) during the next step. A kinematic body is given
     /// the velocity that brings it there (so it pushes what it meets) and gets its own velocity
     /// back after the step; a dynamic body is placed there before the step.
-    void MovePosition(Vec2 target);
+    void MovePosition(Vec2 target) {
+        hasMove_ = true;
+        moveTarget_ = target;
+    }
 
     /// Mass in kg: the set mass, else density × area of the colliders; 0 when not dynamic.
     float mass() const;
@@ -96,10 +99,16 @@ class Rigidbody2D : public Component {
     void ApplyMass();
     void Teleport(Vec2 pos, float degrees);
     void SyncFromTransform();
-    static void SyncLayer(Collider2D& c, int layer);
+    // The uncommon parts of the step's hooks, out of line so that the common case (nothing
+    // moved the object, no move asked for) saves and restores no registers for them.
+    [[gnu::noinline]] void SyncMoved();
+    [[gnu::noinline]] static void SyncLayer(Collider2D& c, int layer);
+    [[gnu::noinline]] void StartMove(float dt);
+    [[gnu::noinline]] void EndMove();
     void BeforeStep(float dt);
     void AfterStep(float dt);
     void WriteBack(Vec2 pos, float degrees);
+    [[gnu::noinline]] void WriteRotation(float degrees);
     Vec2 BodyPosition() const;
 
     PhysicsImpl* world_ = nullptr;

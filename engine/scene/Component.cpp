@@ -7,14 +7,6 @@
 
 namespace engine {
 
-Transform& Component::transform() const {
-    return owner_->transform();
-}
-
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->IsDestroying();
-}
-
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;

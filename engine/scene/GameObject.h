@@ -112,6 +112,16 @@ class GameObject {
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Defined here, where the object is whole: hot paths (the physics step, the per-frame hooks)
+// read them for every component they visit.
+inline Transform& Component::transform() const {
+    return owner_->transform();
+}
+
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->IsDestroying();
+}
+
 inline bool Component::CanRunHooks() const {
     return started_ && enabled_ && owner_->activeInHierarchy() && !owner_->IsDestroying();
 }

@@ -17,15 +17,9 @@ Vec3 Transform::Pose::Apply(Vec3 local) const {
     return {position.x + p.x, position.y + p.y, position.z + local.z * scale.z};
 }
 
-// One walk up the parent chain yields all three parts, and only up to the first ancestor whose
-// placement is still known.
-const Transform::Pose& Transform::Recompute() const {
-    GameObject* parent = owner_.parent();
-    Place(parent ? &parent->transform().WorldPose() : nullptr);
-    return world_;
-}
-
-void Transform::Place(const Pose* parent) const {
+// Only this file places a transform; inline, the hot callers (a body's write-back after each
+// physics step) save a call each.
+inline void Transform::Place(const Pose* parent) const {
     if (!parent) {
         world_ = {localPosition_, localRotation_, localScale_};
     } else {
@@ -36,6 +30,14 @@ void Transform::Place(const Pose* parent) const {
             {p.scale.x * localScale_.x, p.scale.y * localScale_.y, p.scale.z * localScale_.z}};
     }
     stale_ = false;
+}
+
+// One walk up the parent chain yields all three parts, and only up to the first ancestor whose
+// placement is still known.
+const Transform::Pose& Transform::Recompute() const {
+    GameObject* parent = owner_.parent();
+    Place(parent ? &parent->transform().WorldPose() : nullptr);
+    return world_;
 }
 
 void Transform::Changed() {
@@ -71,6 +73,14 @@ void Transform::SetPosition(Vec3 world) {
     bool identity = p.position == Vec3{} && p.rotation == 0 && p.scale == Vec3{1, 1, 1};
     SetLocalPosition(identity ? world : parent->transform().InverseTransformPoint(world));
     Place(&p);  // the parent's placement is known: this one's follows at once
+}
+
+bool Transform::MoveXY(Vec2 xy, Vec2& readBack) {
+    const Pose& now = WorldPose();
+    if (now.position.x == xy.x && now.position.y == xy.y) return false;
+    SetPosition({xy.x, xy.y, now.position.z});
+    readBack = world_.position.xy();
+    return true;
 }
 
 void Transform::SetRotation(float degrees) {

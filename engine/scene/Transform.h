@@ -35,6 +35,10 @@ class Transform {
     /// World position (z is the depth used for drawing order).
     Vec3 Position() const { return WorldPose().position; }
     void SetPosition(Vec3 world);
+    /// Moves the world x and y to `xy` (z kept) as SetPosition does, unless they are already
+    /// those (false: nothing changed). `readBack` gets the world x and y as they read afterwards:
+    /// under a parent the round trip through local space may differ from `xy` in the last bit.
+    bool MoveXY(Vec2 xy, Vec2& readBack);
     /// World rotation about z in degrees.
     float Rotation() const { return WorldPose().rotation; }
     void SetRotation(float degrees);

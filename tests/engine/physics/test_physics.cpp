@@ -256,6 +256,64 @@ TEST_F(Physics, TriggerQueryEntersComeInTheTreesOrderAfterAProxyMovedInTheStep) 
     EXPECT_NE(std::find(expected.begin(), expected.end(), &Col(jumper)), expected.end());
 }
 
+// Trigger queries on six layers in one step (more than the per-layer leaf lists the binding
+// keeps), among targets on those layers with some pairs ignored: each query meets what a walk
+// of the tree meets on the layers it meets, in the tree's order, also after a target changes
+// layer.
+TEST_F(Physics, TriggerQueriesOnManyLayersMeetTheTreesFixturesOfLayersTheyMeet) {
+    const std::pair<int, int> ignored[] = {{1, 2}, {3, 3}, {4, 1}, {5, 6}, {6, 2}, {2, 2}};
+    for (auto [a, b] : ignored) Physics2D::IgnoreLayerCollision(a, b);
+    std::vector<GameObject*> targets = {
+        &Ball({0.5f, 0.5f}, 0.3f, BodyType::Dynamic, false, 0),
+        &Ball({-0.5f, 0.5f}, 0.3f, BodyType::Static),
+        &Box({0, -0.7f}, {1, 0.2f}),
+        &Ball({-0.5f, -0.3f}, 0.2f, BodyType::Dynamic, false, 0),
+        &Ball({0.6f, -0.4f}, 0.2f, BodyType::Static),
+        &Box({0, 0.9f}, {0.4f, 0.2f}),
+    };
+    for (size_t i = 0; i < targets.size(); ++i) targets[i]->SetLayer(1 + static_cast<int>(i));
+    std::vector<GameObject*> probes;
+    for (int layer = 1; layer <= 6; ++layer) {
+        probes.push_back(
+            &Ball({-20, 3.0f * static_cast<float>(layer)}, 1.2f, BodyType::Kinematic, true, 0));
+        probes.back()->SetLayer(layer);
+    }
+    auto check = [&](const char* when) {
+        for (GameObject* p : probes) {
+            H(*p).triggers.clear();
+            p->transform().SetPosition({-20, p->transform().Position().y, 0});
+        }
+        Frames(1);  // away: the pairs end
+        for (GameObject* p : probes) p->transform().SetPosition({0, 0, 0});
+        Frames(1);
+        struct Walk : b2QueryCallback {
+            std::vector<Collider2D*> met;
+            bool ReportFixture(b2Fixture* f) override {
+                // Box2D keeps user data as an integer; the binding puts a Collider2D* there.
+                // NOLINTNEXTLINE(performance-no-int-to-ptr)
+                met.push_back(reinterpret_cast<Collider2D*>(f->GetUserData().pointer));
+                return true;
+            }
+        } walk;
+        b2AABB box;
+        box.lowerBound = {-1.2f, -1.2f};
+        box.upperBound = {1.2f, 1.2f};
+        engine.physics().native().QueryAABB(&walk, box);
+        ASSERT_EQ(walk.met.size(), targets.size()) << when;
+        for (GameObject* p : probes) {
+            std::vector<Collider2D*> expected;
+            for (Collider2D* c : walk.met)
+                if (!Physics2D::GetIgnoreLayerCollision(p->layer(), c->gameObject().layer()))
+                    expected.push_back(c);
+            EXPECT_EQ(H(*p).triggers, expected) << when << ", probe layer " << p->layer();
+        }
+    };
+    check("at first");
+    targets[0]->SetLayer(2);  // now ignored by the probes of layers 1, 2 and 6
+    targets[3]->SetLayer(5);  // now met by the probe of layer 4
+    check("after two targets changed layer");
+}
+
 TEST_F(Physics, TemplateCopiesGetTheirBodyAtTheCopysPlaceWithTheirSettings) {
     Template recipe{"ball", [](GameObject& root) {
                         // Collider first, settings before Awake: as a template may be written.

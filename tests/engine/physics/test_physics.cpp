@@ -56,6 +56,25 @@ struct Mover : Component {
     }
 };
 
+// The colliders whose fixtures a walk of the world's broadphase tree meets in the square of
+// half-side `half` about the origin, in the walk's order.
+std::vector<Collider2D*> TreeFixtures(b2World& world, float half) {
+    struct Walk : b2QueryCallback {
+        std::vector<Collider2D*> met;
+        bool ReportFixture(b2Fixture* f) override {
+            // Box2D keeps user data as an integer; the binding puts a Collider2D* there.
+            // NOLINTNEXTLINE(performance-no-int-to-ptr)
+            met.push_back(reinterpret_cast<Collider2D*>(f->GetUserData().pointer));
+            return true;
+        }
+    } walk;
+    b2AABB box;
+    box.lowerBound = {-half, -half};
+    box.upperBound = {half, half};
+    world.QueryAABB(&walk, box);
+    return walk.met;
+}
+
 class Physics : public ::testing::Test {
   protected:
     Engine engine;
@@ -235,21 +254,9 @@ TEST_F(Physics, TriggerQueryEntersComeInTheTreesOrderAfterAProxyMovedInTheStep) 
     Frames(1);
     ASSERT_NEAR(Rb(jumper).position().x, 0.3f, 1e-5);
 
-    struct Walk : b2QueryCallback {
-        std::vector<Collider2D*> met;
-        bool ReportFixture(b2Fixture* f) override {
-            // Box2D keeps user data as an integer; the binding puts a Collider2D* there.
-            // NOLINTNEXTLINE(performance-no-int-to-ptr)
-            met.push_back(reinterpret_cast<Collider2D*>(f->GetUserData().pointer));
-            return true;
-        }
-    } walk;
-    b2AABB box;
-    box.lowerBound = {-1.2f, -1.2f};
-    box.upperBound = {1.2f, 1.2f};
-    engine.physics().native().QueryAABB(&walk, box);
+    const std::vector<Collider2D*> met = TreeFixtures(engine.physics().native(), 1.2f);
     std::vector<Collider2D*> expected;
-    for (Collider2D* c : walk.met)
+    for (Collider2D* c : met)
         if (&c->gameObject() != targets.back()) expected.push_back(c);
     EXPECT_EQ(expected.size(), 7u);  // six targets within reach and the jumper
     EXPECT_EQ(H(probe).triggers, expected);
@@ -286,23 +293,11 @@ TEST_F(Physics, TriggerQueriesOnManyLayersMeetTheTreesFixturesOfLayersTheyMeet) 
         Frames(1);  // away: the pairs end
         for (GameObject* p : probes) p->transform().SetPosition({0, 0, 0});
         Frames(1);
-        struct Walk : b2QueryCallback {
-            std::vector<Collider2D*> met;
-            bool ReportFixture(b2Fixture* f) override {
-                // Box2D keeps user data as an integer; the binding puts a Collider2D* there.
-                // NOLINTNEXTLINE(performance-no-int-to-ptr)
-                met.push_back(reinterpret_cast<Collider2D*>(f->GetUserData().pointer));
-                return true;
-            }
-        } walk;
-        b2AABB box;
-        box.lowerBound = {-1.2f, -1.2f};
-        box.upperBound = {1.2f, 1.2f};
-        engine.physics().native().QueryAABB(&walk, box);
-        ASSERT_EQ(walk.met.size(), targets.size()) << when;
+        const std::vector<Collider2D*> met = TreeFixtures(engine.physics().native(), 1.2f);
+        ASSERT_EQ(met.size(), targets.size()) << when;
         for (GameObject* p : probes) {
             std::vector<Collider2D*> expected;
-            for (Collider2D* c : walk.met)
+            for (Collider2D* c : met)
                 if (!Physics2D::GetIgnoreLayerCollision(p->layer(), c->gameObject().layer()))
                     expected.push_back(c);
             EXPECT_EQ(H(*p).triggers, expected) << when << ", probe layer " << p->layer();
